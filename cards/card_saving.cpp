@@ -1,0 +1,7 @@
+#include "cards/cards.hpp"
+
+namespace cards {
+
+void SaveCard() {}
+
+}  // namespace cards

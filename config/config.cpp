@@ -1,0 +1,84 @@
+#include "config/config.hpp"
+
+#include <array>
+
+#include "platform/platform.hpp"
+#include "screen/line_input.hpp"
+#include "screen/screen_page.hpp"
+#include "screen/shared.hpp"
+#include "shell/shell.hpp"
+
+namespace config {
+
+namespace {
+
+constexpr char kConfigHint[] = "CONFIG.ZMB fehlt !";
+constexpr char kReadName[] = "config.zmb";
+constexpr char kWriteName[] = "CONFIG.ZMB";
+constexpr char kDefaultPath[] = "a:\\";
+
+struct PathLabel {
+  int entry;
+  const char* label;
+};
+constexpr std::array<PathLabel, 4> kPaths = {{
+    {PicturePath, "BILDER-DATEIEN"},
+    {FontPath, "SCHRIFT-DATEIEN"},
+    {FramePath, "RAND-DATEIEN"},
+    {CardPath, "FERTIGE KARTEN"},
+}};
+
+void EditPath(const PathLabel& path) {
+  std::string& entry = Entry(path.entry);
+  screen::ClearWorkArea();
+  screen::PrintAt(13, 39, std::string("Alter Suchweg fuer ") + path.label);
+  if (entry.empty()) entry = kDefaultPath;
+  screen::PrintAt(15, 39, entry);
+  const std::string old_path = entry;
+  screen::PrintAt(17, 39, std::string("Neuer Suchweg fuer ") + path.label);
+  screen::PrintAt(21, 39, "CR = Alter Suchweg");
+  screen::Locate(19, 39);
+  const std::string line = screen::LineInput("");
+  entry = screen::TextAnswer(line);
+  if (line.empty()) entry = old_path;
+}
+
+void AskPrinterType() {
+  std::string& type = Entry(PrinterType);
+  for (;;) {
+    screen::ClearWorkArea();
+    screen::PrintAt(13, 39, "1 > FX Drucker ( 9-Nadeln)");
+    screen::PrintAt(15, 39, "2 > LQ Drucker (24-Nadeln)");
+    const platform::KeyPress k = platform::WaitKey();
+    if (k == "1") type = "FX";
+    if (k == "2") type = "LQ";
+    if (type == "FX" || type == "LQ") return;
+  }
+}
+
+}  // namespace
+
+std::string& Entry(int index) { return screen::Shared().ConfigEntries[std::size_t(index)]; }
+
+void LoadConfig() {
+  shell::ErrorHint() = kConfigHint;
+  platform::OpenFile(kReadName, platform::FileMode::Input);
+  for (int i = 1; i <= kEntryCount; ++i) Entry(i) = platform::ReadItem();
+  platform::CloseFile();
+  for (int i = PicturePath; i <= CardPath; i += 2) {
+    std::string& path = Entry(i);
+    if (path.empty() || path.back() != '\\') path += '\\';
+    Entry(i - 1).clear();
+  }
+}
+
+void ConfigEditor() {
+  for (const PathLabel& path : kPaths) EditPath(path);
+  AskPrinterType();
+  platform::OpenFile(kWriteName, platform::FileMode::Output);
+  // The free-text lines before each path are written empty.
+  for (int i = 1; i <= kEntryCount; ++i) platform::WriteLine(i < CardPath && i % 2 == 1 ? std::string() : Entry(i));
+  platform::CloseFile();
+}
+
+}  // namespace config

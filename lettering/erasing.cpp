@@ -1,0 +1,7 @@
+#include "lettering/lettering.hpp"
+
+namespace lettering {
+
+void Erasing() {}
+
+}  // namespace lettering

@@ -1,0 +1,7 @@
+#include "pictures/pictures.hpp"
+
+namespace pictures {
+
+void PlaceFrame() {}
+
+}  // namespace pictures

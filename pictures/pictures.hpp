@@ -1,0 +1,9 @@
+// Pictures: listings and the file picker, picture files, placing pictures.
+#pragma once
+
+namespace pictures {
+
+void PlacePictures();  // F2
+void PlaceFrame();     // F1
+
+}  // namespace pictures

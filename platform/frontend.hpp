@@ -1,0 +1,77 @@
+// What a front end (window or headless) plugs into the platform layer, and
+// what main() sets up before the designer starts.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/key_script.hpp"
+#include "platform/platform.hpp"
+
+namespace platform {
+
+enum class Tint { White, Amber, Green, Paper };
+
+struct Frontend {
+  // Opens the display; false when there is none.
+  bool (*open_display)() = nullptr;
+  void (*close_display)() = nullptr;
+  // Handles pending events (keys go to PushKey, a close request to
+  // RequestClose), shows the page when it has changed, and, when may_wait
+  // is set and nothing happened, waits up to wait_ms for the next event.
+  void (*pump)(bool may_wait, int wait_ms) = nullptr;
+  // Starts a tone of 800 Hz lasting a quarter of a second.
+  void (*beep)() = nullptr;
+  // Pauses take real time (false: a virtual clock, no real waiting).
+  bool realtime = true;
+};
+
+void UseFrontend(const Frontend& frontend);
+const Frontend& CurrentFrontend();
+
+// The keyboard buffer holds at most this many keys, like the PC's.
+constexpr std::size_t kKeyBufferSize = 16;
+void PushKey(const KeyPress& key);
+void ClearKeyBuffer();
+// Keys from a script enter the buffer one (or one group) at a time, only
+// when the program reads the keyboard and finds the buffer empty.
+void UseKeyScript(KeyScript script);
+// Headless: when the script is used up, the next keyboard read ends the
+// program with status 0.
+void EndWhenScriptDone(bool end);
+
+// A close request from the window: the designer asks the exit question at
+// its next keyboard read or pause, wherever it stands.
+void RequestClose();
+using CloseHook = void (*)();
+void SetCloseHook(CloseHook hook);
+
+std::uint64_t BeepCount();
+
+// Where the DOS world lives on the host.
+struct HostSetup {
+  std::filesystem::path workdir;                    // the current directory
+  std::map<char, std::filesystem::path> drives;     // upper-case letter -> folder
+  std::string printer = "";                         // "file:PATH"
+};
+void UseHostSetup(const HostSetup& setup);
+const HostSetup& CurrentHostSetup();
+
+// Colours of lit and dark pixels for each tint, as 0xAARRGGBB.
+struct Palette {
+  std::uint32_t dark;
+  std::uint32_t lit;
+};
+Palette PaletteFor(Tint tint);
+// One 32-bit pixel per page pixel, 720 x 348, rows top to bottom.
+void PageToPixels(const PageMemory& page, Palette palette, std::uint32_t* out);
+
+// Writes the page as a binary PBM (.pbm) or as the picture the window
+// shows (.png, scaled scale_x by scale_y); false on failure.
+bool WritePageImage(const std::filesystem::path& file, const PageMemory& page, Tint tint, int scale_x,
+                    int scale_y);
+
+}  // namespace platform

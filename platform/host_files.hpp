@@ -1,0 +1,27 @@
+// How DOS file names reach the host's file system. Used by the file
+// operations of the platform layer and by its tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/platform.hpp"
+
+namespace platform {
+
+struct ResolvedPath {
+  ErrorCode error = ErrorCode::None;
+  std::filesystem::path host;  // the host file (existing, or to be created)
+  bool exists = false;         // the last component was found
+};
+
+// Maps a DOS name onto the host: the drive letter picks the drive folder
+// (no letter: the working folder), "\" and "/" separate, "." and ".." are
+// resolved without ever climbing above the drive's root, and every
+// component is found regardless of letter case.
+ResolvedPath ResolveDosPath(const std::string& dos_name);
+
+// The error code of a host errno value.
+ErrorCode ErrorFromErrno(int err);
+
+}  // namespace platform

@@ -1,0 +1,160 @@
+// The keyboard buffer, the key script feed, the speaker and the clock. The
+// front end pumps its events from here, so a polling program keeps the
+// window alive and, when nothing happens, lets the machine rest.
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <thread>
+
+#include "platform/frontend.hpp"
+
+namespace platform {
+
+namespace {
+
+std::deque<KeyPress> g_buffer;
+KeyScript g_script;
+std::size_t g_script_pos = 0;
+bool g_end_when_done = false;
+bool g_close_requested = false;
+bool g_in_close_hook = false;
+CloseHook g_close_hook = nullptr;
+int g_empty_polls = 0;
+std::uint64_t g_beeps = 0;
+double g_virtual_now = 0.0;
+const auto g_start = std::chrono::steady_clock::now();
+
+// Polls that may find nothing before the front end may wait for an event.
+constexpr int kBusyPolls = 3;
+// How long an idle poll may wait for the next event: about one frame.
+constexpr int kIdleWaitMs = 16;
+
+void Pump(bool may_wait, int wait_ms) {
+  const Frontend& fe = CurrentFrontend();
+  if (fe.pump != nullptr) fe.pump(may_wait, wait_ms);
+}
+
+void HandleCloseRequest() {
+  if (!g_close_requested || g_in_close_hook || g_close_hook == nullptr) return;
+  g_close_requested = false;
+  g_in_close_hook = true;
+  struct Reset {
+    ~Reset() { g_in_close_hook = false; }
+  } reset;
+  g_close_hook();
+}
+
+bool ScriptDone() { return g_script_pos >= g_script.size(); }
+
+// Brings the next script step into the empty buffer. Returns false when the
+// step was IDLE (this read finds no key) or the script is used up.
+bool FeedScript(bool pass_idle) {
+  while (!ScriptDone()) {
+    const ScriptStep& step = g_script[g_script_pos++];
+    if (step.idle) {
+      if (pass_idle) continue;
+      return false;
+    }
+    for (const KeyPress& key : step.keys) PushKey(key);
+    return true;
+  }
+  if (g_end_when_done) throw ProgramEnd{0};
+  return false;
+}
+
+KeyPress PopKey() {
+  KeyPress key = g_buffer.front();
+  g_buffer.pop_front();
+  return key;
+}
+
+}  // namespace
+
+void PushKey(const KeyPress& key) {
+  if (g_buffer.size() >= kKeyBufferSize) return;  // a full buffer drops the key
+  g_buffer.push_back(key);
+}
+
+void ClearKeyBuffer() { g_buffer.clear(); }
+
+void UseKeyScript(KeyScript script) {
+  g_script = std::move(script);
+  g_script_pos = 0;
+}
+
+void EndWhenScriptDone(bool end) { g_end_when_done = end; }
+
+void RequestClose() { g_close_requested = true; }
+void SetCloseHook(CloseHook hook) { g_close_hook = hook; }
+std::uint64_t BeepCount() { return g_beeps; }
+
+KeyPress ReadKeyNow() {
+  Pump(g_empty_polls >= kBusyPolls, kIdleWaitMs);
+  HandleCloseRequest();
+  if (g_buffer.empty() && !FeedScript(false)) {
+    ++g_empty_polls;
+    return {};
+  }
+  if (g_buffer.empty()) {
+    ++g_empty_polls;
+    return {};
+  }
+  g_empty_polls = 0;
+  return PopKey();
+}
+
+bool KeyWaiting() {
+  Pump(false, 0);
+  HandleCloseRequest();
+  return !g_buffer.empty();
+}
+
+KeyPress WaitKey() {
+  for (;;) {
+    Pump(false, 0);
+    HandleCloseRequest();
+    if (g_buffer.empty()) FeedScript(true);
+    if (!g_buffer.empty()) {
+      g_empty_polls = 0;
+      return PopKey();
+    }
+    Pump(true, kIdleWaitMs);
+  }
+}
+
+void Beep() {
+  ++g_beeps;
+  const Frontend& fe = CurrentFrontend();
+  if (fe.beep != nullptr) fe.beep();
+  // The tone lasts a quarter of a second; beeps in a row follow each other.
+  Pause(0.25);
+}
+
+void Pause(double seconds) {
+  if (seconds <= 0) return;
+  const Frontend& fe = CurrentFrontend();
+  if (!fe.realtime) {
+    g_virtual_now += seconds;
+    Pump(false, 0);
+    return;
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) break;
+    const int left_ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count());
+    if (fe.pump != nullptr) {
+      fe.pump(true, std::max(1, std::min(left_ms, kIdleWaitMs)));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, std::min(left_ms, kIdleWaitMs))));
+    }
+  }
+  g_empty_polls = 0;
+}
+
+double Now() {
+  if (!CurrentFrontend().realtime) return g_virtual_now;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count();
+}
+
+}  // namespace platform

@@ -1,0 +1,139 @@
+// The platform layer: the one way from the designer's logic to the outside
+// world. Display page, keyboard, DOS-style files, the printer channel,
+// speaker and clock. Every operation that can fail raises its error code
+// through Raise(); the handler in force decides to repeat or to abandon, so
+// callers never look at results themselves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace platform {
+
+// ---------------------------------------------------------------- errors
+
+enum class ErrorCode : int {
+  None = 0,
+  InvalidArgument = 5,
+  OutOfMemory = 7,
+  PrinterTimeout = 24,
+  PaperOut = 27,
+  OsFailure = 51,
+  FileNotFound = 53,
+  FileAlreadyOpen = 55,
+  DeviceIo = 57,
+  DiskFull = 61,
+  PastEnd = 62,
+  BadFileName = 64,
+  TooManyFiles = 67,
+  WriteProtected = 70,
+  NotReady = 71,
+  MediaError = 72,
+  RenameAcrossDrives = 74,
+  AccessDenied = 75,
+  PathNotFound = 76,
+};
+
+enum class Outcome { Repeat, Abandon };
+using ErrorHandlerFn = Outcome (*)(ErrorCode);
+
+// Thrown when the handler abandons the running function; the main loop
+// catches it and starts a new pass.
+struct AbandonFunction {};
+// Thrown to end the program with an exit status; main() catches it.
+struct ProgramEnd {
+  int status = 0;
+};
+
+void InstallErrorHandler(ErrorHandlerFn handler);
+// Hands a failure to the handler in force. Returns when the failed
+// operation is to be repeated; throws AbandonFunction otherwise.
+void Raise(ErrorCode code);
+
+// Runs one operation until it succeeds or the handler abandons it.
+template <class Op>
+void Attempt(Op&& op) {
+  for (;;) {
+    const ErrorCode code = op();
+    if (code == ErrorCode::None) return;
+    Raise(code);
+  }
+}
+
+// ---------------------------------------------------------------- display
+
+constexpr int kPageWidth = 720;
+constexpr int kPageHeight = 348;
+constexpr int kPageBytes = 32768;
+using PageMemory = std::array<std::uint8_t, kPageBytes>;
+
+// The page memory: the byte image that every drawing operation works on.
+PageMemory& Page();
+// Selects the graphics page (clears it); raises when no display exists.
+void SelectGraphicsPage();
+// Back to the display state from before the program started.
+void RestoreVideoMode();
+// Writes one line on the text screen (the terminal the program runs in).
+void TextScreenLine(const std::string& text);
+
+// ---------------------------------------------------------------- keyboard
+
+// A key as the keyboard hands it over: empty (no key), one character, or a
+// zero byte followed by the scan code of an extended key.
+using KeyPress = std::string;
+
+KeyPress ReadKeyNow();   // never waits
+bool KeyWaiting();       // never takes a key
+KeyPress WaitKey();      // waits for one key
+
+// ---------------------------------------------------------------- speaker and clock
+
+void Beep();                 // 800 Hz for a quarter of a second
+void Pause(double seconds);  // the display stays alive meanwhile
+double Now();                // seconds since start (virtual when headless)
+
+// ---------------------------------------------------------------- files
+
+enum class FileMode { Input, Output, Binary };
+constexpr int kFileNumber = 1;
+
+// Opens a DOS file name ("a:\bilder\bild1.shp") under a file number.
+// Output writes to a new file that replaces the old one only when it is
+// closed, so an abandoned write never damages what was there.
+void OpenFile(const std::string& dos_name, FileMode mode, int number = kFileNumber);
+void CloseFile(int number = kFileNumber);
+// Closes every open file; unfinished writes are thrown away.
+void CloseAllFiles();
+int OpenFileCount();
+// Reads one item of a text file: leading blanks skipped; a quoted item runs
+// to the next quote; otherwise up to a comma or line end; at most 255
+// characters. Raises PastEnd when the file is already at its end.
+std::string ReadItem(int number = kFileNumber);
+// True when no character is left or the next one is Ctrl-Z.
+bool AtEnd(int number = kFileNumber);
+void WriteLine(const std::string& text, int number = kFileNumber);  // adds CR LF
+void WriteBytes(std::span<const std::uint8_t> bytes, int number = kFileNumber);
+std::int64_t FileSize(int number = kFileNumber);
+// Reads dest.size() bytes from position pos (0-based). The bytes present
+// are stored; reading past the end then raises PastEnd.
+void ReadBytesAt(std::int64_t pos, std::span<std::uint8_t> dest, int number = kFileNumber);
+// True when the DOS name names an existing file.
+bool FileExists(const std::string& dos_name);
+// Writes the listing of the files in dos_dir that match pattern ("*.shp")
+// into dos_dir + listing_name, in the fixed layout of a directory listing.
+void WriteListing(const std::string& dos_dir, const std::string& pattern,
+                  const std::string& listing_name);
+
+// ---------------------------------------------------------------- printer
+
+// Printer runs: a run is opened before its first piece and closed after its
+// last; a piece is sent whole and the printer checked after it.
+void BeginPrintRun();
+void SendPiece(std::span<const std::uint8_t> piece);
+void EndPrintRun();
+// Ends a run that was abandoned halfway.
+void AbandonPrintRun();
+
+}  // namespace platform

@@ -1,0 +1,7 @@
+#include "printing/printing.hpp"
+
+namespace printing {
+
+void PrintMenu() {}
+
+}  // namespace printing

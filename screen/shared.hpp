@@ -1,0 +1,37 @@
+// The arrays that all functions share. They are created once at start and
+// never resized or freed; functions pass state to each other only through
+// them, the page, the KeyCode and the ErrorHint.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace screen {
+
+constexpr int kBlockBufferBytes = 24002;
+constexpr int kBackgroundBufferBytes = 16002;
+constexpr int kNameListSize = 37;  // entries 0..36
+constexpr int kSlotRows = 36;      // SlotTable 0..35 by 0..2
+constexpr int kSlotColumns = 3;
+
+struct SharedArrays {
+  std::array<std::uint8_t, kBlockBufferBytes> BlockBuffer{};
+  std::array<std::uint8_t, kBackgroundBufferBytes> BackgroundBuffer{};
+  // Stored column by column: element (i, j) at i + 36 * j.
+  std::array<std::int16_t, kSlotRows * kSlotColumns> SlotTable{};
+  std::array<std::string, 11> ConfigEntries{};  // 1..10 used
+  std::array<std::string, kNameListSize> PictureNames{};
+  std::array<std::string, kNameListSize> FontNames{};
+  std::array<std::string, kNameListSize> LeftMarks{};
+  std::array<std::string, kNameListSize> RightMarks{};
+  std::array<std::string, kNameListSize> CardNames{};
+};
+
+SharedArrays& Shared();
+// Start-up: all integers 0 and all strings empty.
+void CreateSharedArrays();
+
+inline std::int16_t& SlotAt(int i, int j) { return Shared().SlotTable[std::size_t(i + kSlotRows * j)]; }
+
+}  // namespace screen

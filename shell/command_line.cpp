@@ -1,0 +1,124 @@
+#include "shell/command_line.hpp"
+
+#include <cctype>
+
+namespace shell {
+
+namespace {
+
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string& value, std::string& error) {
+  const std::string& arg = args[i];
+  const std::size_t eq = arg.find('=');
+  if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+    value = arg.substr(eq + 1);
+    return true;
+  }
+  if (i + 1 >= args.size()) {
+    error = arg + " needs a value";
+    return false;
+  }
+  value = args[++i];
+  return true;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "Usage: zimbelo [OPTION]...\n"
+         "Design postcards in monochrome pixel art and print them on 9-pin and 24-pin printers.\n"
+         "\n"
+         "  --workdir DIR       the current directory, where config.zmb lives\n"
+         "                      (default: $XDG_DATA_HOME/zimbelo or ~/.local/share/zimbelo)\n"
+         "  --drive L=DIR       drive L: is the folder DIR (repeatable; default WORKDIR/l)\n"
+         "  --printer TARGET    where printing goes: file:PATH (default file:WORKDIR/lpt1.prn)\n"
+         "  --headless          no window and no sound; keys come from --keys\n"
+         "  --keys FILE         a key script ('-' for standard input)\n"
+         "  --dump FILE         at the end, write the page as .pbm or .png\n"
+         "  --scale N           window pixels per page pixel across (default 2)\n"
+         "  --tint T            white, amber, green or paper\n"
+         "  --fullscreen        start in full screen (Alt+Enter toggles)\n"
+         "  --realtime          headless pauses take real time\n"
+         "  --init-workspace DIR  create a new workspace in DIR and exit\n"
+         "  --help              show this help and exit\n"
+         "  --version           show the version and exit\n";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const std::string name = arg.substr(0, arg.find('='));
+    std::string value;
+    auto take = [&] { return TakeValue(args, i, value, error); };
+    if (name == "--workdir") {
+      if (!take()) return false;
+      options.workdir = value;
+    } else if (name == "--drive") {
+      if (!take()) return false;
+      if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+        error = "--drive needs L=DIR, for example a=/home/me/disk";
+        return false;
+      }
+      options.drives[char(std::toupper(static_cast<unsigned char>(value[0])))] = value.substr(2);
+    } else if (name == "--printer") {
+      if (!take()) return false;
+      if (value.rfind("file:", 0) != 0 || value.size() == 5) {
+        error = "unknown printer target '" + value + "' (use file:PATH)";
+        return false;
+      }
+      options.printer = value;
+    } else if (name == "--keys") {
+      if (!take()) return false;
+      options.keys = value;
+    } else if (name == "--dump") {
+      if (!take()) return false;
+      const std::filesystem::path p = value;
+      if (p.extension() != ".pbm" && p.extension() != ".png") {
+        error = "--dump needs a file ending in .pbm or .png";
+        return false;
+      }
+      options.dump = p;
+    } else if (name == "--scale") {
+      if (!take()) return false;
+      if (value.empty() || value.size() > 2 || !std::isdigit(static_cast<unsigned char>(value[0])) ||
+          (value.size() == 2 && !std::isdigit(static_cast<unsigned char>(value[1]))) || std::stoi(value) < 1 ||
+          std::stoi(value) > 16) {
+        error = "--scale needs a whole number from 1 to 16";
+        return false;
+      }
+      options.scale = std::stoi(value);
+    } else if (name == "--tint") {
+      if (!take()) return false;
+      if (value == "white") {
+        options.tint = platform::Tint::White;
+      } else if (value == "amber") {
+        options.tint = platform::Tint::Amber;
+      } else if (value == "green") {
+        options.tint = platform::Tint::Green;
+      } else if (value == "paper") {
+        options.tint = platform::Tint::Paper;
+      } else {
+        error = "--tint needs white, amber, green or paper";
+        return false;
+      }
+    } else if (name == "--init-workspace") {
+      if (!take()) return false;
+      options.init_workspace = value;
+    } else if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--fullscreen") {
+      options.fullscreen = true;
+    } else if (arg == "--realtime") {
+      options.realtime = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else {
+      error = "unknown option '" + arg + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace shell

@@ -1,0 +1,37 @@
+// The command line of zimbelo.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/frontend.hpp"
+
+namespace shell {
+
+struct Options {
+  std::optional<std::filesystem::path> workdir;
+  std::map<char, std::filesystem::path> drives;
+  std::optional<std::string> printer;
+  bool headless = false;
+  std::optional<std::string> keys;  // a file, or "-" for standard input
+  std::optional<std::filesystem::path> dump;
+  int scale = 2;
+  platform::Tint tint = platform::Tint::White;
+  bool fullscreen = false;
+  bool realtime = false;
+  bool help = false;
+  bool version = false;
+  std::optional<std::filesystem::path> init_workspace;
+};
+
+// Parses argv; on a bad command line fills error and returns false.
+bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error);
+std::string UsageText();
+
+// Rows of the window for a scale across: pixels 1.5 times as tall as wide.
+constexpr int ScaleDown(int scale_across) { return (3 * scale_across + 1) / 2; }
+
+}  // namespace shell

@@ -1,0 +1,87 @@
+// The keyboard codes, the main menu and the exit question.
+#include <array>
+
+#include "screen/screen_page.hpp"
+#include "screen/shared.hpp"
+#include "shell/shell.hpp"
+
+namespace shell {
+
+namespace {
+
+int g_key_code = 0;
+
+constexpr std::array<const char*, 10> kMenuEntries = {
+    "F1   >   Rand",     "F2   >   Bilder", "F3   >   Schrift",  "F4   >   Laden",   "F5   >   Speichern",
+    "F6   >   Loeschen", "F7   >   Drucken", "F8   >   Version", "F9   >   Config", "F10  >   Ende",
+};
+
+constexpr char kExitQuestion[] = "Wollen Sie ZIMBELO verlassen ? (j/n)";
+
+bool IsYes(const platform::KeyPress& k) { return k.size() == 1 && (k[0] == 'j' || k[0] == 'J'); }
+
+void DrawExitQuestion() {
+  screen::FillRect(101, 165, 619, 184, true);
+  screen::PrintAt(13, 17, kExitQuestion);
+}
+
+[[noreturn]] void EndProgram() {
+  screen::ClearPage();
+  throw platform::ProgramEnd{0};
+}
+
+}  // namespace
+
+int& KeyCode() { return g_key_code; }
+
+int PollKey() {
+  g_key_code = key::None;
+  const platform::KeyPress k = platform::ReadKeyNow();
+  if (k.empty()) return g_key_code;
+  if (k.size() == 2) {
+    g_key_code = static_cast<unsigned char>(k[1]);
+  } else if (k[0] == 27) {
+    g_key_code = key::Esc;
+  } else if (k[0] == 13) {
+    g_key_code = key::Enter;
+  }
+  return g_key_code;
+}
+
+int PollLatestKey() {
+  PollKey();
+  while (platform::KeyWaiting()) PollKey();
+  return g_key_code;
+}
+
+void MainMenu() {
+  screen::ClearWorkArea();
+  for (int k = 1; k <= 10; ++k) screen::PrintAt(2 * k + 1, 50, kMenuEntries[std::size_t(k - 1)], true);
+  for (;;) {
+    PollKey();
+    if (g_key_code == key::Esc) ExitConfirm();
+    if (g_key_code >= key::F1 && g_key_code <= key::F10) break;
+  }
+  g_key_code -= key::F1 - 1;
+  screen::ClearWorkArea();
+}
+
+void ExitConfirm() {
+  auto& block = screen::Shared().BlockBuffer;
+  screen::GetBlock(screen::kConfirmBox.x1, screen::kConfirmBox.y1, screen::kConfirmBox.x2, screen::kConfirmBox.y2,
+                   block);
+  DrawExitQuestion();
+  if (IsYes(platform::WaitKey())) EndProgram();
+  screen::PutBlock(screen::kConfirmBox.x1, screen::kConfirmBox.y1, block, screen::Action::Pset);
+}
+
+void CloseQuestion() {
+  const platform::PageMemory saved = platform::Page();
+  const int row = screen::CursorRow(), column = screen::CursorColumn();
+  DrawExitQuestion();
+  if (IsYes(platform::WaitKey())) EndProgram();
+  platform::Page() = saved;
+  screen::Locate(row, column);
+}
+
+}  // namespace shell

@@ -1,0 +1,69 @@
+// Start-up and the main loop.
+#include "cards/cards.hpp"
+#include "config/config.hpp"
+#include "lettering/lettering.hpp"
+#include "pictures/pictures.hpp"
+#include "printing/printing.hpp"
+#include "screen/screen_page.hpp"
+#include "screen/shared.hpp"
+#include "shell/shell.hpp"
+
+namespace shell {
+
+namespace {
+
+// What an abandoned function still held is given back.
+void ReleaseAbandoned() {
+  platform::CloseAllFiles();
+  platform::AbandonPrintRun();
+}
+
+void Dispatch(int entry) {
+  switch (entry) {
+    case 1: pictures::PlaceFrame(); break;
+    case 2: pictures::PlacePictures(); break;
+    case 3: lettering::Lettering(); break;
+    case 4: cards::LoadCard(); break;
+    case 5: cards::SaveCard(); break;
+    case 6: lettering::Erasing(); break;
+    case 7: printing::PrintMenu(); break;
+    case 8: VersionScreen(); break;
+    case 9: config::ConfigEditor(); break;
+    case 10: ExitConfirm(); break;
+    default: break;
+  }
+}
+
+void MainLoopPass() {
+  screen::DrawCardFrame();
+  screen::ShowStatus(screen::StatusMenu);
+  screen::Shared().SlotTable.fill(0);
+  MainMenu();
+  Dispatch(KeyCode());
+}
+
+}  // namespace
+
+void Run() {
+  // The text screen of the host needs no clearing.
+  platform::InstallErrorHandler(StartupCheck);
+  platform::SelectGraphicsPage();
+  screen::CreateSharedArrays();
+  ErrorHint().clear();
+  platform::InstallErrorHandler(ErrorHandler);
+  screen::DrawScreenFrame();
+  try {
+    config::LoadConfig();
+  } catch (const platform::AbandonFunction&) {
+    ReleaseAbandoned();
+  }
+  for (;;) {
+    try {
+      MainLoopPass();
+    } catch (const platform::AbandonFunction&) {
+      ReleaseAbandoned();
+    }
+  }
+}
+
+}  // namespace shell
