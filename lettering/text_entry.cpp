@@ -4,4 +4,6 @@ namespace lettering {
 
 void Lettering() {}
 
+void ShowFontSample(const std::string&) {}
+
 }  // namespace lettering

@@ -22,6 +22,7 @@ enum class ErrorCode : int {
   PaperOut = 27,
   OsFailure = 51,
   FileNotFound = 53,
+  BadFileMode = 54,
   FileAlreadyOpen = 55,
   DeviceIo = 57,
   DiskFull = 61,
