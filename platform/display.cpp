@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 
 #include "platform/frontend.hpp"
 
@@ -62,10 +63,7 @@ void PageToPixels(const PageMemory& page, Palette palette, std::uint32_t* out) {
   for (int y = 0; y < kPageHeight; ++y) {
     const std::uint8_t* row = page.data() + 8192 * (y % 4) + 90 * (y / 4);
     std::uint32_t* dst = out + std::size_t(y) * kPageWidth;
-    for (int b = 0; b < 90; ++b) {
-      const auto& eight = table[row[b]];
-      for (int bit = 0; bit < 8; ++bit) dst[b * 8 + bit] = eight[bit];
-    }
+    for (int b = 0; b < 90; ++b) std::memcpy(dst + b * 8, table[row[b]].data(), sizeof table[0]);
   }
 }
 

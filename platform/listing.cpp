@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -76,9 +77,13 @@ bool Matches(const std::string& pattern, const std::string& base, const std::str
   return MatchPart(pbase, base) && MatchPart(pext, ext);
 }
 
-std::string Line(const char* format, auto... args) {
+// One listing line, ended by CR LF.
+[[gnu::format(printf, 1, 2)]] std::string Line(const char* format, ...) {
   char buffer[160];
-  std::snprintf(buffer, sizeof buffer, format, args...);
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
   return std::string(buffer) + "\r\n";
 }
 
