@@ -1,7 +1,69 @@
+// F4: a stored card from the card disk onto the page.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+
 #include "cards/cards.hpp"
+#include "lettering/shape_file.hpp"
+#include "pictures/file_picker.hpp"
+#include "platform/platform.hpp"
+#include "screen/screen_page.hpp"
+#include "screen/shared.hpp"
+#include "shell/shell.hpp"
 
 namespace cards {
 
-void LoadCard() {}
+namespace {
+
+using pictures::ListKind;
+
+// Reads the image rows of a card file into the BlockBuffer behind its
+// header. Only the bytes present are read; a file without the marker, or
+// with more data than the buffer holds, is refused before anything is read.
+void ReadCardFile(const std::string& dos_name) {
+  auto& buffer = screen::Shared().BlockBuffer;
+  platform::OpenFile(dos_name, platform::FileMode::Binary);
+  std::int64_t size = 0;
+  std::int64_t length = 0;
+  for (;;) {
+    size = platform::FileSize();
+    std::array<std::uint8_t, lettering::kShapeHeaderBytes> header{};
+    if (size >= lettering::kShapeHeaderBytes) platform::ReadBytesAt(0, header);
+    length = header[5] | (header[6] << 8);
+    if (size >= lettering::kShapeHeaderBytes && header[0] == lettering::kShapeMarker && length <= kCardRoom) break;
+    platform::Raise(platform::ErrorCode::BadFileMode);
+  }
+  const std::int64_t present = std::clamp<std::int64_t>(size - lettering::kShapeHeaderBytes, 0, length);
+  platform::ReadBytesAt(lettering::kShapeHeaderBytes,
+                        std::span<std::uint8_t>(buffer.data() + kBlockHeaderBytes, std::size_t(present)));
+  platform::CloseFile();
+}
+
+void WriteCardHeader() {
+  auto& buffer = screen::Shared().BlockBuffer;
+  buffer[0] = std::uint8_t(kCardImageWidth & 0xFF);
+  buffer[1] = std::uint8_t(kCardImageWidth >> 8);
+  buffer[2] = std::uint8_t(kCardImageHeight & 0xFF);
+  buffer[3] = std::uint8_t(kCardImageHeight >> 8);
+}
+
+}  // namespace
+
+void LoadCard() {
+  pictures::MakeListing(ListKind::Cards);
+  screen::ShowStatus(screen::StatusPick);
+  const std::optional<int> entry = pictures::Pick(ListKind::Cards);
+  if (!entry) return;
+  auto& names = screen::Shared().CardNames;
+  const bool postcard = names[std::size_t(*entry)].starts_with("P-");
+  shell::ErrorHint() = kCardHint;
+  ReadCardFile(pictures::ChosenFile(ListKind::Cards, *entry));
+  WriteCardHeader();
+  screen::PutBlock(kCardImageLeft, kCardImageTop, screen::Shared().BlockBuffer, screen::Action::Pset);
+  screen::ClearWorkArea();
+  if (postcard) LabelCard();
+  for (std::size_t i = 1; i < names.size(); ++i) names[i].clear();
+}
 
 }  // namespace cards

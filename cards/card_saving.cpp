@@ -1,7 +1,106 @@
+// F5: the card on the page stored as a card file on the card disk, in the
+// layout F4 reads back.
+#include <array>
+#include <cctype>
+#include <span>
+#include <string_view>
+
 #include "cards/cards.hpp"
+#include "config/config.hpp"
+#include "lettering/shape_file.hpp"
+#include "platform/platform.hpp"
+#include "screen/line_input.hpp"
+#include "screen/screen_page.hpp"
+#include "screen/shared.hpp"
+#include "shell/shell.hpp"
 
 namespace cards {
 
-void SaveCard() {}
+namespace {
+
+constexpr int kPromptColumn = 38;
+constexpr int kTitleRow = 5;
+constexpr int kNameRow = 7;
+constexpr int kQuestionRow = 9;
+constexpr int kNoticeRow = 22;
+constexpr int kNoticeColumn = 48;
+
+constexpr char kTitle[] = "KARTE SPEICHERN";
+constexpr char kNamePrompt[] = "Name der Karte";
+constexpr char kOverwriteQuestion[] = "Karte ueberschreiben ? (j/n)";
+// Notices are as wide as the error messages that share their place.
+constexpr char kBadName[] = "  Name nicht erlaubt !  ";
+constexpr char kSaved[] = "  Karte gespeichert !   ";
+
+constexpr std::size_t kMaxNameLength = 8;
+// Names DOS keeps for its devices: a file of that name cannot be made.
+constexpr std::array<std::string_view, 11> kDeviceNames = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                                           "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  }
+  return text;
+}
+
+bool IsYes(const platform::KeyPress& key) { return key == "j" || key == "J"; }
+
+// The image of page columns 0 to 287, rows 2 to 345 as a card file: the
+// block goes to the BlockBuffer and its rows, without the block header,
+// become the file's data.
+void WriteCardFile(const std::string& dos_name) {
+  auto& buffer = screen::Shared().BlockBuffer;
+  screen::GetBlock(kCardImageLeft, kCardImageTop, kCardImageLeft + kCardImageWidth - 1,
+                   kCardImageTop + kCardImageHeight - 1, buffer);
+  lettering::SaveShapeFile(dos_name, std::span<const std::uint8_t>(buffer.data() + kBlockHeaderBytes,
+                                                                   std::size_t(kCardImageBytes)));
+}
+
+}  // namespace
+
+bool IsCardName(const std::string& typed) {
+  const std::string name = UpperCase(typed);
+  if (name.empty() || name.size() > kMaxNameLength) return false;
+  for (const unsigned char c : name) {
+    if (c <= ' ' || c >= 127) return false;
+    if (std::string_view("\"*+,./:;<=>?[\\]|").find(char(c)) != std::string_view::npos) return false;
+  }
+  for (const std::string_view device : kDeviceNames) {
+    if (name == device) return false;
+  }
+  return true;
+}
+
+void SaveCard() {
+  for (;;) {
+    screen::ClearWorkArea();
+    screen::PrintAt(kTitleRow, kPromptColumn, kTitle);
+    screen::Locate(kNameRow, kPromptColumn);
+    const std::string name = UpperCase(screen::TextAnswer(screen::LineInput(kNamePrompt)));
+    if (name.empty()) return;
+    if (!IsCardName(name)) {
+      screen::PrintAt(kNoticeRow, kNoticeColumn, kBadName);
+      platform::Beep();
+      platform::Pause(1);
+      continue;
+    }
+    shell::ErrorHint() = kCardHint;
+    const std::string path = config::Entry(config::CardPath);
+    platform::OpenFile(path + kCardMarker, platform::FileMode::Input);
+    platform::CloseFile();
+    const std::string file = path + name + kCardExtension;
+    if (platform::FileExists(file)) {
+      screen::Locate(kQuestionRow, kPromptColumn);
+      platform::Beep();
+      screen::Print(kOverwriteQuestion);
+      if (!IsYes(platform::WaitKey())) continue;
+    }
+    WriteCardFile(file);
+    screen::PrintAt(kNoticeRow, kNoticeColumn, kSaved);
+    platform::Pause(1);
+    return;
+  }
+}
 
 }  // namespace cards

@@ -1,9 +1,51 @@
 // Stored cards: loading, saving and address labelling.
 #pragma once
 
+#include <string>
+
+#include "screen/shared.hpp"
+
 namespace cards {
+
+// A stored card is the picture of page columns 0 to 287 and rows 2 to 345:
+// the card area, the card frame's columns on both sides and two more.
+constexpr int kCardImageLeft = 0;
+constexpr int kCardImageTop = 2;
+constexpr int kCardImageWidth = 288;
+constexpr int kCardImageHeight = 344;
+constexpr int kCardRowBytes = kCardImageWidth / 8;                      // 36
+constexpr int kCardImageBytes = kCardRowBytes * kCardImageHeight;       // 12384
+constexpr int kBlockHeaderBytes = 4;
+// What the BlockBuffer holds behind the block header.
+constexpr int kCardRoom = screen::kBlockBufferBytes - kBlockHeaderBytes;  // 23998
+
+constexpr char kCardExtension[] = ".eps";
+constexpr char kCardHint[] = "Ablage Disk einlegen !";
+// The file on the card path that tells the right disk is in.
+constexpr char kCardMarker[] = "eps";
+
+// The system font, read with its fixed glyph size: 14 rows of one byte.
+constexpr char kSystemFont[] = "sys-14x1.fon";
+constexpr int kSystemGlyphRows = 14;
+// The work area cell through which every turned glyph passes.
+constexpr int kScratchX = 640;
+constexpr int kScratchY = 320;
+// The lowest row a turned line climbs to.
+constexpr int kTurnedTopRow = 4;
 
 void LoadCard();  // F4
 void SaveCard();  // F5
+
+// Offers to letter a loaded postcard with the sender's and the
+// recipient's address.
+void LabelCard();
+// Draws one answer turned a quarter turn: glyph row r on page column
+// line_x + r, the characters climbing from start_y. The system font must be
+// open under the file number.
+void DrawTurnedText(const std::string& answer, int line_x, int start_y, int extra_step);
+
+// Whether a typed card name is one a stored card may carry: 1 to 8
+// characters that a DOS file name allows (the name is upper-cased first).
+bool IsCardName(const std::string& name);
 
 }  // namespace cards

@@ -1,9 +1,211 @@
+// F3: choose a font, type a line into the preview, move the finished line
+// over the card and fix it there with OR; then the next line in the same
+// font. ESC goes back to the font list, and from there to the main menu.
+#include <algorithm>
+#include <optional>
+
+#include "lettering/font_file.hpp"
 #include "lettering/lettering.hpp"
+#include "lettering/text_line.hpp"
+#include "pictures/file_picker.hpp"
+#include "platform/platform.hpp"
+#include "screen/screen_page.hpp"
+#include "screen/shared.hpp"
+#include "shell/shell.hpp"
 
 namespace lettering {
 
-void Lettering() {}
+namespace {
 
-void ShowFontSample(const std::string&) {}
+constexpr int kLineColumn = 0;
+constexpr int kCursorLength = 6;
+constexpr double kBlinkSeconds = 0.05;
+
+constexpr int kMessageRow = 22;
+constexpr int kMessageColumn = 50;
+constexpr const char* kTooLong = "Zeile zu lang !";
+constexpr const char* kTooLongBlank = "                ";
+
+constexpr int kStartY = 150;
+constexpr int kMaxStep = 9;
+constexpr double kMoveSeconds = 0.1;
+
+constexpr char kBackspace = 8;
+constexpr char kCarriageReturn = 13;
+constexpr char kEscape = 27;
+constexpr unsigned char kFirstText = 32;
+constexpr int kSpace = 32;
+
+void ClearLine() {
+  for (int i = 0; i <= kMaxCharacters; ++i) LineEntry(i) = 0;
+}
+
+// The cursor: six pixels just under the preview, where the next
+// character goes.
+void DrawCursor(int height, int colour) {
+  const int x = kPreviewX + LineWidth(), y = kPreviewY + height;
+  screen::DrawLine(x, y, x + kCursorLength - 1, y, colour);
+}
+
+void Blink(int height) {
+  DrawCursor(height, 1);
+  platform::Pause(kBlinkSeconds);
+  DrawCursor(height, 0);
+}
+
+// Copies the left w columns of the staging cell into the preview at L.
+void StageToPreview(int w, int height) {
+  if (w == 0) return;
+  auto& block = screen::Shared().BlockBuffer;
+  screen::GetBlock(kStagingX, kStagingY, kStagingX + w - 1, kStagingY + height - 1, block);
+  screen::PutBlock(kPreviewX + LineWidth(), kPreviewY, block, screen::Action::Pset);
+}
+
+void RefuseCharacter() {
+  screen::PrintAt(kMessageRow, kMessageColumn, kTooLong);
+  platform::Beep();
+  platform::Pause(1);
+  screen::PrintAt(kMessageRow, kMessageColumn, kTooLongBlank);
+}
+
+// Moves the line over the card: the card under it is kept in the
+// BackgroundBuffer and put back before each move; CR leaves the line
+// where it stands, ESC takes it off again. Either way typing goes on with
+// an empty line.
+void PlaceLine(const Font& font) {
+  auto& line = screen::Shared().BlockBuffer;
+  auto& background = screen::Shared().BackgroundBuffer;
+  const int l = LineWidth(), h = font.file.height;
+  const screen::Rect& card = screen::kCardArea;
+  screen::ShowStatus(screen::StatusPosition);
+  int x = (kMaxLineWidth - l) / 2 + card.x1;
+  int y = kStartY;
+  int s = 0;
+  screen::GetBlock(kPreviewX, kPreviewY, kPreviewX + l, kPreviewY + h - 1, line);
+  auto show = [&] {
+    screen::GetBlock(x, y, x + l, y + h, background);
+    screen::PutBlock(x, y, line, screen::Action::Or);
+  };
+  show();
+  for (;;) {
+    const int code = shell::PollLatestKey();
+    if (code == shell::key::None) {
+      s = 0;
+      continue;
+    }
+    if (code == shell::key::Esc || code == shell::key::Enter) {
+      if (code == shell::key::Esc) screen::PutBlock(x, y, background, screen::Action::Pset);
+      screen::ClearWorkArea();
+      screen::ShowStatus(screen::StatusTextEntry);
+      ClearLine();
+      return;
+    }
+    screen::PutBlock(x, y, background, screen::Action::Pset);
+    switch (code) {
+      case shell::key::Up: y -= 1 + s; break;
+      case shell::key::Down: y += 1 + s; break;
+      case shell::key::Right: x += 1 + s; break;
+      case shell::key::Left: x -= 1 + s; break;
+      default: break;
+    }
+    // The blank last column and the row under the ink may reach the
+    // frame; the ink itself stays on the card.
+    x = std::max(x, card.x1);
+    y = std::max(y, card.y1);
+    x = std::min(x, card.x2 + 1 - l);
+    y = std::min(y, card.y2 + 1 - h);
+    s = std::min(s + 1, kMaxStep);
+    show();
+    platform::Pause(kMoveSeconds);
+  }
+}
+
+// Text entry reads the keyboard itself: a plain character or a two-byte
+// extended key, which is ignored.
+void TypeLines(const Font& font) {
+  int p = 1;
+  for (;;) {
+    const platform::KeyPress k = platform::ReadKeyNow();
+    if (k.empty()) {
+      Blink(font.file.height);
+      continue;
+    }
+    if (k.size() != 1) continue;
+    const char c = k[0];
+    if (c == kBackspace) {
+      if (p > 1) DeleteCharacter(font, p);
+    } else if (c == kEscape) {
+      screen::ClearWorkArea();
+      LineWidth() = 0;
+      return;
+    } else if (c == kCarriageReturn) {
+      PlaceLine(font);
+      p = 1;
+    } else if (static_cast<unsigned char>(c) >= kFirstText) {
+      AddCharacter(font, p, static_cast<unsigned char>(c));
+    }
+  }
+}
+
+// Takes the font of list entry n: its size from the name, its widths from
+// its width file. A name that carries no size is refused before any file
+// of the font is read.
+Font ChooseFont(int n) {
+  screen::ClearWorkArea();
+  const std::string base = pictures::ChosenName(pictures::ListKind::Fonts, n);
+  Font font;
+  font.file.name = FontFileName(base, kFontExtension);
+  std::optional<GlyphSize> size;
+  platform::Attempt([&] {
+    size = GlyphSizeOf(base);
+    return size ? platform::ErrorCode::None : platform::ErrorCode::BadFileName;
+  });
+  screen::ShowStatus(screen::StatusTextEntry);
+  shell::ErrorHint() = kWidthHint;
+  LoadWidths(FontFileName(base, kWidthExtension), font.widths);
+  font.file.row_bytes = size->row_bytes;
+  font.file.height = size->height;
+  return font;
+}
+
+}  // namespace
+
+std::int16_t& LineWidth() { return screen::SlotAt(0, kLineColumn); }
+std::int16_t& LineEntry(int p) { return screen::SlotAt(p, kLineColumn); }
+
+// The glyph is staged first and stays visible even when the line has no
+// room for it: no more than 280 pixels and 35 characters.
+void AddCharacter(const Font& font, int& p, int code) {
+  DrawGlyph(font.file, code, kStagingX, kStagingY);
+  const int w = AdvanceWidth(font.widths, code);
+  if (LineWidth() + w > kMaxLineWidth || p > kMaxCharacters) {
+    RefuseCharacter();
+    return;
+  }
+  StageToPreview(w, font.file.height);
+  LineEntry(p) = std::int16_t(code);
+  LineWidth() = std::int16_t(LineWidth() + w);
+  ++p;
+}
+
+// The space glyph is drawn over the columns of the last character.
+void DeleteCharacter(const Font& font, int& p) {
+  --p;
+  const int w = AdvanceWidth(font.widths, LineEntry(p));
+  LineWidth() = std::int16_t(LineWidth() - w);
+  DrawGlyph(font.file, kSpace, kStagingX, kStagingY);
+  StageToPreview(w, font.file.height);
+}
+
+void Lettering() {
+  pictures::MakeListing(pictures::ListKind::Fonts);
+  for (;;) {
+    screen::ShowStatus(screen::StatusChoose);
+    const std::optional<int> n = pictures::Pick(pictures::ListKind::Fonts);
+    if (!n) return;
+    const Font font = ChooseFont(*n);
+    TypeLines(font);
+  }
+}
 
 }  // namespace lettering

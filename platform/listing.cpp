@@ -97,6 +97,12 @@ std::string DosFolderName(const std::string& dos_dir) {
   return name;
 }
 
+// A folder that refuses the listing is, to the user, a write-protected
+// diskette: the disk error path with its hint and the chance to repeat.
+ErrorCode WriteError(int err) {
+  return err == EACCES || err == EPERM ? ErrorCode::WriteProtected : ErrorFromErrno(err);
+}
+
 ErrorCode WriteOnce(const std::string& dos_dir, const std::string& pattern, const std::string& listing_name) {
   const ResolvedPath target = ResolveDosPath(dos_dir + listing_name);
   if (target.error != ErrorCode::None) return target.error;
@@ -148,7 +154,7 @@ ErrorCode WriteOnce(const std::string& dos_dir, const std::string& pattern, cons
   // Written beside the old listing and renamed over it.
   std::string temp = (folder / ".zimbelo-XXXXXX").string();
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return ErrorFromErrno(errno);
+  if (fd < 0) return WriteError(errno);
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -157,14 +163,14 @@ ErrorCode WriteOnce(const std::string& dos_dir, const std::string& pattern, cons
       const int err = n < 0 ? errno : ENOSPC;
       ::close(fd);
       ::unlink(temp.c_str());
-      return ErrorFromErrno(err);
+      return WriteError(err);
     }
     done += std::size_t(n);
   }
   if (::close(fd) != 0 || ::rename(temp.c_str(), target.host.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
-    return ErrorFromErrno(err);
+    return WriteError(err);
   }
   return ErrorCode::None;
 }

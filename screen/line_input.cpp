@@ -1,5 +1,6 @@
 #include "screen/line_input.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -95,13 +96,16 @@ double NumberAnswer(const std::string& line) {
     std::size_t q = p + 1;
     std::string exponent = "e";
     if (q < line.size() && (line[q] == '+' || line[q] == '-')) exponent.push_back(line[q++]);
+    // The exponent's value, held within a range that already over- or
+    // underflows every double, so that long exponents keep their meaning.
+    long value = 0;
     std::size_t exp_digits = 0;
     while (q < line.size() && std::isdigit(static_cast<unsigned char>(line[q]))) {
-      if (exp_digits < 6) exponent.push_back(line[q]);
+      value = std::min(value * 10 + (line[q] - '0'), 99999L);
       ++q;
       ++exp_digits;
     }
-    if (exp_digits > 0) number += exponent;
+    if (exp_digits > 0) number += exponent + std::to_string(value);
   }
   const double value = std::strtod(number.c_str(), nullptr);
   return std::isfinite(value) ? value : (value > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max());

@@ -1,14 +1,297 @@
-// Placeholder until the window front end lands: no window can be opened.
+// The window front end. The page memory stays the designer's own; this file
+// only shows it: each time the keyboard is read it looks for events and, when
+// the page differs from the one last shown, converts it into the texture and
+// presents it. When nothing happens it sleeps in SDL_WaitEventTimeout, so a
+// program polling the keyboard in a loop costs next to nothing.
 #include "platform/sdl/sdl_frontend.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/sdl/sdl_keyboard.hpp"
 
 namespace platform {
 
-Frontend WindowFrontend(const WindowOptions&) {
+namespace {
+
+constexpr const char* kTitle = "ZIMBELO";
+constexpr const char* kWindowClass = "zimbelo";
+
+// The beep: a square wave of 800 Hz for a quarter of a second.
+constexpr int kBeepHz = 800;
+constexpr double kBeepSeconds = 0.25;
+constexpr int kAudioRate = 44100;
+constexpr Sint16 kBeepLevel = 6000;
+
+// Presents follow each other at most this often: a drawing loop that
+// polls the keyboard after every step is not slowed down to the display.
+constexpr Uint32 kMinFrameMs = 8;
+
+struct Window {
+  WindowOptions options;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  std::vector<std::uint32_t> pixels;  // the page as the texture holds it
+  PageMemory shown{};                 // the page last put into the texture
+  bool have_shown = false;
+  bool must_present = false;          // exposed or resized: present again
+  Uint32 last_present = 0;
+  bool fullscreen = false;
+  // The speaker: opened on the first beep; a machine without sound stays silent.
+  bool audio_tried = false;
+  SDL_AudioDeviceID audio = 0;
+  std::vector<Sint16> beep;
+};
+
+Window g_win;
+std::string g_failure;
+
+bool Fail() {
+  g_failure = SDL_GetError();
+  if (g_failure.empty()) g_failure = "SDL could not open a window";
+  return false;
+}
+
+void CloseDisplay() {
+  if (g_win.audio != 0) SDL_CloseAudioDevice(g_win.audio);
+  if (g_win.texture != nullptr) SDL_DestroyTexture(g_win.texture);
+  if (g_win.renderer != nullptr) SDL_DestroyRenderer(g_win.renderer);
+  if (g_win.window != nullptr) SDL_DestroyWindow(g_win.window);
+  const WindowOptions options = g_win.options;
+  g_win = Window{};
+  g_win.options = options;
+  sdl::ForgetHeldKeys();
+  SDL_Quit();
+}
+
+bool OpenDisplay() {
+  g_failure.clear();
+  // The X11 class (and Wayland app id) comes from the environment; SDL
+  // reads it when the video subsystem starts.
+  setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 1);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 1);
+  SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
+  // Signals end the program as usual instead of posing as a window close.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A program waiting in its menu must not keep the screen saver away.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail();
+
+  const WindowOptions& o = g_win.options;
+  const int width = kPageWidth * std::max(1, o.scale_x);
+  const int height = kPageHeight * std::max(1, o.scale_y);
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  g_win.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+  if (g_win.window == nullptr) {
+    Fail();
+    CloseDisplay();
+    return false;
+  }
+  g_win.fullscreen = o.fullscreen;
+  g_win.renderer = SDL_CreateRenderer(g_win.window, -1, 0);
+  if (g_win.renderer == nullptr) {
+    Fail();
+    CloseDisplay();
+    return false;
+  }
+  g_win.texture = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    kPageWidth, kPageHeight);
+  if (g_win.texture == nullptr) {
+    Fail();
+    CloseDisplay();
+    return false;
+  }
+  g_win.pixels.assign(std::size_t(kPageWidth) * kPageHeight, 0);
+  g_win.have_shown = false;
+  g_win.must_present = true;
+  SDL_StartTextInput();
+  return true;
+}
+
+// Where the page goes in a window of w x h pixels: the largest whole
+// number of window pixels per page pixel that fits, 1.5 times as many down
+// as across (rounded up at halves: 1x2, 2x3, 3x5, 4x6 ...), centred. A
+// window too small even for 1x2 gets the page shrunk in the same aspect.
+SDL_Rect PageRect(int w, int h) {
+  for (int across = std::min(w / kPageWidth, 64); across >= 1; --across) {
+    const int down = (3 * across + 1) / 2;
+    if (kPageHeight * down <= h) {
+      const int pw = kPageWidth * across, ph = kPageHeight * down;
+      return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
+    }
+  }
+  const double aspect = double(kPageWidth) / (1.5 * kPageHeight);
+  int pw = w, ph = int(std::lround(w / aspect));
+  if (ph > h) {
+    ph = h;
+    pw = int(std::lround(h * aspect));
+  }
+  pw = std::max(pw, 1);
+  ph = std::max(ph, 1);
+  return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
+void Present() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(g_win.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  const SDL_Rect dst = PageRect(w, h);
+  SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(g_win.renderer);
+  SDL_RenderCopy(g_win.renderer, g_win.texture, nullptr, &dst);
+  SDL_RenderPresent(g_win.renderer);
+  g_win.must_present = false;
+  g_win.last_present = SDL_GetTicks();
+}
+
+// Shows the page if it changed (or the window needs drawing again) and a
+// frame's time has passed since the last present. True when it presented.
+bool ShowPage() {
+  const PageMemory& page = Page();
+  const bool changed = !g_win.have_shown || std::memcmp(page.data(), g_win.shown.data(), page.size()) != 0;
+  if (!changed && !g_win.must_present) return false;
+  if (SDL_GetTicks() - g_win.last_present < kMinFrameMs) return false;
+  if (changed) {
+    g_win.shown = page;
+    g_win.have_shown = true;
+    PageToPixels(page, PaletteFor(g_win.options.tint), g_win.pixels.data());
+    SDL_UpdateTexture(g_win.texture, nullptr, g_win.pixels.data(), kPageWidth * int(sizeof(std::uint32_t)));
+  }
+  Present();
+  return true;
+}
+
+// True while a change waits for its present.
+bool PresentPending() {
+  return g_win.must_present || !g_win.have_shown ||
+         std::memcmp(Page().data(), g_win.shown.data(), g_win.shown.size()) != 0;
+}
+
+void ToggleFullscreen() {
+  const bool on = !g_win.fullscreen;
+  if (SDL_SetWindowFullscreen(g_win.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) g_win.fullscreen = on;
+  g_win.must_present = true;
+}
+
+// Handles one event; true when it gave the designer something to do.
+bool HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      RequestClose();
+      return true;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          RequestClose();
+          return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          g_win.must_present = true;
+          return false;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          sdl::ForgetHeldKeys();
+          return false;
+        default: return false;
+      }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // The texture lost its contents: fill it again.
+      g_win.have_shown = false;
+      return false;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT: {
+      const sdl::KeyOutcome out = sdl::TranslateKeyEvent(event);
+      if (out.toggle_fullscreen) ToggleFullscreen();
+      for (const KeyPress& key : out.keys) PushKey(key);
+      return !out.keys.empty();
+    }
+    default: return false;
+  }
+}
+
+bool HandlePendingEvents() {
+  bool acted = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) acted = HandleEvent(event) || acted;
+  return acted;
+}
+
+void Pump(bool may_wait, int wait_ms) {
+  if (g_win.window == nullptr) return;
+  bool acted = HandlePendingEvents();
+  acted = ShowPage() || acted;
+  if (!may_wait || acted || wait_ms <= 0) return;
+  // A change held back by the frame limit is shown when its time comes.
+  if (PresentPending()) {
+    const Uint32 since = SDL_GetTicks() - g_win.last_present;
+    wait_ms = std::min<int>(wait_ms, since >= kMinFrameMs ? 0 : int(kMinFrameMs - since));
+  }
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, wait_ms) != 0) {
+    HandleEvent(event);
+    HandlePendingEvents();
+  }
+  ShowPage();
+}
+
+void MakeBeep(int rate) {
+  const int samples = int(rate * kBeepSeconds);
+  g_win.beep.resize(std::size_t(samples));
+  for (int i = 0; i < samples; ++i) {
+    // Which half of the current period sample i falls into.
+    const long half = (long(i) * 2 * kBeepHz) / rate;
+    g_win.beep[std::size_t(i)] = (half % 2 == 0) ? kBeepLevel : Sint16(-kBeepLevel);
+  }
+}
+
+void OpenAudio() {
+  g_win.audio_tried = true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = kAudioRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 1024;
+  want.callback = nullptr;  // samples are queued
+  SDL_AudioSpec have{};
+  g_win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (g_win.audio == 0) return;
+  MakeBeep(have.freq);
+  SDL_PauseAudioDevice(g_win.audio, 0);
+}
+
+void StartBeep() {
+  if (g_win.window == nullptr) return;
+  if (!g_win.audio_tried) OpenAudio();
+  if (g_win.audio == 0) return;
+  SDL_QueueAudio(g_win.audio, g_win.beep.data(), Uint32(g_win.beep.size() * sizeof(Sint16)));
+}
+
+}  // namespace
+
+Frontend WindowFrontend(const WindowOptions& options) {
+  g_win.options = options;
   Frontend fe;
-  fe.open_display = [] { return false; };
+  fe.open_display = OpenDisplay;
+  fe.close_display = CloseDisplay;
+  fe.pump = Pump;
+  fe.beep = StartBeep;
+  fe.realtime = true;
   return fe;
 }
 
-std::string WindowFailure() { return "no window front end"; }
+std::string WindowFailure() { return g_failure; }
 
 }  // namespace platform

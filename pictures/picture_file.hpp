@@ -1,0 +1,45 @@
+// Picture files (".shp"): a row of 88 x 52 pictures, 577 bytes apart from
+// byte 4 on, no header to go by. They are shown fifteen at a time on the
+// picture page in the work area, written straight into the page memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pictures {
+
+constexpr char kPictureDiskHint[] = "Bilder Disc einlegen !";
+
+constexpr int kPictureWidth = 88;
+constexpr int kPictureHeight = 52;
+constexpr int kPictureRowBytes = kPictureWidth / 8;                  // 11
+constexpr int kPictureBytes = kPictureRowBytes * kPictureHeight;     // 572
+constexpr std::int64_t kFirstPictureOffset = 4;
+constexpr std::int64_t kPictureStride = 577;
+
+// The picture page: fifteen slots in 3 columns and 5 rows.
+constexpr int kSlotCount = 15;
+constexpr int kSlotColumns = 3;
+constexpr int SlotX(int slot) { return 328 + 128 * ((slot - 1) % kSlotColumns); }
+constexpr int SlotY(int slot) { return 20 + 56 * ((slot - 1) / kSlotColumns); }
+// The page byte of the slot's top-left pixel: on a byte boundary and on a
+// line of the first bank.
+constexpr int SlotAddress(int slot) { return 90 * (SlotY(slot) / 4) + SlotX(slot) / 8; }
+
+// The index of the last picture a file of this size holds, -1 for none:
+// (size - 4) / 577 - 1 rounded to the nearest whole number. Kept low enough
+// that the page position (index + 15) stays a 32-bit signed number.
+std::int32_t LastPictureIndex(std::int64_t file_size);
+
+// SlotTable rows 1 to 15: x, y and byte address of each slot.
+void WriteSlotTable();
+
+// Opens the file for byte access, takes its size, closes it.
+std::int32_t CountPictures(const std::string& file_name);
+
+// Fills slots 1 to 15 with pictures first .. first + 14; slots past the
+// last picture are cleared one pixel wider and taller than a picture.
+// Returns first + 15.
+std::int32_t LoadPage(const std::string& file_name, std::int32_t first, std::int32_t last);
+
+}  // namespace pictures

@@ -1,0 +1,158 @@
+// Stored cards through the real program, headless: F4 loads, F5 saves, a
+// postcard is labelled, F8 captures the top strip. Every run has a card
+// disk of its own, made here.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "screen/text_font.hpp"
+#include "support/card_fixtures.hpp"
+#include "support/run_zimbelo.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::CardFileBytes;
+using testing_support::PageDump;
+using testing_support::ReadFile;
+using testing_support::RunZimbelo;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+constexpr int kData = testing_support::kCardDataBytes;
+
+std::vector<std::uint8_t> RandomCard(std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::uint8_t> data(kData);
+  for (auto& b : data) b = std::uint8_t(rng());
+  return data;
+}
+
+int DataPixel(const std::vector<std::uint8_t>& data, int x, int y) {
+  return (data[std::size_t(36 * (y - 2) + x / 8)] >> (7 - x % 8)) & 1;
+}
+
+// Pixels of the card area (3..282, 2..345) where the dump differs from
+// expected(x, y).
+int CardAreaMismatches(const PageDump& page, const std::function<int(int, int)>& expected) {
+  int bad = 0;
+  for (int y = 2; y <= 345; ++y) {
+    for (int x = 3; x <= 282; ++x) bad += page.At(x, y) != expected(x, y);
+  }
+  return bad;
+}
+
+struct Workspace {
+  TempDir dir;
+  fs::path ws = dir.path / "ws";
+  testing_support::CardDisk disk = testing_support::MakeCardWorkspace(ws);
+};
+
+TEST(CardsEndToEnd, ACardSavedWithF5LoadsBackWithF4) {
+  Workspace w;
+  const auto geburt = RandomCard(1);
+  WriteFile(w.disk.cards / "GEBURT.eps", CardFileBytes(geburt));
+
+  const auto first = RunZimbelo(w.ws, "F4 CR F5 \"kopie\" CR");
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(first.page.width, 720);
+  EXPECT_EQ(CardAreaMismatches(first.page, [&](int x, int y) { return DataPixel(geburt, x, y); }), 0);
+  const std::string kopie = ReadFile(w.disk.cards / "KOPIE.eps");
+  ASSERT_EQ(kopie.size(), std::size_t(7 + kData + 1));
+  const std::vector<std::uint8_t> saved(kopie.begin() + 7, kopie.end() - 1);
+  // The card as shown: its own pixels inside the frame the menu drew.
+  int wrong = 0;
+  for (int y = 2; y <= 345; ++y) {
+    for (int x = 0; x <= 285; ++x) wrong += DataPixel(saved, x, y) != ((x >= 3 && x <= 282) ? DataPixel(geburt, x, y) : 1);
+  }
+  EXPECT_EQ(wrong, 0);
+
+  const auto second = RunZimbelo(w.ws, "F4 RIGHT CR");  // GEBURT, KOPIE
+  ASSERT_EQ(second.status, 0) << second.err;
+  wrong = 0;
+  for (int y = 2; y <= 345; ++y) {
+    for (int x = 0; x <= 287; ++x) wrong += second.page.At(x, y) != first.page.At(x, y);
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(CardsEndToEnd, APostcardIsLabelledWithBothAddresses) {
+  Workspace w;
+  WriteFile(w.disk.cards / "P-OSTERN.eps", CardFileBytes(std::vector<std::uint8_t>(kData, 0)));
+  const std::string keys =
+      "F4 CR j"
+      " \"0711\" CR \"123456\" CR \"Max Muster\" CR \"Musterweg 5, Hinterhaus\" CR CR \"7000\" CR \"Stuttgart\" CR"
+      " \"Erika Muster\" CR \"\\\"Weg 1, Hof\\\"\" CR CR \"8000\" CR \"M\u00fcnchen\" CR";
+  const auto run = RunZimbelo(w.ws, keys);
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.page.width, 720);
+
+  struct Line {
+    std::string text;
+    int line_x, start_y, step;
+  };
+  const Line lines[] = {
+      {"0711", 20, 320, 8},         {"123456", 20, 250, 8},      {"Max Muster", 46, 340, 8},
+      {"Musterweg 5", 69, 340, 8},  {"7000", 115, 340, 10},      {"Stuttgart", 115, 296, 8},
+      {"Erika Muster", 146, 161, 8}, {"Weg 1, Hof", 169, 161, 8}, {"8000", 242, 161, 10},
+      {"M\x81nchen", 242, 117, 8},
+  };
+  const auto expected = [&](int x, int y) {
+    int ink = 0;
+    for (const Line& l : lines) {
+      const int r = x - l.line_x;
+      if (r < 0 || r >= 14) continue;
+      for (std::size_t i = 0; i < l.text.size(); ++i) {
+        const int c = l.start_y - int(i) * l.step - y;
+        if (c >= 0 && c < 8) ink |= (screen::kTextFont[static_cast<unsigned char>(l.text[i])][std::size_t(r)] >> (7 - c)) & 1;
+      }
+    }
+    return ink;
+  };
+  EXPECT_EQ(CardAreaMismatches(run.page, expected), 0);
+  for (int r = 0; r < 14; ++r) {
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(run.page.At(640 + c, 320 + r), 0) << "scratch cell";
+  }
+}
+
+TEST(CardsEndToEnd, F8CapturesTheTopStripOfALoadedCard) {
+  Workspace w;
+  const auto geburt = RandomCard(2);
+  WriteFile(w.disk.cards / "GEBURT.eps", CardFileBytes(geburt));
+  const auto run = RunZimbelo(w.ws, "F4 CR F8 ? \"probe\" CR");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string file = ReadFile(w.ws / "a" / "probe.hbs");
+  ASSERT_EQ(file.size(), 2008u);
+  const auto at = [&](std::size_t i) { return std::uint8_t(file[i]); };
+  EXPECT_EQ(std::string(file, 0, 11), std::string("\xFD\0\0\0\0\xD0\x07\x18\x01\x34\x00", 11));
+  EXPECT_EQ(at(2007), 0x1A);
+  int wrong = 0;
+  for (int j = 0; j < 52; ++j) {
+    for (int i = 0; i < 280; ++i) wrong += ((at(std::size_t(11 + 35 * j + i / 8)) >> (7 - i % 8)) & 1) != run.page.At(3 + i, 2 + j);
+  }
+  EXPECT_EQ(wrong, 0);
+  // Behind the strip the buffer still holds the loaded card's rows.
+  for (std::size_t i = 1824; i < 2000; ++i) ASSERT_EQ(at(7 + i), geburt[i - 4]) << i;
+}
+
+TEST(CardsEndToEnd, ADamagedCardLeavesNothingOpenForTheNext) {
+  Workspace w;
+  const auto geburt = RandomCard(3);
+  WriteFile(w.disk.cards / "GEBURT.eps", CardFileBytes(geburt));
+  WriteFile(w.disk.cards / "ALT.eps", CardFileBytes(std::vector<std::uint8_t>(kData, 0xFF), kData, 0xFC));
+  const auto run = RunZimbelo(w.ws, "F4 CR F4 RIGHT CR");  // ALT, GEBURT
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(CardAreaMismatches(run.page, [&](int x, int y) { return DataPixel(geburt, x, y); }), 0);
+}
+
+TEST(CardsEndToEnd, F8ThenAnyOtherKeyIsBackInTheMenu) {
+  Workspace w;
+  const auto menu = RunZimbelo(w.ws, "IDLE");
+  const auto after = RunZimbelo(w.ws, "F8 x");
+  ASSERT_EQ(menu.status, 0) << menu.err;
+  ASSERT_EQ(after.status, 0) << after.err;
+  ASSERT_EQ(menu.page.width, 720);
+  EXPECT_TRUE(menu.page == after.page);
+}
+
+}  // namespace

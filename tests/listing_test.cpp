@@ -1,0 +1,225 @@
+// Directory listings written by the platform, read into the name lists,
+// and the file picker's choosing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <vector>
+
+#include "config/config.hpp"
+#include "pictures/file_picker.hpp"
+#include "platform/frontend.hpp"
+#include "platform/headless.hpp"
+#include "platform/key_script.hpp"
+#include "screen/screen_page.hpp"
+#include "screen/shared.hpp"
+#include "shell/shell.hpp"
+#include "support/run_zimbelo.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ErrorCode;
+using pictures::ListKind;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+std::vector<ErrorCode> g_codes;
+std::function<bool(ErrorCode)> g_repeat;
+
+platform::Outcome Record(ErrorCode code) {
+  g_codes.push_back(code);
+  return g_repeat && g_repeat(code) ? platform::Outcome::Repeat : platform::Outcome::Abandon;
+}
+
+// The lines of a listing; false unless every line ends with CR LF.
+bool SplitLines(const std::string& text, std::vector<std::string>& lines) {
+  lines.clear();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) return false;
+    const std::string line = text.substr(start, end - start);
+    if (line.find_first_of("\r\n") != std::string::npos) return false;
+    lines.push_back(line);
+    start = end + 2;
+  }
+  return true;
+}
+
+class ListingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::UseFrontend(platform::HeadlessFrontend(false));
+    platform::HostSetup setup;
+    setup.workdir = dir_.path;
+    platform::UseHostSetup(setup);
+    screen::CreateSharedArrays();
+    for (const char* name : {"bilder", "karten"}) fs::create_directories(dir_.path / "a" / name);
+    WriteFile(dir_.path / "a" / "bilder" / "bilder", "");
+    WriteFile(dir_.path / "a" / "karten" / "eps", "");
+    config::Entry(config::PicturePath) = "a:\\bilder\\";
+    config::Entry(config::CardPath) = "a:\\karten\\";
+    g_codes.clear();
+    g_repeat = nullptr;
+    platform::InstallErrorHandler(Record);
+    platform::ClearKeyBuffer();
+    platform::EndWhenScriptDone(true);
+  }
+  void TearDown() override {
+    platform::CloseAllFiles();
+    platform::UseKeyScript({});
+    platform::ClearKeyBuffer();
+    platform::EndWhenScriptDone(false);
+    platform::InstallErrorHandler(nullptr);
+  }
+  fs::path Pictures() const { return dir_.path / "a" / "bilder"; }
+  std::vector<std::string> ListingLines() {
+    std::vector<std::string> lines;
+    EXPECT_TRUE(SplitLines(ReadFile(Pictures() / "bild.dir"), lines)) << "a line without CR LF";
+    return lines;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(ListingTest, UsableNamesInNameOrderInTheFixedLayout) {
+  for (const char* name : {"b.shp", "A.SHP", "c.Shp", "a1.shp", "zz.txt", "toolongname.shp", "with space.shp",
+                           ".shp", "x.shp.bak", "\xc3\xbc" "ber.shp", "semi;co.shp"}) {
+    WriteFile(Pictures() / name, "1234");
+  }
+  fs::create_directories(Pictures() / "ordner.shp");
+  WriteFile(Pictures() / "gross.shp", "");
+  fs::resize_file(Pictures() / "gross.shp", 2147483647u);
+  platform::WriteListing("a:\\bilder\\", "*.shp", "bild.dir");
+  EXPECT_TRUE(g_codes.empty());
+
+  const std::vector<std::string> lines = ListingLines();
+  ASSERT_EQ(lines.size(), 4u + 5u + 1u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[3], "");
+  const char* names[] = {"A       ", "A1      ", "B       ", "C       ", "GROSS   "};
+  for (int i = 0; i < 5; ++i) {
+    const std::string& line = lines[std::size_t(4 + i)];
+    EXPECT_EQ(line.substr(0, 8), names[i]);
+    EXPECT_EQ(line.substr(8, 4), " SHP");
+  }
+  EXPECT_NE(lines[8].find("2147483647"), std::string::npos);
+  EXPECT_NE(lines[9].find("5 Datei(en)"), std::string::npos);
+  for (const std::string& line : lines) EXPECT_EQ(line.find(','), std::string::npos) << line;
+  // The temporary file it was written through is gone.
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(Pictures())) entries += e.path().filename().string()[0] == '.';
+  EXPECT_EQ(entries, 0);
+
+  pictures::MakeListing(ListKind::Pictures);
+  ASSERT_EQ(pictures::NameCount(ListKind::Pictures), 5);
+  EXPECT_EQ(screen::Shared().PictureNames[1], "A       ");
+  EXPECT_EQ(screen::Shared().PictureNames[6], "");
+  EXPECT_EQ(pictures::ChosenName(ListKind::Pictures, 2), "A1");
+  EXPECT_EQ(pictures::ChosenFile(ListKind::Pictures, 2), "a:\\bilder\\A1.shp");
+  EXPECT_EQ(platform::OpenFileCount(), 0);
+}
+
+TEST_F(ListingTest, NoMatchGivesTheMessageLineAndAnEmptyList) {
+  WriteFile(Pictures() / "notiz.txt", "");
+  pictures::MakeListing(ListKind::Pictures);
+  const std::vector<std::string> lines = ListingLines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[4], "Datei nicht gefunden");
+  EXPECT_EQ(pictures::NameCount(ListKind::Pictures), 0);
+  EXPECT_EQ(screen::Shared().PictureNames[1], "");
+}
+
+TEST_F(ListingTest, AtMostThirtyFiveNamesAndTheFooterNeverBecomesOne) {
+  for (int i = 0; i < 40; ++i) WriteFile(Pictures() / ("bild" + std::to_string(10 + i) + ".shp"), "");
+  pictures::MakeListing(ListKind::Pictures);
+  EXPECT_EQ(ListingLines().size(), 4u + 35u + 1u);
+  ASSERT_EQ(pictures::NameCount(ListKind::Pictures), 35);
+  EXPECT_EQ(screen::Shared().PictureNames[1], "BILD10  ");
+  EXPECT_EQ(screen::Shared().PictureNames[35], "BILD44  ");
+  EXPECT_EQ(screen::Shared().PictureNames[36], "");
+}
+
+TEST_F(ListingTest, PicturesAreListedOnceARunCardsAtEveryCall) {
+  WriteFile(Pictures() / "eins.shp", "");
+  WriteFile(dir_.path / "a" / "karten" / "eins.eps", "");
+  pictures::MakeListing(ListKind::Pictures);
+  pictures::MakeListing(ListKind::Cards);
+  WriteFile(Pictures() / "zwei.shp", "");
+  WriteFile(dir_.path / "a" / "karten" / "zwei.eps", "");
+  pictures::MakeListing(ListKind::Pictures);
+  pictures::MakeListing(ListKind::Cards);
+  EXPECT_EQ(pictures::NameCount(ListKind::Pictures), 1);
+  EXPECT_EQ(pictures::NameCount(ListKind::Cards), 2);
+}
+
+TEST_F(ListingTest, AFolderThatCannotTakeTheListing) {
+  WriteFile(Pictures() / "eins.shp", "");
+  // bild.dir is a folder: the listing cannot replace it.
+  fs::create_directories(Pictures() / "bild.dir");
+  EXPECT_THROW(platform::WriteListing("a:\\bilder\\", "*.shp", "bild.dir"), platform::AbandonFunction);
+  EXPECT_EQ(g_codes, std::vector<ErrorCode>{ErrorCode::AccessDenied});
+  fs::remove(Pictures() / "bild.dir");
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(Pictures())) entries += e.path().filename().string()[0] == '.';
+  EXPECT_EQ(entries, 0);
+
+  // A folder path that is a file.
+  g_codes.clear();
+  WriteFile(dir_.path / "a" / "datei", "");
+  EXPECT_THROW(platform::WriteListing("a:\\datei\\", "*.shp", "bild.dir"), platform::AbandonFunction);
+  EXPECT_EQ(g_codes, std::vector<ErrorCode>{ErrorCode::PathNotFound});
+}
+
+TEST_F(ListingTest, AReadOnlyFolderIsAWriteProtectedDisk) {
+  WriteFile(Pictures() / "eins.shp", "");
+  fs::permissions(Pictures(), fs::perms::owner_read | fs::perms::owner_exec);
+  if (::access(Pictures().c_str(), W_OK) == 0) {
+    fs::permissions(Pictures(), fs::perms::owner_all);
+    GTEST_SKIP() << "permissions do not stop this user from writing";
+  }
+  // "j" after the protection is taken off writes the listing.
+  g_repeat = [&](ErrorCode) {
+    fs::permissions(Pictures(), fs::perms::owner_all);
+    return true;
+  };
+  pictures::MakeListing(ListKind::Pictures);
+  EXPECT_EQ(g_codes, std::vector<ErrorCode>{ErrorCode::WriteProtected});
+  EXPECT_EQ(shell::ErrorMessage(ErrorCode::WriteProtected), "Schreibschutz entfernen!");
+  EXPECT_EQ(pictures::NameCount(ListKind::Pictures), 1);
+}
+
+// Choosing with the cursor keys in a list of five names.
+TEST_F(ListingTest, TheSelectionWrapsInAListOfFive) {
+  for (const char* name : {"a.shp", "b.shp", "c.shp", "d.shp", "e.shp"}) WriteFile(Pictures() / name, "");
+  pictures::MakeListing(ListKind::Pictures);
+  const struct {
+    const char* keys;
+    int chosen;
+  } cases[] = {
+      {"CR", 1},           {"UP CR", 5},         {"RIGHT UP CR", 5},  {"RIGHT*3 DOWN CR", 1},
+      {"DOWN*2 DOWN CR", 2}, {"RIGHT*4 RIGHT CR", 1}, {"LEFT CR", 5},     {"DOWN F1 HOME CR", 3},
+  };
+  for (const auto& c : cases) {
+    platform::KeyScript script;
+    platform::KeyScriptError error;
+    ASSERT_TRUE(platform::ParseKeyScript(c.keys, script, error));
+    platform::UseKeyScript(script);
+    EXPECT_EQ(pictures::Pick(ListKind::Pictures), std::optional<int>(c.chosen)) << c.keys;
+  }
+}
+
+TEST_F(ListingTest, CrInAnEmptyListKeepsThePickerWaiting) {
+  pictures::MakeListing(ListKind::Pictures);
+  platform::KeyScript script;
+  platform::KeyScriptError error;
+  ASSERT_TRUE(platform::ParseKeyScript("CR DOWN CR RIGHT CR ESC", script, error));
+  platform::UseKeyScript(script);
+  EXPECT_EQ(pictures::Pick(ListKind::Pictures), std::nullopt);
+}
+
+}  // namespace
