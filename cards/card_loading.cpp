@@ -23,15 +23,17 @@ using pictures::ListKind;
 // with more data than the buffer holds, is refused before anything is read.
 void ReadCardFile(const std::string& dos_name) {
   auto& buffer = screen::Shared().BlockBuffer;
-  platform::OpenFile(dos_name, platform::FileMode::Binary);
   std::int64_t size = 0;
   std::int64_t length = 0;
   for (;;) {
+    platform::OpenFile(dos_name, platform::FileMode::Binary);
     size = platform::FileSize();
     std::array<std::uint8_t, lettering::kShapeHeaderBytes> header{};
     if (size >= lettering::kShapeHeaderBytes) platform::ReadBytesAt(0, header);
     length = header[5] | (header[6] << 8);
     if (size >= lettering::kShapeHeaderBytes && header[0] == lettering::kShapeMarker && length <= kCardRoom) break;
+    // A refused file is closed before the handler takes over.
+    platform::CloseFile();
     platform::Raise(platform::ErrorCode::BadFileMode);
   }
   const std::int64_t present = std::clamp<std::int64_t>(size - lettering::kShapeHeaderBytes, 0, length);

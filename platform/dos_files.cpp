@@ -116,9 +116,19 @@ ErrorCode OpenOnce(const std::string& dos_name, FileMode mode, int number) {
   e.mode = mode;
   if (mode == FileMode::Output) {
     if (r.exists && IsFolder(r.host)) return ErrorCode::AccessDenied;
+    // A file the user may not write stays as it is, although replacing it
+    // by a rename would be allowed. The new file keeps the old one's
+    // permissions, or gets the usual ones for a new file.
+    struct stat old {};
+    const bool replaces = r.exists && ::stat(r.host.c_str(), &old) == 0;
+    if (replaces && ::access(r.host.c_str(), W_OK) != 0) return ErrorFromErrno(errno);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t permissions = replaces ? (old.st_mode & 07777) : (0666 & ~mask);
     std::string pattern = (r.host.parent_path() / ".zimbelo-XXXXXX").string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) return ErrorFromErrno(errno);
+    ::fchmod(fd, permissions);
     e.fd = fd;
     e.target = r.host;
     e.temp = pattern;

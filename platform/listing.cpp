@@ -155,6 +155,10 @@ ErrorCode WriteOnce(const std::string& dos_dir, const std::string& pattern, cons
   std::string temp = (folder / ".zimbelo-XXXXXX").string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return WriteError(errno);
+  // The usual permissions of a new file, not the private ones of mkstemp.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);

@@ -1,55 +1,228 @@
-// The printer channel. A target "file:PATH" appends every run's bytes to
-// PATH, flushed after each piece.
+// The printer channel. Each piece goes out whole to the target of the host
+// setup and the printer is checked after it; a piece that fails is sent
+// again from its first byte when the handler repeats it.
+//
+// file:PATH appends to PATH (every write reaches the file before the piece
+// counts as sent). device:PATH writes without blocking and waits for the
+// device with poll(), so a printer that stops taking data fails the piece
+// after the time-out instead of hanging the program; after every piece the
+// device is asked for its status lines. cups:QUEUE is in printer_cups.cpp.
 #include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "platform/frontend.hpp"
+#include "platform/printer_channel.hpp"
 
 namespace platform {
 
 namespace {
 
-int g_fd = -1;
+using Clock = std::chrono::steady_clock;
 
-std::string FilePath() {
-  const std::string& target = CurrentHostSetup().printer;
-  return target.rfind("file:", 0) == 0 ? target.substr(5) : std::string();
+struct Channel {
+  PrinterTarget target;  // fixed for the run when it begins
+  int fd = -1;
+};
+
+Channel g_channel;
+PrinterDouble g_double;
+double g_device_timeout = kDeviceTimeoutSeconds;
+
+void CloseDevice() {
+  if (g_channel.fd >= 0) ::close(g_channel.fd);
+  g_channel.fd = -1;
 }
 
-ErrorCode SendOnce(std::span<const std::uint8_t> piece) {
-  if (g_fd < 0) {
-    const std::string path = FilePath();
-    if (path.empty()) return ErrorCode::PrinterTimeout;
-    g_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (g_fd < 0) return ErrorCode::DeviceIo;
+// One write(2) that cannot end the program by SIGPIPE when the target is
+// a pipe whose reader has gone: the signal is held back for the write and
+// a pending one taken away afterwards; the write then fails with EPIPE.
+ssize_t WriteQuietly(int fd, const std::uint8_t* data, std::size_t size) {
+  sigset_t pipe_only, old;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
+  const ssize_t n = ::write(fd, data, size);
+  const int saved = errno;
+  if (n < 0 && saved == EPIPE && !sigismember(&old, SIGPIPE)) {
+    const timespec no_wait{0, 0};
+    while (sigtimedwait(&pipe_only, nullptr, &no_wait) == SIGPIPE) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = saved;
+  return n;
+}
+
+// ---------------------------------------------------------------- file:PATH
+
+ErrorCode SendToFile(std::span<const std::uint8_t> piece) {
+  if (g_channel.fd < 0) {
+    g_channel.fd = ::open(g_channel.target.name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
+    if (g_channel.fd < 0) return ErrorCode::DeviceIo;
   }
   std::size_t done = 0;
   while (done < piece.size()) {
-    const ssize_t n = ::write(g_fd, piece.data() + done, piece.size() - done);
+    const ssize_t n = WriteQuietly(g_channel.fd, piece.data() + done, piece.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return ErrorCode::DeviceIo;
+    if (n <= 0) {
+      CloseDevice();
+      return ErrorCode::DeviceIo;
+    }
     done += std::size_t(n);
   }
   return ErrorCode::None;
 }
 
-void CloseChannel() {
-  if (g_fd >= 0) ::close(g_fd);
-  g_fd = -1;
+// ---------------------------------------------------------------- device:PATH
+
+enum class WriteEnd { Done, TimedOut, Failed };
+
+// Writes the whole piece to a non-blocking device. The time-out counts from
+// the last byte the device took.
+WriteEnd WriteToDevice(int fd, std::span<const std::uint8_t> piece) {
+  const auto timeout = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(g_device_timeout));
+  auto deadline = Clock::now() + timeout;
+  bool polled_ready = false;  // the last poll said ready
+  std::size_t done = 0;
+  while (done < piece.size()) {
+    const ssize_t n = WriteQuietly(fd, piece.data() + done, piece.size() - done);
+    if (n > 0) {
+      done += std::size_t(n);
+      deadline = Clock::now() + timeout;
+      polled_ready = false;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return WriteEnd::Failed;
+    // The device takes nothing now. Some printer drivers answer every poll
+    // with "ready"; then a short sleep keeps the wait from spinning.
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return WriteEnd::TimedOut;
+    if (polled_ready) {
+      const timespec nap{0, 5'000'000};
+      ::nanosleep(&nap, nullptr);
+    }
+    const auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+    pollfd p{fd, POLLOUT, 0};
+    const int r = ::poll(&p, 1, int(std::clamp<long long>(left_ms, 1, 100)));
+    if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+      errno = EIO;
+      return WriteEnd::Failed;
+    }
+    polled_ready = r > 0;
+  }
+  return WriteEnd::Done;
+}
+
+// The device's status lines; None when it reports ready or cannot report
+// at all (a plain file, a pipe), PrinterTimeout when asking fails.
+ErrorCode DeviceStatus(int fd) {
+  int status = 0;
+  if (::ioctl(fd, LPGETSTATUS, &status) < 0) {
+    return (errno == ENOTTY || errno == EINVAL) ? ErrorCode::None : ErrorCode::PrinterTimeout;
+  }
+  return CodeForPrinterStatus(status);
+}
+
+ErrorCode SendToDevice(std::span<const std::uint8_t> piece) {
+  if (g_channel.fd < 0) {
+    g_channel.fd = ::open(g_channel.target.name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (g_channel.fd < 0) return ErrorCode::PrinterTimeout;
+  }
+  const WriteEnd end = WriteToDevice(g_channel.fd, piece);
+  const int write_error = errno;
+  const ErrorCode status = DeviceStatus(g_channel.fd);
+  if (status == ErrorCode::PrinterTimeout) {
+    CloseDevice();  // the device is gone; a repeat opens it afresh
+    return status;
+  }
+  if (status != ErrorCode::None) return status;
+  if (end == WriteEnd::TimedOut) return ErrorCode::PrinterTimeout;
+  if (end == WriteEnd::Failed) {
+    CloseDevice();
+    if (write_error == ENOSPC) return ErrorCode::PaperOut;
+    if (write_error == EIO) return ErrorCode::DeviceIo;
+    return ErrorCode::PrinterTimeout;
+  }
+  return ErrorCode::None;
+}
+
+ErrorCode SendOnce(std::span<const std::uint8_t> piece) {
+  if (g_double) return g_double(piece);
+  switch (g_channel.target.kind) {
+    case PrinterKind::File: return SendToFile(piece);
+    case PrinterKind::Device: return SendToDevice(piece);
+    case PrinterKind::Queue: return queue::Send(g_channel.target.name, piece);
+    case PrinterKind::None: break;
+  }
+  return ErrorCode::PrinterTimeout;  // no printer at all
 }
 
 }  // namespace
 
-void BeginPrintRun() { CloseChannel(); }
+// ---------------------------------------------------------------- targets
+
+bool IsQueueName(std::string_view name) {
+  if (name.empty() || name.size() > 127) return false;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 32 || u >= 127) return false;
+    if (c == '/' || c == '\\' || c == '"' || c == '\'' || c == '?' || c == '#') return false;
+  }
+  return true;
+}
+
+PrinterTarget ParsePrinterTarget(std::string_view text) {
+  const auto after = [&](std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix ? text.substr(prefix.size()) : std::string_view();
+  };
+  if (const auto path = after("file:"); !path.empty()) return {PrinterKind::File, std::string(path)};
+  if (const auto path = after("device:"); !path.empty()) return {PrinterKind::Device, std::string(path)};
+  if (const auto name = after("cups:"); IsQueueName(name)) return {PrinterKind::Queue, std::string(name)};
+  return {};
+}
+
+ErrorCode CodeForPrinterStatus(int status) {
+  if ((status & LP_POUTPA) != 0) return ErrorCode::PaperOut;
+  if ((status & LP_PERRORP) == 0) return ErrorCode::DeviceIo;  // the error line is active low
+  return ErrorCode::None;
+}
+
+void UsePrinterDouble(PrinterDouble stand_in) { g_double = std::move(stand_in); }
+
+void SetDeviceTimeout(double seconds) { g_device_timeout = seconds > 0 ? seconds : kDeviceTimeoutSeconds; }
+
+// ---------------------------------------------------------------- the run
+
+void BeginPrintRun() {
+  AbandonPrintRun();  // whatever an earlier run left
+  g_channel.target = ParsePrinterTarget(CurrentHostSetup().printer);
+}
 
 void SendPiece(std::span<const std::uint8_t> piece) {
+  if (piece.empty()) return;
   Attempt([&] { return SendOnce(piece); });
 }
 
-void EndPrintRun() { CloseChannel(); }
+void EndPrintRun() {
+  if (!g_double && g_channel.target.kind == PrinterKind::Queue) Attempt([] { return queue::Finish(); });
+  CloseDevice();
+  g_channel.target = {};
+}
 
-void AbandonPrintRun() { CloseChannel(); }
+void AbandonPrintRun() {
+  queue::Cancel();
+  CloseDevice();
+  g_channel.target = {};
+}
 
 }  // namespace platform

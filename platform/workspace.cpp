@@ -1,12 +1,23 @@
 #include "platform/workspace.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Folder {
   const char* name;    // below drive A:
@@ -27,11 +38,99 @@ constexpr const char* kConfigLines[] = {
     "a:\\rand\\", "Karten",    "a:\\karten\\", "",           "FX",
 };
 
-bool WriteFile(const std::filesystem::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-  out.close();
-  return bool(out);
+constexpr const char* kManifest = "MANIFEST";
+// A starter file larger than this is not one the generator wrote.
+constexpr std::uintmax_t kMaxStarterFile = 16u << 20;
+
+// Writes text beside file under a temporary name and renames it over file.
+bool WriteFile(const fs::path& file, const std::string& text, std::string& error) {
+  std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    error = "cannot write in " + file.parent_path().string() + ": " + std::strerror(errno);
+    return false;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  std::size_t done = 0;
+  int err = 0;
+  while (done < text.size() && err == 0) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += std::size_t(n);
+    } else if (n < 0 && errno != EINTR) {
+      err = errno;
+    } else if (n == 0) {
+      err = ENOSPC;
+    }
+  }
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), file.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    error = "cannot write " + file.string() + ": " + std::strerror(err);
+    return false;
+  }
+  return true;
+}
+
+bool ReadFile(const fs::path& file, std::string& text, std::string& error) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(file, ec);
+  if (ec || size > kMaxStarterFile) {
+    error = "cannot read " + file.string() + (ec ? ": " + ec.message() : ": too large");
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in.eof() && in.fail()) {
+    error = "cannot read " + file.string();
+    return false;
+  }
+  return true;
+}
+
+// A manifest line names a file below the starter disk: relative, without
+// "." or ".." parts.
+bool SafeRelative(const std::string& line) {
+  if (line.empty() || line.front() == '/') return false;
+  for (const fs::path& part : fs::path(line)) {
+    if (part == "." || part == ".." || part.empty()) return false;
+  }
+  return true;
+}
+
+bool Fill(const fs::path& dir, const fs::path& starter, std::string& error) {
+  std::string manifest;
+  if (!ReadFile(starter / kManifest, manifest, error)) return false;
+  std::error_code ec;
+  fs::create_directories(dir / "a", ec);
+  for (const Folder& f : kFolders) fs::create_directories(dir / "a" / f.name, ec);
+  if (ec) {
+    error = "cannot create the folders of drive A: in " + dir.string() + ": " + ec.message();
+    return false;
+  }
+  std::istringstream lines(manifest);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty()) continue;
+    if (!SafeRelative(line)) {
+      error = (starter / kManifest).string() + " names '" + line + "', which is not a file of the starter disk";
+      return false;
+    }
+    std::string bytes;
+    if (!ReadFile(starter / line, bytes, error)) return false;
+    fs::create_directories((dir / line).parent_path(), ec);
+    if (!WriteFile(dir / line, bytes, error)) return false;
+  }
+  for (const Folder& f : kFolders) {
+    if (!WriteFile(dir / "a" / f.name / f.marker, "", error)) return false;
+  }
+  std::string config;
+  for (const char* l : kConfigLines) config += std::string(l) + "\r\n";
+  // The settings file comes last: a workspace that has it is complete.
+  return WriteFile(dir / "config.zmb", config, error);
 }
 
 }  // namespace
@@ -44,37 +143,64 @@ std::filesystem::path DefaultWorkspace() {
   return std::filesystem::path(home != nullptr && *home != '\0' ? home : ".") / ".local" / "share" / "zimbelo";
 }
 
-bool CreateWorkspace(const std::filesystem::path& dir, std::string& error) {
+std::filesystem::path FindStarterDisk(std::string* looked) {
   std::error_code ec;
-  if (std::filesystem::exists(dir, ec)) {
-    if (!std::filesystem::is_directory(dir, ec)) {
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    if (looked != nullptr) *looked = "the program's own folder, which cannot be found (" + ec.message() + ")";
+    return {};
+  }
+  const fs::path places[] = {program.parent_path() / "starter",
+                             (program.parent_path() / ".." / "share" / "zimbelo" / "starter").lexically_normal()};
+  std::string tried;
+  for (const fs::path& place : places) {
+    if (fs::is_regular_file(place / kManifest, ec)) return place;
+    tried += (tried.empty() ? "" : " and ") + place.string();
+  }
+  if (looked != nullptr) *looked = tried;
+  return {};
+}
+
+bool CreateWorkspace(const std::filesystem::path& dir, const std::filesystem::path& starter, std::string& error) {
+  std::error_code ec;
+  const bool existed = fs::exists(dir, ec);
+  if (existed) {
+    if (!fs::is_directory(dir, ec)) {
       error = dir.string() + " exists and is not a folder";
       return false;
     }
-    if (!std::filesystem::is_empty(dir, ec)) {
+    if (!fs::is_empty(dir, ec)) {
       error = dir.string() + " already holds files; a workspace is only made in a new or empty folder";
       return false;
     }
   }
-  std::filesystem::create_directories(dir / "a", ec);
+  if (!fs::is_regular_file(starter / kManifest, ec)) {
+    error = starter.string() + " is not a starter disk (it has no " + kManifest + ")";
+    return false;
+  }
+  fs::create_directories(dir, ec);
   if (ec) {
-    error = "cannot create " + (dir / "a").string() + ": " + ec.message();
+    error = "cannot create " + dir.string() + ": " + ec.message();
     return false;
   }
-  for (const Folder& f : kFolders) {
-    std::filesystem::create_directories(dir / "a" / f.name, ec);
-    if (ec || !WriteFile(dir / "a" / f.name / f.marker, "")) {
-      error = "cannot create " + (dir / "a" / f.name).string();
-      return false;
-    }
+  if (Fill(dir, starter, error)) return true;
+  // Leave the folder as it was found: empty, or not there at all.
+  if (existed) {
+    for (const auto& entry : fs::directory_iterator(dir, ec)) fs::remove_all(entry.path(), ec);
+  } else {
+    fs::remove_all(dir, ec);
   }
-  std::string config;
-  for (const char* line : kConfigLines) config += std::string(line) + "\r\n";
-  if (!WriteFile(dir / "config.zmb", config)) {
-    error = "cannot write " + (dir / "config.zmb").string();
+  return false;
+}
+
+bool CreateWorkspace(const std::filesystem::path& dir, std::string& error) {
+  std::string looked;
+  const fs::path starter = FindStarterDisk(&looked);
+  if (starter.empty()) {
+    error = "no starter disk found (looked in " + looked + "); build the target 'starter' or install zimbelo";
     return false;
   }
-  return true;
+  return CreateWorkspace(dir, starter, error);
 }
 
 }  // namespace platform

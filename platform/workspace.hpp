@@ -1,5 +1,5 @@
 // Workspaces: the folder that is the designer's current directory, with
-// its config.zmb and the folders of drive A:.
+// its config.zmb and the folders of drive A:, filled from the starter disk.
 #pragma once
 
 #include <filesystem>
@@ -7,10 +7,20 @@
 
 namespace platform {
 
-// Creates a workspace in dir (which must not exist or be empty): a
-// config.zmb whose paths point at the folders of drive A:, and those
-// folders with their marker files. False with a reason on failure.
+// Creates a workspace in dir (which must not exist or be empty): the
+// starter disk's fonts, pictures, cards and list of sources, the folders
+// of drive A: with their marker files, and a config.zmb whose paths point
+// at those folders. Every file is written under a temporary name and then
+// renamed. False with a reason on failure; what was made is removed again.
+bool CreateWorkspace(const std::filesystem::path& dir, const std::filesystem::path& starter, std::string& error);
+// The same with the starter disk found by FindStarterDisk.
 bool CreateWorkspace(const std::filesystem::path& dir, std::string& error);
+
+// The starter disk beside the program: "starter" in the program's folder
+// (the build folder), else "../share/zimbelo/starter" (installed). A
+// starter disk is a folder with a MANIFEST naming its files. Empty when
+// there is none; `looked` then names the places tried.
+std::filesystem::path FindStarterDisk(std::string* looked = nullptr);
 
 // The default workspace: $XDG_DATA_HOME/zimbelo, else ~/.local/share/zimbelo.
 std::filesystem::path DefaultWorkspace();

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/printer_channel.hpp"
+
 namespace shell {
 
 namespace {
@@ -30,7 +32,10 @@ std::string UsageText() {
          "  --workdir DIR       the current directory, where config.zmb lives\n"
          "                      (default: $XDG_DATA_HOME/zimbelo or ~/.local/share/zimbelo)\n"
          "  --drive L=DIR       drive L: is the folder DIR (repeatable; default WORKDIR/l)\n"
-         "  --printer TARGET    where printing goes: file:PATH (default file:WORKDIR/lpt1.prn)\n"
+         "  --printer TARGET    where printing goes (default file:WORKDIR/lpt1.prn):\n"
+         "                      file:PATH appends to the file PATH,\n"
+         "                      device:PATH writes to a printer device (/dev/usb/lp0, /dev/lp0),\n"
+         "                      cups:QUEUE sends each print as one raw job to a CUPS queue\n"
          "  --headless          no window and no sound; keys come from --keys\n"
          "  --keys FILE         a key script ('-' for standard input)\n"
          "  --dump FILE         at the end, write the page as .pbm or .png\n"
@@ -38,9 +43,12 @@ std::string UsageText() {
          "  --tint T            white, amber, green or paper\n"
          "  --fullscreen        start in full screen (Alt+Enter toggles)\n"
          "  --realtime          headless pauses take real time\n"
-         "  --init-workspace DIR  create a new workspace in DIR and exit\n"
+         "  --init-workspace DIR  create a new workspace in DIR with the starter disk's fonts,\n"
+         "                      pictures and cards, and exit\n"
          "  --help              show this help and exit\n"
-         "  --version           show the version and exit\n";
+         "  --version           show the version and exit\n"
+         "\n"
+         "Fonts, pictures and cards of your own: see 'zimbelo-convert --help'.\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error) {
@@ -61,8 +69,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
       options.drives[char(std::toupper(static_cast<unsigned char>(value[0])))] = value.substr(2);
     } else if (name == "--printer") {
       if (!take()) return false;
-      if (value.rfind("file:", 0) != 0 || value.size() == 5) {
-        error = "unknown printer target '" + value + "' (use file:PATH)";
+      if (platform::ParsePrinterTarget(value).kind == platform::PrinterKind::None) {
+        error = "unknown printer target '" + value + "' (use file:PATH, device:PATH or cups:QUEUE)";
         return false;
       }
       options.printer = value;

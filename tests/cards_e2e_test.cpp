@@ -63,7 +63,9 @@ TEST(CardsEndToEnd, ACardSavedWithF5LoadsBackWithF4) {
   // The card as shown: its own pixels inside the frame the menu drew.
   int wrong = 0;
   for (int y = 2; y <= 345; ++y) {
-    for (int x = 0; x <= 285; ++x) wrong += DataPixel(saved, x, y) != ((x >= 3 && x <= 282) ? DataPixel(geburt, x, y) : 1);
+    for (int x = 0; x <= 285; ++x) {
+      wrong += DataPixel(saved, x, y) != ((x >= 3 && x <= 282) ? DataPixel(geburt, x, y) : 1);
+    }
   }
   EXPECT_EQ(wrong, 0);
 
@@ -104,7 +106,8 @@ TEST(CardsEndToEnd, APostcardIsLabelledWithBothAddresses) {
       if (r < 0 || r >= 14) continue;
       for (std::size_t i = 0; i < l.text.size(); ++i) {
         const int c = l.start_y - int(i) * l.step - y;
-        if (c >= 0 && c < 8) ink |= (screen::kTextFont[static_cast<unsigned char>(l.text[i])][std::size_t(r)] >> (7 - c)) & 1;
+        const auto& glyph = screen::kTextFont[static_cast<unsigned char>(l.text[i])];
+        if (c >= 0 && c < 8) ink |= (glyph[std::size_t(r)] >> (7 - c)) & 1;
       }
     }
     return ink;
@@ -128,7 +131,9 @@ TEST(CardsEndToEnd, F8CapturesTheTopStripOfALoadedCard) {
   EXPECT_EQ(at(2007), 0x1A);
   int wrong = 0;
   for (int j = 0; j < 52; ++j) {
-    for (int i = 0; i < 280; ++i) wrong += ((at(std::size_t(11 + 35 * j + i / 8)) >> (7 - i % 8)) & 1) != run.page.At(3 + i, 2 + j);
+    for (int i = 0; i < 280; ++i) {
+      wrong += ((at(std::size_t(11 + 35 * j + i / 8)) >> (7 - i % 8)) & 1) != run.page.At(3 + i, 2 + j);
+    }
   }
   EXPECT_EQ(wrong, 0);
   // Behind the strip the buffer still holds the loaded card's rows.

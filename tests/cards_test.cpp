@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <array>
 #include <random>
@@ -248,7 +249,7 @@ TEST_F(CardsTest, DamagedCardFiles) {
       EXPECT_EQ(shell::ErrorMessage(code), kGeneral);
       EXPECT_EQ(CardAreaMismatches([&](int x, int y) { return PixelOf(page_before, x, y); }), 0);
       EXPECT_TRUE(buffer == buffer_before) << "the buffer was read into";
-      platform::CloseAllFiles();  // as the main loop does after an abandon
+      EXPECT_EQ(platform::OpenFileCount(), 0);
       continue;
     }
     ASSERT_EQ(code, ErrorCode::None);
@@ -410,6 +411,20 @@ TEST_F(CardsTest, AFullDiskKeepsTheOldCard) {
   for (int k = 0; k < kData; ++k) wrong += std::uint8_t(file[std::size_t(7 + k)]) != CardByteOnPage(k);
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(platform::OpenFileCount(), 0);
+}
+
+TEST_F(CardsTest, AWriteProtectedCardDiskKeepsTheOldCard) {
+  PutCard("GUT.eps", "alte Karte");
+  fs::permissions(disk_.cards, fs::perms::owner_read | fs::perms::owner_exec);
+  if (::access(disk_.cards.c_str(), W_OK) == 0) {
+    fs::permissions(disk_.cards, fs::perms::owner_all);
+    GTEST_SKIP() << "permissions do not stop this user from writing";
+  }
+  EXPECT_NE(Run(cards::SaveCard, "\"gut\" CR j"), ErrorCode::None);
+  platform::CloseAllFiles();
+  fs::permissions(disk_.cards, fs::perms::owner_all);
+  EXPECT_EQ(ReadFile(disk_.cards / "GUT.eps"), "alte Karte");
+  EXPECT_EQ(FileNames(disk_.cards), (std::vector<std::string>{"GUT.eps", "eps"}));
 }
 
 // ---------------------------------------------------------------- labelling

@@ -216,28 +216,25 @@ TEST_F(ConfigEditorTest, SavesTenLinesWithTheLabelsEmptiedAndLineNineKept) {
                                                     "a:\\karten\\", "frei text", "LQ"}));
   ExpectOnlyTheConfig();
   // Back in the menu afterwards.
-  EXPECT_EQ(testing_support::TextAt([&](int x, int y) { return run.page.At(x, y); }, 3, 50, 13), "F1   >   Rand");
+  EXPECT_EQ(testing_support::DumpText(run.page, 3, 50, 13), "F1   >   Rand");
 }
 
 TEST_F(ConfigEditorTest, TheEditorShowsTheOldPathAndTheQuestionRepeatsUntilOneOrTwo) {
   WriteFile(config(), ConfigText({"", "a:\\bilder\\", "", "a:\\schrift\\", "", "a:\\rand\\", "", "a:\\karten\\",
                                   "", ""}));
-  const auto at = [](const testing_support::RunResult& r) {
-    return [&r](int x, int y) { return r.page.At(x, y); };
-  };
   const auto first = RunZimbelo(ws(), "F9");
   ASSERT_EQ(first.status, 0) << first.err;
-  EXPECT_EQ(testing_support::TextAt(at(first), 13, 39, 33), "Alter Suchweg fuer BILDER-DATEIEN");
-  EXPECT_EQ(testing_support::TextAt(at(first), 15, 39, 11), "a:\\bilder\\ ");
-  EXPECT_EQ(testing_support::TextAt(at(first), 17, 39, 33), "Neuer Suchweg fuer BILDER-DATEIEN");
-  EXPECT_EQ(testing_support::TextAt(at(first), 19, 39, 3), "?  ");
-  EXPECT_EQ(testing_support::TextAt(at(first), 21, 39, 18), "CR = Alter Suchweg");
+  EXPECT_EQ(testing_support::DumpText(first.page, 13, 39, 33), "Alter Suchweg fuer BILDER-DATEIEN");
+  EXPECT_EQ(testing_support::DumpText(first.page, 15, 39, 11), "a:\\bilder\\ ");
+  EXPECT_EQ(testing_support::DumpText(first.page, 17, 39, 33), "Neuer Suchweg fuer BILDER-DATEIEN");
+  EXPECT_EQ(testing_support::DumpText(first.page, 19, 39, 3), "?  ");
+  EXPECT_EQ(testing_support::DumpText(first.page, 21, 39, 18), "CR = Alter Suchweg");
 
   // An empty printer type: keys other than 1 and 2 leave the question up.
   const auto waiting = RunZimbelo(ws(), "F9 CR CR CR CR 3 x ESC CR F1");
   ASSERT_EQ(waiting.status, 0) << waiting.err;
-  EXPECT_EQ(testing_support::TextAt(at(waiting), 13, 39, 26), "1 > FX Drucker ( 9-Nadeln)");
-  EXPECT_EQ(testing_support::TextAt(at(waiting), 15, 39, 26), "2 > LQ Drucker (24-Nadeln)");
+  EXPECT_EQ(testing_support::DumpText(waiting.page, 13, 39, 26), "1 > FX Drucker ( 9-Nadeln)");
+  EXPECT_EQ(testing_support::DumpText(waiting.page, 15, 39, 26), "2 > LQ Drucker (24-Nadeln)");
   EXPECT_EQ(SavedLines()[9], "");  // nothing saved yet
 
   const auto saved = RunZimbelo(ws(), "F9 CR CR CR CR 3 x 1 IDLE");
@@ -266,7 +263,7 @@ TEST_F(ConfigEditorTest, WithoutAConfigTheEditorOffersDriveA) {
   for (const auto& e : fs::directory_iterator(ws())) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"CONFIG.ZMB"});
   const auto again = RunZimbelo(ws(), "F9");
-  EXPECT_EQ(testing_support::TextAt([&](int x, int y) { return again.page.At(x, y); }, 15, 39, 4), "a:\\ ");
+  EXPECT_EQ(testing_support::DumpText(again.page, 15, 39, 4), "a:\\ ");
 }
 
 }  // namespace

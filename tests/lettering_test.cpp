@@ -2,6 +2,7 @@
 // in this process on a headless page with fonts made by the tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -10,6 +11,7 @@
 #include "config/config.hpp"
 #include "lettering/font_file.hpp"
 #include "lettering/lettering.hpp"
+#include "lettering/shape_file.hpp"
 #include "lettering/text_line.hpp"
 #include "platform/frontend.hpp"
 #include "platform/headless.hpp"
@@ -127,6 +129,8 @@ class LetteringTest : public ::testing::Test {
     platform::EndWhenScriptDone(false);
     platform::UseKeyScript({});
     platform::CloseAllFiles();
+    platform::UseFrontend(platform::HeadlessFrontend(false));
+    platform::InstallErrorHandler(shell::ErrorHandler);
   }
 
   // Runs one function with a key script, as the main loop would.
@@ -270,6 +274,36 @@ TEST_F(LetteringTest, AShortWidthFileFailsOnlyForCodesItLacks) {
   EXPECT_EQ(g_failures[0].code, ErrorCode::PastEnd);
 }
 
+TEST_F(LetteringTest, ShapeFilesLoadTheirDataAndNothingElse) {
+  // A written capture loads back byte for byte; the end mark is not read.
+  std::vector<std::uint8_t> data(2000);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = std::uint8_t(i * 7 + 1);
+  lettering::SaveShapeFile("a:\\cap.hbs", data);
+  const std::string file = testing_support::ReadFile(dir_.path / "a" / "cap.hbs");
+  ASSERT_EQ(file.size(), 2008u);
+  EXPECT_EQ(file.substr(0, 7), std::string("\xFD\0\0\0\0\xD0\x07", 7));
+  EXPECT_EQ(file.back(), '\x1A');
+  auto& buffer = screen::Shared().BlockBuffer;
+  buffer.fill(0x77);
+  lettering::LoadShapeFile("a:\\cap.hbs");
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), buffer.begin()));
+  EXPECT_EQ(buffer[2000], 0x77);
+  EXPECT_EQ(platform::OpenFileCount(), 0);
+
+  // Too long for the buffer, or no marker: refused before a data byte is
+  // read, though the bytes are there.
+  for (const std::string& head : {std::string("\xFD\0\0\0\0\xC3\x5D", 7), std::string("\xFE\0\0\0\0\xD0\x07", 7)}) {
+    testing_support::WriteFile(dir_.path / "a" / "bad.hbs", head + std::string(24003, '\x11') + '\x1A');
+    buffer.fill(0x77);
+    g_failures.clear();
+    EXPECT_EQ(Run([] { lettering::LoadShapeFile("a:\\bad.hbs"); }, ""), End::Abandoned);
+    ASSERT_EQ(g_failures.size(), 1u);
+    EXPECT_EQ(g_failures[0].code, ErrorCode::BadFileMode);
+    EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0x77), screen::kBlockBufferBytes);
+    EXPECT_EQ(platform::OpenFileCount(), 0);
+  }
+}
+
 // ---------------------------------------------------------------- composing a line
 
 TEST_F(LetteringTest, AddingAndDeletingCharactersKeepsPreviewAndWidthInStep) {
@@ -293,6 +327,21 @@ TEST_F(LetteringTest, AddingAndDeletingCharactersKeepsPreviewAndWidthInStep) {
   EXPECT_EQ(lettering::LineWidth(), 0);
   EXPECT_EQ(PreviewInk(8).x2, -1);
   EXPECT_TRUE(g_beep_pages.empty());
+}
+
+TEST_F(LetteringTest, DeletingDrawsTheSpaceGlyphEvenWhenItIsNotBlank) {
+  TestFont f = StandardFont();
+  for (int r = 0; r < 8; ++r) f.Glyph(' ', r, 0) = 0x81;
+  testing_support::WriteFont(folder_, f);
+  const lettering::Font font = Load(f);
+  int p = 1;
+  lettering::AddCharacter(font, p, 'A');
+  lettering::DeleteCharacter(font, p);
+  EXPECT_EQ(lettering::LineWidth(), 0);
+  // The left 9 columns of the space glyph: pixels 0 and 7 of each row.
+  EXPECT_EQ(PreviewInk(8), (Box{304, 60, 311, 67}));
+  for (int y = 60; y <= 67; ++y) EXPECT_EQ(platform::Page()[std::size_t(screen::PixelAddress(304, y))], 0x81);
+  EXPECT_EQ(screen::ReadPixel(312, 60), 0);
 }
 
 TEST_F(LetteringTest, WidthBytesZeroAndOneAddCharactersThatDrawNothing) {

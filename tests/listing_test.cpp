@@ -112,7 +112,7 @@ TEST_F(ListingTest, UsableNamesInNameOrderInTheFixedLayout) {
   for (const std::string& line : lines) EXPECT_EQ(line.find(','), std::string::npos) << line;
   // The temporary file it was written through is gone.
   int entries = 0;
-  for (const auto& e : fs::directory_iterator(Pictures())) entries += e.path().filename().string()[0] == '.';
+  for (const auto& e : fs::directory_iterator(Pictures())) entries += e.path().filename().string().rfind(".zimbelo", 0) == 0;
   EXPECT_EQ(entries, 0);
 
   pictures::MakeListing(ListKind::Pictures);
@@ -165,7 +165,7 @@ TEST_F(ListingTest, AFolderThatCannotTakeTheListing) {
   EXPECT_EQ(g_codes, std::vector<ErrorCode>{ErrorCode::AccessDenied});
   fs::remove(Pictures() / "bild.dir");
   int entries = 0;
-  for (const auto& e : fs::directory_iterator(Pictures())) entries += e.path().filename().string()[0] == '.';
+  for (const auto& e : fs::directory_iterator(Pictures())) entries += e.path().filename().string().rfind(".zimbelo", 0) == 0;
   EXPECT_EQ(entries, 0);
 
   // A folder path that is a file.

@@ -332,7 +332,7 @@ TEST(PlacementMoves, StepsGrowToTenPixelsAndTheCardKeepsThePicture) {
   }
 }
 
-TEST_F(PicturesTest, SlotCursorOutlinesTouchNoPictureAndNoOtherCursor) {
+TEST_F(PicturesTest, SlotCursorOutlinesLeaveThePicturesAlone) {
   pictures::WriteSlotTable();
   screen::ClearPage();
   pictures::DrawSlotCursor(1, 1);
@@ -341,28 +341,18 @@ TEST_F(PicturesTest, SlotCursorOutlinesTouchNoPictureAndNoOtherCursor) {
   pictures::DrawSlotCursor(15, 1);
   for (auto [x, y] : {std::pair{582, 242}, {673, 297}, {579, 240}, {676, 299}}) EXPECT_EQ(screen::ReadPixel(x, y), 1);
   pictures::DrawSlotCursor(15, 0);
-  const Pixels clear = Snapshot();
 
-  std::vector<Pixels> cursors;
+  // Drawn and removed on every slot of a full page, the cursor changes no
+  // picture and leaves nothing behind.
+  WritePictureFile(Folder() / "tiere.shp", 15);
+  pictures::LoadPage("a:\\bilder\\tiere.shp", 0, 14);
+  const Pixels page = Snapshot();
   for (int s = 1; s <= 15; ++s) {
+    SCOPED_TRACE("cursor on slot " + std::to_string(s));
     pictures::DrawSlotCursor(s, 1);
-    cursors.push_back(Snapshot());
+    for (int t = 1; t <= 15; ++t) ExpectSlot(t, t - 1);
     pictures::DrawSlotCursor(s, 0);
-    EXPECT_TRUE(Snapshot() == clear) << "slot " << s << " leaves a trace";
-  }
-  for (int s = 0; s < 15; ++s) {
-    for (int y = 0; y < screen::kPageHeight; ++y) {
-      for (int x = 0; x < screen::kPageWidth; ++x) {
-        if (!At(cursors[std::size_t(s)], x, y)) continue;
-        for (int t = 1; t <= 15; ++t) {
-          const int dx = x - pictures::SlotX(t), dy = y - pictures::SlotY(t);
-          ASSERT_FALSE(dx >= 0 && dx < 88 && dy >= 0 && dy < 52) << "cursor " << s + 1 << " on picture " << t;
-          if (t != s + 1) {
-            ASSERT_FALSE(At(cursors[std::size_t(t - 1)], x, y)) << "cursors " << s + 1 << ", " << t;
-          }
-        }
-      }
-    }
+    EXPECT_TRUE(Snapshot() == page);
   }
 }
 

@@ -2,6 +2,7 @@
 // modes, safe replacement of written files, byte access and end of file.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -164,6 +165,29 @@ TEST_F(DosFilesTest, AWrittenFileReplacesTheOldOneOnlyWhenClosed) {
   EXPECT_EQ(ReadFile(work / "a" / "Bilder" / "Bild.DIR"), "");
 }
 
+TEST_F(DosFilesTest, AWrittenFileKeepsThePermissionsOfTheFileItReplaces) {
+  const fs::path target = work / "CONFIG.ZMB";
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  platform::OpenFile("config.zmb", FileMode::Output);
+  platform::CloseFile();
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  const mode_t mask = ::umask(022);
+  platform::OpenFile("neu.txt", FileMode::Output);
+  platform::CloseFile();
+  ::umask(mask);
+  EXPECT_EQ(fs::status(work / "neu.txt").permissions(), fs::perms(0644));
+}
+
+TEST_F(DosFilesTest, AReadOnlyFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  const fs::path target = work / "CONFIG.ZMB";
+  fs::permissions(target, fs::perms::owner_read);
+  EXPECT_EQ(CodeRaisedBy([] { platform::OpenFile("config.zmb", FileMode::Output); }), ErrorCode::AccessDenied);
+  fs::permissions(target, fs::perms::owner_all);
+  EXPECT_EQ(ReadFile(target), "x\r\n");
+}
+
 TEST_F(DosFilesTest, ByteAccessStoresWhatIsThereBeforeFailingAtTheEnd) {
   platform::OpenFile("a:\\bilder\\bild1.shp", FileMode::Binary);
   EXPECT_EQ(platform::FileSize(), 10);
@@ -258,6 +282,21 @@ TEST_F(MountedDiskTest, AWriteProtectedDiskRefusesWritesButReads) {
   EXPECT_EQ(platform::OpenFileCount(), 0);
   platform::OpenFile("d:\\karte.eps", FileMode::Input);
   EXPECT_EQ(platform::ReadItem(), "alt");
+}
+
+// The settings editor saving into a write-protected work folder, end to end.
+TEST_F(MountedDiskTest, SavingOnAWriteProtectedWorkFolderAsksAndNoKeepsTheFile) {
+  Mount(0, "size=64k");
+  const std::string config = "\r\na:\\\r\n\r\na:\\\r\n\r\na:\\\r\n\r\na:\\\r\n\r\nLQ\r\n";
+  WriteFile(disk / "config.zmb", config);
+  ASSERT_EQ(::mount("zimbelo-test", disk.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
+  const auto asking = testing_support::RunZimbelo(disk, "F9 \"c:\\neu\" CR CR CR CR 1");
+  ASSERT_EQ(asking.status, 0) << asking.err;
+  EXPECT_EQ(testing_support::DumpText(asking.page, 22, 48, 29), "     Fertig ? j/n            ");
+  const auto back = testing_support::RunZimbelo(disk, "F9 \"c:\\neu\" CR CR CR CR 1 x n IDLE");
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(testing_support::DumpText(back.page, 3, 50, 13), "F1   >   Rand");
+  EXPECT_EQ(ReadFile(disk / "config.zmb"), config);
 }
 
 }  // namespace

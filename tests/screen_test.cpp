@@ -262,6 +262,26 @@ TEST_F(ScreenPageTest, BlockRoundTripRestoresThePageExactly) {
   EXPECT_EQ(platform::Page(), page);
 }
 
+// ---------------------------------------------------------------- the page on the display
+
+TEST_F(ScreenPageTest, EveryPixelReachesTheDisplayInThePalettesColours) {
+  std::mt19937 rng(23);
+  RandomPage(rng);
+  std::vector<std::uint32_t> pixels(std::size_t(W) * H);
+  // Twice with each tint, in turn: a palette change must take effect.
+  for (const platform::Tint tint : {platform::Tint::Amber, platform::Tint::Green, platform::Tint::Amber}) {
+    const platform::Palette palette = platform::PaletteFor(tint);
+    ASSERT_NE(palette.lit, palette.dark);
+    platform::PageToPixels(platform::Page(), palette, pixels.data());
+    for (int y = 0; y < H; ++y) {
+      for (int x = 0; x < W; ++x) {
+        ASSERT_EQ(pixels[std::size_t(y) * W + std::size_t(x)], screen::ReadPixel(x, y) ? palette.lit : palette.dark)
+            << "at (" << x << "," << y << ")";
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------- FillRect
 
 TEST_F(ScreenPageTest, FillRectClearsTheInsideAndFramesItOnePixelOut) {

@@ -9,6 +9,7 @@ PACKAGES="
   libsdl2-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data console-setup-linux
+  libfreetype-dev libturbojpeg0-dev fonts-urw-base35 fonts-dejavu-core fonts-symbola
   xvfb xdotool x11-apps imagemagick
   libcups2-dev
 "

@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_keyboard.hpp"
 
 #include <array>
-#include <cstdio>
 
 #include "platform/key_script.hpp"
 
@@ -232,8 +231,6 @@ std::vector<KeyPress> TextToKeys(const char* utf8) {
 }
 
 KeyOutcome TranslateKeyEvent(const SDL_Event& event) {
-  if (event.type==SDL_KEYDOWN||event.type==SDL_KEYUP) fprintf(stderr,"DBG %s sc=%d sym=%d mod=%x rep=%d\n", event.type==SDL_KEYDOWN?"down":"up", int(event.key.keysym.scancode), int(event.key.keysym.sym), event.key.keysym.mod, event.key.repeat);
-  if (event.type==SDL_TEXTINPUT) fprintf(stderr,"DBG text %s\n", event.text.text);
   switch (event.type) {
     case SDL_KEYDOWN: return KeyDown(event.key);
     case SDL_KEYUP: return KeyUp(event.key);

@@ -17,6 +17,7 @@
 #include "screen/shared.hpp"
 #include "screen/text_font.hpp"
 #include "shell/shell.hpp"
+#include "support/run_zimbelo.hpp"
 
 namespace testing_support {
 
@@ -139,6 +140,12 @@ inline std::string TextAt(const PixelAt& pixel, int row, int column, int length)
 // The same for the page in memory.
 inline std::string PageText(int row, int column, int length) {
   return TextAt([](int x, int y) { return screen::ReadPixel(x, y); }, row, column, length);
+}
+
+// The same for a page dump of the real program.
+inline std::string DumpText(const PageDump& dump, int row, int column, int length) {
+  if (dump.width != screen::kPageWidth || dump.height != screen::kPageHeight) return "(no page dump)";
+  return TextAt([&dump](int x, int y) { return dump.At(x, y); }, row, column, length);
 }
 
 }  // namespace testing_support

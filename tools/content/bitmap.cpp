@@ -15,7 +15,7 @@ struct Tap {
 // The source pixels that cover each of `out` target pixels spread over
 // `in` source pixels, with the share each contributes.
 std::vector<std::vector<Tap>> AreaTaps(int in, int out) {
-  std::vector<std::vector<Tap>> taps(std::size_t(out));
+  std::vector<std::vector<Tap>> taps(static_cast<std::size_t>(out));
   const double step = double(in) / double(out);
   for (int i = 0; i < out; ++i) {
     const double from = i * step, to = (i + 1) * step;

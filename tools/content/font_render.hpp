@@ -50,6 +50,7 @@ bool HasSign(SignFont& font, char32_t sign);
 // centred. False when the font has no such sign.
 struct SignStyle {
   int margin = 3;
+  double aspect = kPixelAspect;  // widening across, for the page's pixel shape
   ToneChoice tones{Tones::Threshold, 150};
 };
 bool SignPicture(SignFont& font, char32_t sign, int width, int height, const SignStyle& style, Bitmap& picture);

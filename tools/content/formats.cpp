@@ -1,5 +1,6 @@
 #include "tools/content/formats.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 

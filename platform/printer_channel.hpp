@@ -1,0 +1,68 @@
+// The printer channel's targets and what the rest of the program may know
+// of them: which target strings are valid, how a printer status byte maps
+// to an error code, and a stand-in printer for tests.
+//
+// Targets (the host setup's printer string):
+//   file:PATH    appends each run's bytes to the file PATH;
+//   device:PATH  a printer device such as /dev/usb/lp0 or /dev/lp0, asked
+//                for its status after every piece;
+//   cups:QUEUE   one raw job on the print queue QUEUE for each print run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.hpp"
+
+namespace platform {
+
+enum class PrinterKind { None, File, Device, Queue };
+
+struct PrinterTarget {
+  PrinterKind kind = PrinterKind::None;
+  std::string name;  // the path or the queue name
+};
+
+// Splits a target string; kind None when it is not a valid target.
+PrinterTarget ParsePrinterTarget(std::string_view text);
+
+// A print queue name as the print system allows it: 1 to 127 printable
+// ASCII characters without blanks, slashes, backslashes, quotes, '?' or
+// '#'. The name reaches the print system only as a name.
+bool IsQueueName(std::string_view name);
+
+// The error code for the status byte a printer device reports (the
+// parallel port's status lines, which the USB printer class reports in the
+// same bits): paper out 27, else an error 57, else None.
+ErrorCode CodeForPrinterStatus(int status);
+
+// How long a device may take a write without any progress before the
+// piece fails with PrinterTimeout (10 seconds).
+constexpr double kDeviceTimeoutSeconds = 10.0;
+
+// ---------------------------------------------------------------- for tests
+
+// A stand-in printer: while set, every piece goes to it in place of the
+// target, and what it returns is the printer's status after the piece.
+using PrinterDouble = std::function<ErrorCode(std::span<const std::uint8_t> piece)>;
+void UsePrinterDouble(PrinterDouble stand_in);  // empty: the real target again
+// Shortens the device time-out; a value <= 0 restores the standard one.
+void SetDeviceTimeout(double seconds);
+
+// ---------------------------------------------------------------- print queues
+
+// The print-queue side of the channel (libcups). Each function returns the
+// piece's status; a failure leaves no job behind.
+namespace queue {
+// Creates the run's job on the first call, then writes the piece to it.
+ErrorCode Send(const std::string& name, std::span<const std::uint8_t> piece);
+// Closes the run's job so that it prints (nothing when none was created).
+ErrorCode Finish();
+// Cancels the run's job (nothing when none is open).
+void Cancel();
+}  // namespace queue
+
+}  // namespace platform

@@ -1,0 +1,127 @@
+// The print-queue target cups:QUEUE: one raw job for each print run,
+// streamed piece by piece on a connection of its own, so that the job can
+// be cancelled when the run is abandoned.
+//
+// A job whose stream broke off is cancelled, never printed half. The run's
+// bytes so far are kept, so a repeat starts a new job with all of them and
+// the queue still receives the run whole, as one job.
+#include <cups/cups.h>
+
+#include <vector>
+
+#include "platform/printer_channel.hpp"
+
+namespace platform::queue {
+
+namespace {
+
+constexpr int kConnectMs = 10'000;
+constexpr double kIoTimeoutSeconds = kDeviceTimeoutSeconds;
+constexpr char kJobTitle[] = "zimbelo";
+
+struct Job {
+  std::string name;             // the queue
+  http_t* http = nullptr;       // the connection the document streams on
+  int id = 0;                   // 0: no job open
+  std::vector<std::uint8_t> run;  // every byte of the run the queue took
+};
+
+Job g_job;
+
+http_t* Connect() {
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr);
+  if (http != nullptr) httpSetTimeout(http, kIoTimeoutSeconds, nullptr, nullptr);
+  return http;
+}
+
+// Drops the open job: the stream is cut and the job cancelled. The run's
+// bytes stay for a repeat.
+void DropJob() {
+  if (g_job.http != nullptr) httpClose(g_job.http);
+  g_job.http = nullptr;
+  if (g_job.id != 0) {
+    if (http_t* http = Connect()) {
+      cupsCancelJob2(http, g_job.name.c_str(), g_job.id, 0);
+      httpClose(http);
+    }
+  }
+  g_job.id = 0;
+}
+
+// Whether the queue exists, runs and takes jobs.
+bool QueueReady(http_t* http, const std::string& name) {
+  char uri[HTTP_MAX_URI];
+  if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                       name.c_str()) != HTTP_URI_STATUS_OK) {
+    return false;
+  }
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  static const char* const kWanted[] = {"printer-state", "printer-is-accepting-jobs"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, kWanted);
+  ipp_t* response = cupsDoRequest(http, request, "/");  // takes the request
+  bool ready = response != nullptr && cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+  if (ready) {
+    ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+    ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    if (state != nullptr && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) ready = false;
+    if (accepting != nullptr && !ippGetBoolean(accepting, 0)) ready = false;
+  }
+  ippDelete(response);
+  return ready;
+}
+
+// Opens the run's job and writes what the run has sent so far.
+bool OpenJob(const std::string& name) {
+  g_job.name = name;
+  g_job.http = Connect();
+  if (g_job.http == nullptr || !QueueReady(g_job.http, name)) return false;
+  g_job.id = cupsCreateJob(g_job.http, name.c_str(), kJobTitle, 0, nullptr);
+  if (g_job.id == 0) return false;
+  if (cupsStartDocument(g_job.http, name.c_str(), g_job.id, kJobTitle, CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
+    return false;
+  }
+  return g_job.run.empty() ||
+         cupsWriteRequestData(g_job.http, reinterpret_cast<const char*>(g_job.run.data()), g_job.run.size()) ==
+             HTTP_STATUS_CONTINUE;
+}
+
+}  // namespace
+
+ErrorCode Send(const std::string& name, std::span<const std::uint8_t> piece) {
+  if (g_job.id == 0 && !OpenJob(name)) {
+    DropJob();
+    return ErrorCode::PrinterTimeout;
+  }
+  if (cupsWriteRequestData(g_job.http, reinterpret_cast<const char*>(piece.data()), piece.size()) !=
+      HTTP_STATUS_CONTINUE) {
+    DropJob();
+    return ErrorCode::PrinterTimeout;
+  }
+  g_job.run.insert(g_job.run.end(), piece.begin(), piece.end());
+  return ErrorCode::None;
+}
+
+ErrorCode Finish() {
+  if (g_job.id == 0) {
+    if (g_job.run.empty()) return ErrorCode::None;
+    if (!OpenJob(g_job.name)) {  // the job broke off after the last piece
+      DropJob();
+      return ErrorCode::PrinterTimeout;
+    }
+  }
+  if (cupsFinishDocument(g_job.http, g_job.name.c_str()) > IPP_STATUS_OK_CONFLICTING) {
+    DropJob();
+    return ErrorCode::PrinterTimeout;
+  }
+  httpClose(g_job.http);
+  g_job = Job{};
+  return ErrorCode::None;
+}
+
+void Cancel() {
+  DropJob();
+  g_job = Job{};
+}
+
+}  // namespace platform::queue

@@ -1,0 +1,228 @@
+#!/bin/bash
+# The real window under Xvfb: the menu shows exactly as the headless dump
+# of the same state, a resized window keeps whole-pixel scaling with black
+# borders, typed keys (umlauts on a German layout, Alt plus keypad digits)
+# arrive as code page 437, closing the window asks the exit question and
+# "n" keeps the program running, Alt+Enter toggles full screen without
+# reaching the program as Enter (when a window manager is at hand), and
+# F10 then j ends the program with status 0.
+#
+# Usage: window_test.sh ZIMBELO_BINARY. Exits 77 (skipped) when Xvfb,
+# xdotool or ImageMagick is missing.
+set -u
+
+zimbelo=$1
+for tool in Xvfb xdotool import compare identify; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+wm_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$app_pid" ] && wait "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/app.log" ] && sed 's/^/  zimbelo: /' "$work/app.log"
+  # Keep the last screenshot where it can be looked at.
+  [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/window_test-ACTUAL.png" &&
+    echo "  last screenshot: ${TMPDIR:-/tmp}/window_test-ACTUAL.png"
+  exit 1
+}
+
+# --- a display of our own: Xvfb picks a free number and tells it (so
+# tests running side by side never share a display)
+screen_w=1600
+screen_h=1200
+Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }
+export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+
+# A German layout, if the tools for it exist: umlauts are real keys then.
+# (A fresh Xvfb may ignore the first setxkbmap: ask until it holds.)
+german=0
+if command -v setxkbmap >/dev/null 2>&1; then
+  for _ in $(seq 10); do
+    setxkbmap -layout de >/dev/null 2>&1
+    if setxkbmap -query 2>/dev/null | grep -q '^layout: *de$'; then
+      german=1
+      break
+    fi
+    sleep 0.2
+  done
+fi
+
+# --- the workspace and the pages the window must show, from headless runs
+"$zimbelo" --init-workspace "$work/ws" >/dev/null || fail "--init-workspace"
+reference() {  # reference NAME SCALE KEYS...
+  local name=$1 scale=$2
+  shift 2
+  printf '%s\n' "$@" >"$work/$name.keys"
+  "$zimbelo" --headless --workdir "$work/ws" --keys "$work/$name.keys" --scale "$scale" \
+    --dump "$work/$name.png" || fail "headless reference $name"
+}
+if [ "$german" = 1 ]; then typed='"xäöüÄÖÜß"'; else typed='"xyz"'; fi
+reference menu 2
+reference menu1 1
+reference question 2 ESC
+reference typed 2 F9 "$typed" ALT+130
+
+# --- the window
+"$zimbelo" --workdir "$work/ws" >"$work/app.log" 2>&1 &
+app_pid=$!
+wid=""
+for _ in $(seq 100); do
+  wid=$(xdotool search --class zimbelo 2>/dev/null | head -1)
+  [ -n "$wid" ] && break
+  kill -0 "$app_pid" 2>/dev/null || fail "zimbelo ended before its window showed"
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no window of class zimbelo"
+[ "$(xdotool getwindowname "$wid")" = "ZIMBELO" ] || fail "window title is '$(xdotool getwindowname "$wid")'"
+
+geometry() { xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p'; }
+wait_geometry() {  # wait_geometry WxH
+  for _ in $(seq 50); do
+    [ "$(geometry)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "window geometry is $(geometry), not $1"
+}
+# Screenshots of the window (or a crop of it) until it matches a reference.
+same() {  # same IMAGE REFERENCE
+  [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]
+}
+wait_shows() {  # wait_shows REFERENCE WHAT [CROP] [root]
+  local ref=$1 what=$2 crop=${3:-} source=${4:-$wid}
+  for _ in $(seq 40); do
+    if [ -n "$crop" ]; then
+      import -window "$source" -crop "$crop" +repage "$work/shot.png" 2>/dev/null
+    else
+      import -window "$source" "$work/shot.png" 2>/dev/null
+    fi
+    same "$work/shot.png" "$ref" && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "zimbelo ended while showing $what"
+    sleep 0.15
+  done
+  fail "the window does not show $what"
+}
+all_black() {  # all_black CROP
+  import -window "$wid" -crop "$1" +repage "$work/band.png" 2>/dev/null
+  [ "$(identify -format '%[max]' "$work/band.png")" = "0" ]
+}
+
+wait_geometry 1440x1044
+wait_shows "$work/menu.png" "the menu at 2 x 3"
+
+# Resized: the largest whole scale that fits (1 x 2 in 1000 x 800), centred,
+# with black borders.
+xdotool windowsize "$wid" 1000 800
+wait_geometry 1000x800
+wait_shows "$work/menu1.png" "the menu at 1 x 2 in a resized window" 720x696+140+52
+all_black 140x800+0+0 && all_black 1000x52+0+0 && all_black 140x800+860+0 && all_black 1000x52+0+748 ||
+  fail "the border around the page is not black"
+xdotool windowsize "$wid" 1440 1044
+wait_geometry 1440x1044
+wait_shows "$work/menu.png" "the menu after resizing back"
+
+# Typed keys in the settings editor's line input.
+xdotool key F9
+if [ "$german" = 1 ]; then xdotool type --delay 40 'xäöüÄÖÜß'; else xdotool type --delay 40 'xyz'; fi
+xdotool keydown Alt_L key KP_1 KP_3 KP_0 keyup Alt_L
+wait_shows "$work/typed.png" "the typed line (ALT+130 as é)"
+
+# Full screen needs a window manager to grant it.
+if command -v openbox >/dev/null 2>&1; then
+  openbox >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  sleep 1
+  xdotool windowactivate --sync "$wid" >/dev/null 2>&1
+  xdotool key alt+Return
+  wait_geometry "${screen_w}x${screen_h}"
+  wait_shows "$work/typed.png" "the page centred in full screen" \
+    "1440x1044+$(((screen_w - 1440) / 2))+$(((screen_h - 1044) / 2))"
+  xdotool key alt+Return
+  wait_geometry 1440x1044
+  # Enter would have taken the line and moved on to the next question.
+  wait_shows "$work/typed.png" "the same line after Alt+Enter twice"
+  kill "$wm_pid" 2>/dev/null
+  wait "$wm_pid" 2>/dev/null
+  wm_pid=""
+else
+  echo "NOTE: openbox is not installed; full screen not tested"
+fi
+
+# Leave the editor: Esc clears the line, Enter keeps each old path, 1 picks
+# the printer; the menu comes back.
+xdotool key Escape Return Return Return Return 1
+wait_shows "$work/menu.png" "the menu after the settings editor"
+
+# Closing the window asks the exit question; n goes back to the menu.
+if command -v python3 >/dev/null 2>&1; then
+  python3 - "$wid" <<'EOF' || fail "could not send the close request"
+# Sends WM_DELETE_WINDOW, as a window manager's close button does.
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(1)
+e = Event()
+e.xclient.type = 33  # ClientMessage
+e.xclient.window = int(sys.argv[1])
+e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.xclient.format = 32
+e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, int(sys.argv[1]), 0, 0, ctypes.byref(e))
+x.XFlush(d)
+x.XCloseDisplay(d)
+EOF
+  wait_shows "$work/question.png" "the exit question after closing the window"
+  xdotool key n
+  wait_shows "$work/menu.png" "the menu after answering n"
+else
+  echo "NOTE: python3 is not installed; closing the window not tested"
+fi
+
+# F10, then j: the program ends with status 0.
+xdotool key F10 j
+for _ in $(seq 50); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "zimbelo still runs 5 s after F10 j"
+wait "$app_pid"
+status=$?
+app_pid=""
+[ "$status" = 0 ] || fail "zimbelo ended with status $status after F10 j"
+echo "PASS"

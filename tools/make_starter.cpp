@@ -1,0 +1,483 @@
+// Builds the starter disk that every new workspace receives: lettering
+// fonts and the system font, picture files, sample cards and the list of
+// sources and licences, all made from fonts that Debian packages install.
+//
+//   make_starter --urw DIR --dejavu DIR --symbola FILE --console DIR
+//                --doc DIR --out DIR [--previews DIR]
+//
+// The output mirrors a workspace: a/schrift, a/bilder, a/karten and
+// quellen.txt, and a MANIFEST naming every file, written last.
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+#include "tools/content/bitmap.hpp"
+#include "tools/content/compose.hpp"
+#include "tools/content/cp437.hpp"
+#include "tools/content/files.hpp"
+#include "tools/content/font_render.hpp"
+#include "tools/content/formats.hpp"
+#include "tools/content/image_io.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using content::Bitmap;
+using content::BitmapFont;
+using content::Bytes;
+
+struct Sources {
+  fs::path urw, dejavu, symbola, console, doc, out, previews;
+};
+
+// Where a font or a sign comes from, for quellen.txt.
+enum class Origin { Urw, DejaVu, Terminus, Vga, Symbola };
+
+struct Licence {
+  Origin origin;
+  const char* package;
+  const char* copyright;
+  const char* licence;
+  const char* licence_file;  // below the documentation folder
+};
+
+constexpr Licence kLicences[] = {
+    {Origin::Urw, "fonts-urw-base35", "(URW)++ Design & Development, URW Software 2013-2015",
+     "GNU Affero General Public License 3 with the font exception", "fonts-urw-base35/copyright"},
+    {Origin::DejaVu, "fonts-dejavu-core", "Bitstream, Inc. 2003; DejaVu changes in the public domain",
+     "Bitstream Vera Fonts licence (changed fonts carry other names)", "fonts-dejavu-core/copyright"},
+    {Origin::Terminus, "console-setup-linux", "Dimitar Toshkov Zhekov 2010 (Terminus Font)",
+     "SIL Open Font License 1.1 (changed fonts carry other names)", "console-setup-linux/copyright.fonts.gz"},
+    {Origin::Vga, "console-data, console-setup-linux", "the Linux console font authors",
+     "GNU General Public License 2; console fonts in the public domain", "console-data/copyright"},
+    {Origin::Symbola, "fonts-symbola", "George Douros 2007-2015",
+     "free for any use; may be opened, edited, modified, regenerated, packaged and redistributed",
+     "fonts-symbola/copyright"},
+};
+
+const Licence& LicenceOf(Origin origin) {
+  for (const Licence& l : kLicences) {
+    if (l.origin == origin) return l;
+  }
+  return kLicences[0];
+}
+
+struct StarterFont {
+  const char* stem;
+  Origin origin;
+  const char* file;  // below its package's folder
+  int height;
+  const char* shown;  // the name the sample shows
+  int spacing = 1;
+  bool smooth = false;
+};
+
+// Lettering fonts. Heights stay at 42 rows or less: the lettering stages
+// each glyph above its preview line, and taller glyphs reach into it.
+const StarterFont kFonts[] = {
+    {"chan", Origin::Urw, "Z003-MediumItalic.otf", 32, "Kanzlei", 0, true},
+    {"chan", Origin::Urw, "Z003-MediumItalic.otf", 42, "Kanzlei", 0, true},
+    {"buch", Origin::Urw, "C059-Roman.otf", 24, "Buchschrift", 1, true},
+    {"fest", Origin::Urw, "C059-BdIta.otf", 36, "Festlich", 0, true},
+    {"grot", Origin::Urw, "NimbusSans-Bold.otf", 28, "Grotesk fett", 1, true},
+    {"goth", Origin::Urw, "URWGothic-Demi.otf", 32, "Gotik", 1, true},
+    {"kurs", Origin::Urw, "P052-Italic.otf", 24, "Kursiv", 0, true},
+    {"book", Origin::Urw, "URWBookman-Demi.otf", 36, "Bookman", 1, true},
+    {"roma", Origin::Urw, "NimbusRoman-Bold.otf", 40, "Antiqua", 1, true},
+    {"schm", Origin::Urw, "NimbusSansNarrow-Bold.otf", 24, "Schmal fett", 1, true},
+    {"mono", Origin::Urw, "NimbusMonoPS-Bold.otf", 20, "Schreibmaschine", 0, true},
+    {"serf", Origin::DejaVu, "DejaVuSerif.ttf", 16, "Serif", 1, false},
+    {"sans", Origin::DejaVu, "DejaVuSans-Bold.ttf", 20, "Sans fett", 1, false},
+    {"kond", Origin::DejaVu, "DejaVuSansCondensed-Bold.ttf", 36, "Kondensiert", 1, true},
+    {"pixl", Origin::Terminus, "Uni2-TerminusBold32x16.psf.gz", 32, "Pixel", 0, false},
+};
+
+struct Theme {
+  const char* file;   // picture file name
+  const char* title;  // theme
+  std::vector<char32_t> signs;
+};
+
+const std::vector<Theme> kThemes = {
+    {"weihnach.shp", "Weihnachten",
+     {0x1F384, 0x1F385, 0x2603, 0x2744, 0x2745, 0x2746, 0x1F514, 0x1F56F, 0x1F381, 0x2B50, 0x2605,
+      0x1F31F, 0x1F98C, 0x1F47C, 0x1F380, 0x1F320, 0x26EA, 0x1F3B6, 0x1F36A, 0x1F332, 0x2728, 0x1F54A,
+      0x1F319, 0x1F386, 0x1F6F7, 0x1F9E6, 0x26F8, 0x1F3BF, 0x2606, 0x1F328, 0x1F377, 0x1F3E0}},
+    {"ostern.shp", "Ostern",
+     {0x1F423, 0x1F424, 0x1F425, 0x1F407, 0x1F430, 0x1F95A, 0x1F337, 0x1F338, 0x1F411, 0x1F33C, 0x1F98B,
+      0x1F414, 0x1F413, 0x1F331, 0x2600, 0x1F41D, 0x1F41E, 0x1F33F, 0x1F340, 0x1F426, 0x1F54A, 0x1F955,
+      0x1F514, 0x26EA, 0x1F33B, 0x1F308, 0x1F41B, 0x1F373, 0x273F, 0x2740, 0x1F43E}},
+    {"geburtst.shp", "Geburtstag",
+     {0x1F382, 0x1F388, 0x1F389, 0x1F38A, 0x1F942, 0x1F37E, 0x1F370, 0x1F381, 0x1F380, 0x1F56F, 0x1F3B5,
+      0x1F3B6, 0x1F386, 0x1F387, 0x1F377, 0x1F378, 0x1F379, 0x1F37A, 0x1F3BA, 0x1F3B8, 0x1F3B9, 0x1F941,
+      0x1F3B7, 0x1F3BB, 0x1F3A9, 0x1F451, 0x1F339, 0x1F490, 0x1F36D, 0x1F36C, 0x1F366, 0x1F3A0, 0x1F3A1}},
+    {"blumen.shp", "Blumen",
+     {0x1F337, 0x1F338, 0x1F339, 0x1F33A, 0x1F33B, 0x1F33C, 0x1F490, 0x1F940, 0x1F331, 0x1F33F, 0x1F340,
+      0x2618, 0x1F341, 0x1F342, 0x1F343, 0x1F33E, 0x1F335, 0x1F334, 0x1F333, 0x1F332, 0x1F344, 0x273F,
+      0x2740, 0x2741, 0x273E, 0x2743, 0x274B, 0x2698, 0x1F3F5, 0x1F4AE, 0x1F330, 0x1F347, 0x1F352, 0x1F353}},
+    {"tiere.shp", "Tiere",
+     {0x1F408, 0x1F415, 0x1F40E, 0x1F404, 0x1F416, 0x1F411, 0x1F410, 0x1F413, 0x1F407, 0x1F401, 0x1F418,
+      0x1F42A, 0x1F422, 0x1F40D, 0x1F41F, 0x1F420, 0x1F42C, 0x1F433, 0x1F40C, 0x1F98B, 0x1F41D, 0x1F41E,
+      0x1F989, 0x1F986, 0x1F98A, 0x1F981, 0x1F43B, 0x1F43C, 0x1F412, 0x1F427, 0x1F43F, 0x1F994, 0x1F992,
+      0x1F40A, 0x1F419}},
+    {"symbole.shp", "Symbole",
+     {0x2665, 0x2764, 0x263A, 0x1F600, 0x2600, 0x2601, 0x2602, 0x260E, 0x2709, 0x2708, 0x2693, 0x2615,
+      0x266B, 0x262F, 0x262E, 0x26BD, 0x270C, 0x1F44D, 0x270D, 0x1F3E0, 0x1F6B2, 0x1F697, 0x26F5, 0x1F682,
+      0x23F0, 0x1F4F7, 0x1F4DA, 0x1F4A1, 0x1F511, 0x1F48C, 0x1F48B, 0x1F393, 0x267B}},
+};
+
+struct Made {
+  std::vector<std::string> files;  // relative to the output folder
+  std::string sources;             // the text of quellen.txt before the licences
+  bool ok = true;
+};
+
+void Fail(Made& made, const std::string& what) {
+  std::fprintf(stderr, "make_starter: %s\n", what.c_str());
+  made.ok = false;
+}
+
+void Write(Made& made, const Sources& src, const std::string& relative, const Bytes& bytes) {
+  std::string error;
+  if (!content::WriteFileAtomic(src.out / relative, bytes, error)) {
+    Fail(made, error);
+    return;
+  }
+  made.files.push_back(relative);
+}
+
+fs::path FontSource(const Sources& src, const StarterFont& f) {
+  switch (f.origin) {
+    case Origin::DejaVu: return src.dejavu / f.file;
+    case Origin::Terminus: return src.console / f.file;
+    default: return src.urw / f.file;
+  }
+}
+
+std::string Cp(std::string_view utf8) {
+  int missing = 0;
+  return content::Utf8ToCp437(utf8, missing);
+}
+
+void WriteFont(Made& made, const Sources& src, const std::string& base, const BitmapFont& font,
+               const std::vector<std::string>& sample_lines) {
+  Write(made, src, "a/schrift/" + base + ".fon", font.records);
+  Write(made, src, "a/schrift/" + base + ".brt", content::WidthFileBytes(font));
+  Write(made, src, "a/schrift/" + base + ".hbs", content::SampleFileBytes(content::SampleStrip(font, sample_lines)));
+}
+
+std::map<std::string, BitmapFont> MakeFonts(Made& made, const Sources& src) {
+  std::map<std::string, BitmapFont> fonts;
+  const BitmapFont sys = content::SystemFont();
+  WriteFont(made, src, "sys-14x1", sys, {"sys-14x1 Systemschrift", "ÄÖÜ äöü ß ½ ¼ £ ░▒▓", "Absender Anschrift"});
+  fonts["sys-14x1"] = sys;
+  made.sources += "Schriften (a/schrift):\n";
+  made.sources += "  sys-14x1: the 8 x 14 code page 437 font of the text grid, from console-data's cp865-8x14 and\n"
+                  "            console-setup-linux's Uni2-VGA14 (" + std::string(LicenceOf(Origin::Vga).licence) + ")\n";
+  for (const StarterFont& f : kFonts) {
+    content::FontRequest request;
+    request.file = FontSource(src, f);
+    request.height = f.height;
+    request.smooth = f.smooth;
+    request.spacing = f.spacing;
+    BitmapFont font;
+    content::FontReport report;
+    std::string error;
+    if (!content::MakeBitmapFont(request, font, report, error)) {
+      Fail(made, error);
+      continue;
+    }
+    const std::string base = content::FontBaseName(f.stem, f.height, font.row_bytes);
+    WriteFont(made, src, base, font, {std::string(f.shown) + " Ää Öö Üü ß", "ÄÖÜ äöü ß 1234", "Frohe Feiertage!"});
+    fonts[base] = font;
+    const Licence& l = LicenceOf(f.origin);
+    made.sources += "  " + base + ": drawn from " + f.file + " (" + report.family + "), Debian package " + l.package +
+                    "; (c) " + l.copyright + "; " + l.licence + "\n";
+  }
+  return fonts;
+}
+
+std::map<std::string, std::vector<Bitmap>> MakePictures(Made& made, const Sources& src, std::map<char32_t, Bitmap>& signs) {
+  std::map<std::string, std::vector<Bitmap>> files;
+  std::string error;
+  const content::SignFontHandle symbola = content::OpenSignFont(src.symbola, error);
+  if (!symbola) {
+    Fail(made, error);
+    return files;
+  }
+  const Licence& l = LicenceOf(Origin::Symbola);
+  made.sources += "\nBilder (a/bilder): signs of the font Symbola (" + src.symbola.filename().string() +
+                  "), Debian package " + l.package + "; (c) " + l.copyright + "; " + l.licence + "\n";
+  for (const Theme& theme : kThemes) {
+    std::vector<Bitmap> pictures;
+    std::string codes;
+    for (char32_t sign : theme.signs) {
+      Bitmap picture;
+      if (!content::SignPicture(*symbola, sign, content::kPictureWidth, content::kPictureHeight, {}, picture)) {
+        Fail(made, "Symbola has no sign U+" + std::to_string(unsigned(sign)));
+        continue;
+      }
+      pictures.push_back(picture);
+      signs[sign] = picture;
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%sU+%04X", codes.empty() ? "" : " ", unsigned(sign));
+      codes += hex;
+    }
+    Write(made, src, std::string("a/bilder/") + theme.file, content::PictureFileBytes(pictures));
+    made.sources += "  " + std::string(theme.file) + " (" + theme.title + ", " + std::to_string(pictures.size()) +
+                    " Bilder): " + codes + "\n";
+    files[theme.file] = std::move(pictures);
+  }
+  return files;
+}
+
+void Line(Bitmap& b, int x0, int y0, int x1, int y1) {
+  for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x) {
+    for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y) b.Set(x, y);
+  }
+}
+
+void Box(Bitmap& b, int x0, int y0, int x1, int y1) {
+  Line(b, x0, y0, x1, y0);
+  Line(b, x0, y1, x1, y1);
+  Line(b, x0, y0, x0, y1);
+  Line(b, x1, y0, x1, y1);
+}
+
+// Text centred across the card's visible columns with its top on row y.
+void Centre(Bitmap& card, const BitmapFont& font, int y, std::string_view utf8) {
+  const std::string text = Cp(utf8);
+  content::DrawText(card, font, content::kCardInkLeft + (content::kCardInkWidth - content::TextWidth(font, text)) / 2,
+                    y, text);
+}
+
+// Pictures of the starter disk by their sign.
+using SignPictures = std::map<char32_t, Bitmap>;
+
+const Bitmap& Sign(const SignPictures& signs, char32_t sign) {
+  static const Bitmap blank(content::kPictureWidth, content::kPictureHeight);
+  const auto it = signs.find(sign);
+  return it == signs.end() ? blank : it->second;
+}
+
+// The first of the fonts (by base-name prefix) in which the text fits the width.
+const BitmapFont& Fitting(const std::map<std::string, BitmapFont>& fonts, std::initializer_list<const char*> prefixes,
+                          std::string_view utf8, int width) {
+  const BitmapFont* last = &fonts.begin()->second;
+  for (const char* prefix : prefixes) {
+    for (const auto& [name, font] : fonts) {
+      if (name.rfind(prefix, 0) != 0) continue;
+      last = &font;
+      if (content::TextWidth(font, Cp(utf8)) <= width) return font;
+    }
+  }
+  return *last;
+}
+
+Bitmap ChristmasCard(const std::map<std::string, BitmapFont>& fonts, const SignPictures& signs) {
+  Bitmap card(content::kCardWidth, content::kCardHeight);
+  Box(card, 6, 3, 279, 340);
+  Box(card, 9, 6, 276, 337);
+  Centre(card, Fitting(fonts, {"chan42", "chan32"}, "Frohe", 250), 16, "Frohe");
+  Centre(card, Fitting(fonts, {"chan42", "chan32"}, "Weihnachten", 250), 60, "Weihnachten");
+  content::OrInto(card, Sign(signs, 0x1F56F), 18, 122);   // candle
+  content::OrInto(card, Sign(signs, 0x1F384), 99, 116);   // tree
+  content::OrInto(card, Sign(signs, 0x1F381), 180, 122);  // present
+  content::OrInto(card, Sign(signs, 0x2744), 18, 186);    // snowflakes
+  content::OrInto(card, Sign(signs, 0x1F514), 99, 180);   // bell
+  content::OrInto(card, Sign(signs, 0x2746), 180, 186);
+  Centre(card, Fitting(fonts, {"kurs24"}, "und ein gutes", 250), 256, "und ein gutes");
+  Centre(card, Fitting(fonts, {"kurs24"}, "neues Jahr!", 250), 284, "neues Jahr!");
+  return card;
+}
+
+Bitmap BirthdayCard(const std::map<std::string, BitmapFont>& fonts, const SignPictures& signs) {
+  Bitmap card(content::kCardWidth, content::kCardHeight);
+  Box(card, 6, 3, 279, 340);
+  Centre(card, Fitting(fonts, {"goth32"}, "Alles Gute", 260), 16, "Alles Gute");
+  Centre(card, Fitting(fonts, {"buch24"}, "zum", 260), 56, "zum");
+  Centre(card, Fitting(fonts, {"goth32", "grot28"}, "Geburtstag!", 260), 86, "Geburtstag!");
+  content::OrInto(card, Sign(signs, 0x1F388), 16, 130);   // balloons
+  content::OrInto(card, Sign(signs, 0x1F382), 99, 140);   // cake
+  content::OrInto(card, Sign(signs, 0x1F388), 182, 130);
+  content::OrInto(card, Sign(signs, 0x1F389), 16, 196);   // party popper
+  content::OrInto(card, Sign(signs, 0x1F381), 99, 206);   // present
+  content::OrInto(card, Sign(signs, 0x1F942), 182, 196);  // glasses
+  Centre(card, Fitting(fonts, {"kurs24"}, "Viel Glück und", 260), 272, "Viel Glück und");
+  Centre(card, Fitting(fonts, {"kurs24"}, "Gesundheit!", 260), 300, "Gesundheit!");
+  return card;
+}
+
+// The address side of a postcard. It is read with the page turned a
+// quarter clockwise, so it is drawn on a landscape canvas and turned back.
+// The labelling writes the sender at the top left and the recipient in the
+// right half below it; the stamp goes top right, the greeting bottom left.
+// Seen turned, the page's pixels lie on their side: pictures and lettering
+// for this side are drawn narrower across for that shape.
+Bitmap EasterPostcard(const Sources& src, content::SignFont& symbola) {
+  constexpr int kW = content::kCardHeight, kH = content::kCardWidth;
+  Bitmap land(kW, kH);
+  auto land_x = [](int page_y) { return content::kCardHeight - 1 - page_y; };
+  auto turned_font = [&](const char* file, int height) {
+    content::FontRequest request;
+    request.file = src.urw / file;
+    request.height = height;
+    request.smooth = true;
+    request.aspect = 1.0 / content::kPixelAspect;
+    BitmapFont font;
+    content::FontReport report;
+    std::string error;
+    if (!content::MakeBitmapFont(request, font, report, error)) std::fprintf(stderr, "make_starter: %s\n", error.c_str());
+    return font;
+  };
+  content::SignStyle turned;
+  turned.margin = 0;
+  turned.aspect = 1.0 / content::kPixelAspect;
+  auto picture = [&](char32_t sign, int w, int h) {
+    Bitmap b;
+    content::SignPicture(symbola, sign, w, h, turned, b);
+    return b;
+  };
+  // The stamp, with a perforated edge and a chick.
+  Box(land, 270, 10, 334, 84);
+  for (int x = 273; x <= 331; x += 3) land.Set(x, 13), land.Set(x, 81);
+  for (int y = 13; y <= 81; y += 3) land.Set(273, y), land.Set(331, y);
+  content::OrInto(land, picture(0x1F425, 50, 60), 278, 17);
+  const BitmapFont title = turned_font("C059-Roman.otf", 20);
+  const std::string postkarte = Cp("Postkarte");
+  content::DrawText(land, title, 176 + (90 - content::TextWidth(title, postkarte)) / 2, 16, postkarte);
+  // Rules under the recipient's lines: the glyphs of an answer on line x
+  // take page columns x to x + 13.
+  for (int line_x : {146, 169, 192, 242}) {
+    for (int x = land_x(168); x <= land_x(4); x += 2) land.Set(x, line_x + 16);
+  }
+  for (int y = 104; y <= 274; ++y) land.Set(172, y);  // message side | address side
+  const BitmapFont script = turned_font("Z003-MediumItalic.otf", 32);
+  const std::string greeting = Cp("Frohe Ostern!");
+  content::DrawText(land, script, 4 + (164 - content::TextWidth(script, greeting)) / 2, 140, greeting);
+  content::OrInto(land, picture(0x1F407, 100, 86), 8, 186);
+  content::OrInto(land, picture(0x1F337, 50, 80), 114, 190);
+  return content::TurnLeft(land);
+}
+
+bool CopyLicence(const fs::path& file, std::string& text) {
+  Bytes raw;
+  std::string error;
+  if (!content::ReadWholeFile(file, 16u << 20, raw, error)) return false;
+  if (raw.size() >= 2 && raw[0] == 0x1F && raw[1] == 0x8B) {
+    gzFile gz = gzopen(file.c_str(), "rb");
+    if (gz == nullptr) return false;
+    char chunk[65536];
+    int n = 0;
+    while ((n = gzread(gz, chunk, sizeof chunk)) > 0) text.append(chunk, std::size_t(n));
+    gzclose(gz);
+    return true;
+  }
+  text.append(raw.begin(), raw.end());
+  return true;
+}
+
+bool ParseArgs(int argc, char** argv, Sources& src) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    const fs::path value = argv[i + 1];
+    if (name == "--urw") src.urw = value;
+    else if (name == "--dejavu") src.dejavu = value;
+    else if (name == "--symbola") src.symbola = value;
+    else if (name == "--console") src.console = value;
+    else if (name == "--doc") src.doc = value;
+    else if (name == "--out") src.out = value;
+    else if (name == "--previews") src.previews = value;
+    else return false;
+  }
+  return argc % 2 == 1 && !src.urw.empty() && !src.dejavu.empty() && !src.symbola.empty() && !src.console.empty() &&
+         !src.doc.empty() && !src.out.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Sources src;
+  if (!ParseArgs(argc, argv, src)) {
+    std::fprintf(stderr,
+                 "usage: make_starter --urw DIR --dejavu DIR --symbola FILE --console DIR --doc DIR --out DIR "
+                 "[--previews DIR]\n");
+    return 2;
+  }
+  std::error_code ec;
+  for (const char* folder : {"a/schrift", "a/bilder", "a/karten"}) fs::create_directories(src.out / folder, ec);
+  if (!src.previews.empty()) fs::create_directories(src.previews, ec);
+
+  Made made;
+  const auto fonts = MakeFonts(made, src);
+  std::map<char32_t, Bitmap> signs;
+  const auto pictures = MakePictures(made, src, signs);
+  std::string error;
+  const content::SignFontHandle symbola = content::OpenSignFont(src.symbola, error);
+  if (made.ok && symbola) {
+    Write(made, src, "a/karten/weihnach.eps", content::CardFileBytes(ChristmasCard(fonts, signs)));
+    Write(made, src, "a/karten/geburt.eps", content::CardFileBytes(BirthdayCard(fonts, signs)));
+    Write(made, src, "a/karten/p-ostern.eps", content::CardFileBytes(EasterPostcard(src, *symbola)));
+    made.sources += "\nKarten (a/karten): weihnach.eps, geburt.eps and the postcard p-ostern.eps, composed of the\n"
+                    "pictures and fonts above.\n";
+  }
+  if (!made.ok) return 1;
+
+  std::string text =
+      "ZIMBELO starter disk: sources and licences\n"
+      "==========================================\n\n"
+      "Every font, picture and card of this disk was drawn by ZIMBELO's generator (tools/make_starter.cpp)\n"
+      "from the freely licensed fonts named below; the licence texts follow at the end.\n\n" +
+      made.sources + "\n\nLicence texts\n=============\n";
+  for (const Licence& l : kLicences) {
+    text += "\n----- " + std::string(l.package) + " (" + l.licence_file + ") -----\n\n";
+    if (!CopyLicence(src.doc / l.licence_file, text)) {
+      std::fprintf(stderr, "make_starter: cannot read %s\n", (src.doc / l.licence_file).c_str());
+      return 1;
+    }
+  }
+  if (!content::WriteFileAtomic(src.out / "quellen.txt", text, error)) {
+    std::fprintf(stderr, "make_starter: %s\n", error.c_str());
+    return 1;
+  }
+  made.files.push_back("quellen.txt");
+
+  if (!src.previews.empty()) {
+    for (const auto& [file, list] : pictures) {
+      const Bitmap sheet = content::ContactSheet(list, file);
+      if (!content::WriteBitmapPng(src.previews / (fs::path(file).stem().string() + ".png"), sheet, 2, 3, error)) {
+        std::fprintf(stderr, "make_starter: %s\n", error.c_str());
+      }
+    }
+    std::vector<std::pair<std::string, Bitmap>> samples;
+    for (const auto& [name, font] : fonts) {
+      Bytes data;
+      Bytes file;
+      content::ReadWholeFile(src.out / "a/schrift" / (name + ".hbs"), 1u << 20, file, error);
+      Bitmap strip;
+      if (content::ShapeFileData(file, data, error) && content::BitBlockImage(data, strip, error)) {
+        samples.emplace_back(name, strip);
+      }
+    }
+    content::WriteBitmapPng(src.previews / "fonts.png", content::SampleSheet(samples), 2, 3, error);
+    for (const char* card : {"weihnach", "geburt", "p-ostern"}) {
+      Bytes file;
+      Bitmap image;
+      if (content::ReadWholeFile(src.out / "a/karten" / (std::string(card) + ".eps"), 1u << 20, file, error) &&
+          content::ReadCard(file, image, error)) {
+        content::WriteBitmapPng(src.previews / (std::string("card-") + card + ".png"), image, 2, 3, error);
+      }
+    }
+  }
+
+  std::string manifest;
+  for (const std::string& f : made.files) manifest += f + "\n";
+  if (!content::WriteFileAtomic(src.out / "MANIFEST", manifest, error)) {
+    std::fprintf(stderr, "make_starter: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
