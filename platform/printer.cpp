@@ -115,7 +115,7 @@ WriteEnd WriteToDevice(int fd, std::span<const std::uint8_t> piece) {
     pollfd p{fd, POLLOUT, 0};
     const int r = ::poll(&p, 1, int(std::clamp<long long>(left_ms, 1, 100)));
     if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-      errno = EIO;
+      errno = ENODEV;  // the device went away
       return WriteEnd::Failed;
     }
     polled_ready = r > 0;

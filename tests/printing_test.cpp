@@ -299,7 +299,7 @@ TEST_F(Printing, KeysOutsideTheMenuAreIgnoredAndOpenEntriesPrintNothing) {
   }
   // F1 after ignored keys prints the poster on 9 pins.
   config::Entry(config::PrinterType) = "FX";
-  EXPECT_TRUE(RunPrintMenu("F6 F10 CR F4 x ESC_IS_NOT_HERE"[0] == 'F' ? "F6 F10 CR F4 x F1 \"0\" CR" : ""));
+  EXPECT_TRUE(RunPrintMenu("F6 F10 CR F4 x F1 \"0\" CR"));
   EXPECT_EQ(printer.Stream().size(), kPosterBytes);
 }
 
@@ -460,7 +460,6 @@ TEST_F(PrinterTargets, AFileGetsEachRunAppended) {
 TEST_F(PrinterTargets, TargetsThatFailTheFirstPiece) {
   const fs::path fifo = dir.path / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const fs::path plain = dir.path / "plain";
   const struct {
     std::string target;
     ErrorCode code;
@@ -522,11 +521,11 @@ TEST_F(PrinterTargets, ADeviceThatVanishesMidRunAsksAndCanBeGivenUp) {
     }
     ::close(reader);
   });
-  printer_side.join();
   platform::InstallErrorHandler(RecordThenAsk);
   RaisedCodes().clear();
   // "j" tries again, the device is still gone; "n" gives up.
   EXPECT_FALSE(RunPrintMenu("F1 CR j n"));
+  printer_side.join();
   EXPECT_EQ(RaisedCodes(), std::vector<ErrorCode>(2, ErrorCode::PrinterTimeout));
 }
 
