@@ -4,6 +4,7 @@
 
 #include "config/config.hpp"
 #include "lettering/lettering.hpp"
+#include "pictures/frames.hpp"
 #include "platform/platform.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
@@ -28,18 +29,20 @@ constexpr KindInfo kPicturesKind{config::PicturePath, "bilder", "*.shp", "bild.d
 constexpr KindInfo kFontsKind{config::FontPath, "font", "*.fon", "schrift.dir", "Schrift Disc einlegen !", ".fon",
                               true};
 constexpr KindInfo kCardsKind{config::CardPath, "eps", "*.eps", "eps.dir", "Ablage Disc einlegen !", ".eps", false};
+constexpr KindInfo kFramesKind{config::FramePath, "rand", "*.rnd", "rand.dir", kFrameDiskHint, kFrameExtension, true};
 
 constexpr int kHeaderItems = 4;
 constexpr int kLastEntry = screen::kNameListSize - 1;  // 36
 constexpr std::size_t kNameWidth = 8;
 
-std::array<int, 3> g_counts{};
+std::array<int, 4> g_counts{};
 
 const KindInfo& Info(ListKind kind) {
   switch (kind) {
     case ListKind::Pictures: return kPicturesKind;
     case ListKind::Fonts: return kFontsKind;
     case ListKind::Cards: break;
+    case ListKind::Frames: return kFramesKind;
   }
   return kCardsKind;
 }
@@ -49,6 +52,7 @@ std::array<std::string, screen::kNameListSize>& Names(ListKind kind) {
     case ListKind::Pictures: return screen::Shared().PictureNames;
     case ListKind::Fonts: return screen::Shared().FontNames;
     case ListKind::Cards: break;
+    case ListKind::Frames: return screen::Shared().FrameNames;
   }
   return screen::Shared().CardNames;
 }
@@ -85,6 +89,12 @@ void Draw(ListKind kind, int selection) {
 
 void AfterDraw(ListKind kind, int selection) {
   if (kind == ListKind::Fonts && Count(kind) >= 1) lettering::ShowFontSample(ChosenName(kind, selection));
+  if (kind == ListKind::Frames && Count(kind) >= 1) {
+    ShowFramePreview(ChosenFile(kind, selection));
+    // The names stay readable where a long list reaches the preview, and
+    // come back after a disk error has cleared the work area.
+    Draw(kind, selection);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Directory listings and the file picker shared by pictures, fonts and
-// stored cards: the listing is read into the kind's name list and shown as
+// Directory listings and the file picker shared by pictures, fonts, stored
+// cards and frames: the listing is read into the kind's name list and shown as
 // two columns in the work area, where the cursor keys move the selection.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 namespace pictures {
 
-enum class ListKind { Pictures, Fonts, Cards };
+enum class ListKind { Pictures, Fonts, Cards, Frames };
 
 // Fills the kind's name list. Pictures and fonts are listed once a run.
 void MakeListing(ListKind kind);

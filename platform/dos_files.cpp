@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/fault_injection.hpp"
 #include "platform/frontend.hpp"
 #include "platform/host_files.hpp"
 
@@ -283,12 +284,39 @@ ResolvedPath ResolveDosPath(const std::string& dos_name) {
   return r;
 }
 
+namespace {
+
+// Each try of a file operation first passes the test switch, which may
+// fail it in place of the disk (platform/fault_injection.hpp).
+template <class Describe>
+ErrorCode Injected(Describe&& describe) {
+  return faults::Injected(faults::Kind::File, describe);
+}
+
+const char* ModeName(FileMode mode) {
+  switch (mode) {
+    case FileMode::Input: return "input";
+    case FileMode::Output: return "output";
+    case FileMode::Binary: break;
+  }
+  return "binary";
+}
+
+}  // namespace
+
 void OpenFile(const std::string& dos_name, FileMode mode, int number) {
-  Attempt([&] { return OpenOnce(dos_name, mode, number); });
+  Attempt([&] {
+    const ErrorCode f = Injected([&] { return "open " + dos_name + " " + ModeName(mode); });
+    if (f != ErrorCode::None) return f;
+    return OpenOnce(dos_name, mode, number);
+  });
 }
 
 void CloseFile(int number) {
-  Attempt([&] { return CloseOnce(number); });
+  Attempt([&] {
+    if (const ErrorCode f = Injected([] { return std::string("close"); }); f != ErrorCode::None) return f;
+    return CloseOnce(number);
+  });
 }
 
 void CloseAllFiles() {
@@ -309,6 +337,10 @@ bool AtEnd(int number) {
 
 std::string ReadItem(int number) {
   for (;;) {
+    if (const ErrorCode f = Injected([] { return std::string("read item"); }); f != ErrorCode::None) {
+      Raise(f);
+      continue;
+    }
     OpenEntry& e = EntryOrRaise(number);
     if (e.mode != FileMode::Input) {
       Raise(ErrorCode::InvalidArgument);
@@ -355,12 +387,16 @@ void WriteLine(const std::string& text, int number) {
 }
 
 void WriteBytes(std::span<const std::uint8_t> bytes, int number) {
-  Attempt([&] { return WriteOnce(EntryOrRaise(number), bytes); });
+  Attempt([&] {
+    if (const ErrorCode f = Injected([&] { return "write " + std::to_string(bytes.size()); }); f != ErrorCode::None) return f;
+    return WriteOnce(EntryOrRaise(number), bytes);
+  });
 }
 
 std::int64_t FileSize(int number) {
   std::int64_t size = 0;
   Attempt([&] {
+    if (const ErrorCode f = Injected([] { return std::string("size"); }); f != ErrorCode::None) return f;
     OpenEntry& e = EntryOrRaise(number);
     if (e.mode == FileMode::Input) {
       size = std::int64_t(e.text.size());
@@ -380,6 +416,8 @@ std::int64_t FileSize(int number) {
 
 void ReadBytesAt(std::int64_t pos, std::span<std::uint8_t> dest, int number) {
   Attempt([&] {
+    const ErrorCode f = Injected([&] { return "read " + std::to_string(dest.size()) + " at " + std::to_string(pos); });
+    if (f != ErrorCode::None) return f;
     OpenEntry& e = EntryOrRaise(number);
     if (e.mode != FileMode::Binary || pos < 0) return ErrorCode::InvalidArgument;
     std::size_t done = 0;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_injection.hpp"
 #include "platform/frontend.hpp"
 #include "platform/host_files.hpp"
 
@@ -182,7 +183,13 @@ ErrorCode WriteOnce(const std::string& dos_dir, const std::string& pattern, cons
 }  // namespace
 
 void WriteListing(const std::string& dos_dir, const std::string& pattern, const std::string& listing_name) {
-  Attempt([&] { return WriteOnce(dos_dir, pattern, listing_name); });
+  Attempt([&] {
+    // The test switch may fail the try, or leave the listing unwritten.
+    const ErrorCode f = faults::Injected(faults::Kind::Listing,
+                                         [&] { return "list " + dos_dir + pattern + " > " + listing_name; });
+    if (f != ErrorCode::None || faults::ListingWritesSkipped()) return f;
+    return WriteOnce(dos_dir, pattern, listing_name);
+  });
 }
 
 }  // namespace platform

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/fault_injection.hpp"
 #include "platform/frontend.hpp"
 #include "platform/printer_channel.hpp"
 
@@ -210,7 +211,12 @@ void BeginPrintRun() {
 
 void SendPiece(std::span<const std::uint8_t> piece) {
   if (piece.empty()) return;
-  Attempt([&] { return SendOnce(piece); });
+  Attempt([&] {
+    const ErrorCode f =
+        faults::Injected(faults::Kind::Printer, [&] { return "send " + std::to_string(piece.size()); });
+    if (f != ErrorCode::None) return f;
+    return SendOnce(piece);
+  });
 }
 
 void EndPrintRun() {

@@ -1,6 +1,7 @@
 #include "screen/line_input.hpp"
 
 #include <algorithm>
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -16,6 +17,8 @@ namespace {
 
 constexpr char kEsc = 27, kEnter = 13, kBackspace = 8, kTab = 9;
 constexpr int kScanLeft = 75;
+constexpr int kLastEchoColumn = 79;
+constexpr int kLastEchoRow = 24;
 
 struct Cell {
   int row, column;
@@ -26,13 +29,16 @@ struct Cell {
 std::string LineInput(const std::string& prompt) {
   Print(prompt);
   Print("? ");
+  // A long answer continues on the next row under its own start, never in
+  // column 80 or row 25 (the screen frame) and never over the card.
+  const int wrap_column = std::min(CursorColumn(), kLastEchoColumn);
   std::string line;
   std::vector<Cell> cells;  // where each echoed character stands
   auto erase_last = [&] {
     const Cell c = cells.back();
     cells.pop_back();
     line.pop_back();
-    DrawCell(c.row, c.column, ' ');
+    if (c.row <= kLastEchoRow) DrawCell(c.row, c.column, ' ');
     Locate(c.row, c.column);
   };
   for (;;) {
@@ -53,10 +59,14 @@ std::string LineInput(const std::string& prompt) {
     }
     if (static_cast<unsigned char>(ch) < 32 && ch != kTab) continue;
     if (line.size() >= kMaxLineInput) continue;
-    if (CursorColumn() > kTextColumns) Locate(CursorRow() + 1, 1);
+    if (CursorColumn() > kLastEchoColumn) Locate(CursorRow() + 1, wrap_column);
     cells.push_back({CursorRow(), CursorColumn()});
     line.push_back(ch);
-    Print(std::string_view(ch == kTab ? " " : &line.back(), 1));
+    if (CursorRow() <= kLastEchoRow) {
+      Print(std::string_view(ch == kTab ? " " : &line.back(), 1));
+    } else {
+      Locate(CursorRow(), CursorColumn() + 1);  // taken, but not shown
+    }
   }
   Print("", true);
   return line;

@@ -26,6 +26,7 @@ struct SharedArrays {
   std::array<std::string, kNameListSize> LeftMarks{};
   std::array<std::string, kNameListSize> RightMarks{};
   std::array<std::string, kNameListSize> CardNames{};
+  std::array<std::string, kNameListSize> FrameNames{};  // F1's frame files
 };
 
 SharedArrays& Shared();

@@ -35,7 +35,10 @@ class ConfigReadTest : public ::testing::Test {
     setup.workdir = tmp.path;
     platform::UseHostSetup(setup);
   }
-  void TearDown() override { platform::CloseAllFiles(); }
+  void TearDown() override {
+    testing_support::PumpHook() = nullptr;
+    platform::CloseAllFiles();
+  }
 
   // Reads count items from a file holding text; stops at the first raised
   // code, which is returned in code.

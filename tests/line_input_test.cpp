@@ -5,7 +5,9 @@
 #include <limits>
 #include <string>
 
+#include "platform/platform.hpp"
 #include "screen/line_input.hpp"
+#include "screen/screen_page.hpp"
 #include "support/in_process.hpp"
 
 namespace {
@@ -120,13 +122,34 @@ TEST_F(LineInputTest, KeepsUmlautsAndStopsAt255Characters) {
   EXPECT_EQ(line, std::string(255, 'x'));
 }
 
-TEST_F(LineInputTest, EchoRunsOnIntoTheNextRowAndBackspaceComesBack) {
-  // From column 39, "? " takes two cells; 40 characters fill the row and
-  // the 41st lands in column 1 of the next.
-  EXPECT_EQ(TypeLine("a*40 b BS BS c CR"), std::string(39, 'a') + "c");
-  EXPECT_EQ(PageText(19, 79, 2), "ac");
-  EXPECT_EQ(PageText(20, 1, 1), " ");
+TEST_F(LineInputTest, EchoWrapsUnderItsStartAndBackspaceComesBack) {
+  // From column 39, "? " takes two cells: the answer starts in column 41
+  // and uses columns 41 to 79; the 40th character goes to column 41 of the
+  // next row, so a long answer never reaches the frame or the card.
+  EXPECT_EQ(TypeLine("a*39 b BS BS c CR"), std::string(38, 'a') + "c");
+  EXPECT_EQ(PageText(19, 78, 3), "ac ");
+  EXPECT_EQ(PageText(20, 41, 1), " ");
   EXPECT_EQ(screen::CursorRow(), 20);
+  TypeLine("a*41 CR");
+  EXPECT_EQ(PageText(20, 41, 2), "aa");
+  EXPECT_EQ(PageText(20, 1, 1), " ");
+}
+
+TEST_F(LineInputTest, ALongAnswerLeavesTheCardAndTheFrameAlone) {
+  testing_support::UseKeys("x*255 CR");
+  screen::ClearPage();
+  screen::DrawScreenFrame();
+  const platform::PageMemory framed = platform::Page();
+  screen::Locate(19, 39);
+  EXPECT_EQ(screen::LineInput(""), std::string(255, 'x'));
+  for (int y = 0; y < screen::kPageHeight; ++y) {
+    for (int x = 0; x < screen::kPageWidth; ++x) {
+      const bool echo_area = x >= 38 * 9 && x < 79 * 9 && y >= 18 * 14 && y < 24 * 14;
+      if (echo_area) continue;
+      const int was = (framed[std::size_t(screen::PixelAddress(x, y))] >> (7 - x % 8)) & 1;
+      ASSERT_EQ(screen::ReadPixel(x, y), was) << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 # arrive as code page 437, closing the window asks the exit question and
 # "n" keeps the program running, Alt+Enter toggles full screen without
 # reaching the program as Enter (when a window manager is at hand), and
-# F10 then j ends the program with status 0.
+# F10 then j ends the program with status 0. Shift, Ctrl and Alt with F10
+# do not count as F10.
 #
 # Usage: window_test.sh ZIMBELO_BINARY. Exits 77 (skipped) when Xvfb,
 # xdotool or ImageMagick is missing.
@@ -143,6 +144,9 @@ xdotool windowsize "$wid" 1440 1044
 wait_geometry 1440x1044
 wait_shows "$work/menu.png" "the menu after resizing back"
 
+# Shift, Ctrl and Alt with F10 are other keys than F10: the menu ignores
+# them (were one taken for F10, the j after it would end the program).
+xdotool key shift+F10 j ctrl+F10 j alt+F10 j
 # Typed keys in the settings editor's line input.
 xdotool key F9
 if [ "$german" = 1 ]; then xdotool type --delay 40 'xäöüÄÖÜß'; else xdotool type --delay 40 'xyz'; fi

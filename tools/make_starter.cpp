@@ -227,8 +227,8 @@ std::map<std::string, std::vector<Bitmap>> MakePictures(Made& made, const Source
       codes += hex;
     }
     Write(made, src, std::string("a/bilder/") + theme.file, content::PictureFileBytes(pictures));
-    made.sources += "  " + std::string(theme.file) + " (" + theme.title + ", " + std::to_string(pictures.size()) +
-                    " Bilder): " + codes + "\n";
+    made.sources += "  " + std::string(theme.file) + ": " + theme.title + ", " + std::to_string(pictures.size()) +
+                    " Bilder, the signs " + codes + "\n";
     files[theme.file] = std::move(pictures);
   }
   return files;

@@ -196,13 +196,14 @@ void PrintCharacter(Printer& p, std::uint8_t code) {
   if (p.x + width > p.right_margin && p.x > p.left_margin) LineFeed(p);
   const auto& glyph = screen::kTextFont[code];
   const int split = Is24(p) ? 2 : 1;
+  const int across = split * (width > CellWidth(p) ? 2 : 1);  // double width: twice the dots
   const std::int64_t row_pitch = kInch / 90 / split;
   for (int row = 0; row < screen::kGlyphRows; ++row) {
     for (int column = 0; column < 8; ++column) {
       if ((glyph[std::size_t(row)] & (0x80 >> column)) == 0) continue;
       for (int j = 0; j < split; ++j) {
-        for (int k = 0; k < split; ++k) {
-          PutDot(p, p.x + (column * split + k) * width / (8 * split), p.pos + (row * split + j) * row_pitch);
+        for (int k = 0; k < across; ++k) {
+          PutDot(p, p.x + (column * across + k) * width / (8 * across), p.pos + (row * split + j) * row_pitch);
         }
       }
     }
@@ -540,8 +541,9 @@ SheetSize SheetOf(Paper paper) {
 }
 
 int DotDiameter(Model model) {
-  // 0.2 mm and 0.3 mm to the nearest unit (1 unit = 0.01176 mm).
-  return model == Model::Pins24 ? 17 : 26;
+  // 0.20 mm and 0.33 mm (1 unit = 0.01176 mm). A 9-pin band struck twice
+  // 1/216 inch apart, 1/120 inch a column, then closes up without pinholes.
+  return model == Model::Pins24 ? 17 : 28;
 }
 
 std::int64_t CharacterWidth(const Printer& printer) {

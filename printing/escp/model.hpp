@@ -44,7 +44,7 @@ struct SheetSize {
   bool continuous;   // fanfold: the sheets hang together
 };
 SheetSize SheetOf(Paper paper);
-// The diameter of one dot on paper, in units: 0.3 mm for 9 pins, 0.2 mm for 24.
+// The diameter of one dot on paper, in units: about 0.33 mm for 9 pins, 0.2 mm for 24.
 int DotDiameter(Model model);
 
 // The centre of one dot, in units from the top left corner of its sheet.

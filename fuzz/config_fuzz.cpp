@@ -1,0 +1,20 @@
+// The configuration file as the start reads it: any bytes as config.zmb.
+#include "fuzz_support.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace fuzzing;
+  Workspace& ws = Fresh();
+  Workspace::Write(ws.root / "config.zmb", {data, size});
+  for (int i = 1; i <= config::kEntryCount; ++i) config::Entry(i).clear();
+  if (Run([] { config::LoadConfig(); }) == End::Done) {
+    for (int i = config::PicturePath; i <= config::CardPath; i += 2) {
+      const std::string& path = config::Entry(i);
+      Check(!path.empty() && path.back() == '\\', "a search path without its final backslash");
+      Check(path.size() <= 256, "a search path longer than an entry and its backslash");
+      Check(config::Entry(i - 1).empty(), "a free-text line kept after the start");
+    }
+    Check(config::Entry(9).size() <= 255 && config::Entry(config::PrinterType).size() <= 255,
+          "an entry longer than 255 characters");
+  }
+  return 0;
+}

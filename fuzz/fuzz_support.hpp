@@ -1,0 +1,179 @@
+// What every fuzz target shares: a workspace of its own in a temporary
+// folder (drive A: below it, the four search paths set), a headless
+// keyboard on a virtual clock, an error handler that gives the function
+// up, and a way to run one step of the designer that ends however the step
+// ends. A broken promise of the code under test ends the process with a
+// message, which the fuzzer then reports as a crash.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config.hpp"
+#include "platform/fault_injection.hpp"
+#include "platform/frontend.hpp"
+#include "platform/headless.hpp"
+#include "platform/key_script.hpp"
+#include "platform/platform.hpp"
+#include "screen/screen_page.hpp"
+#include "screen/shared.hpp"
+#include "shell/shell.hpp"
+
+namespace fuzzing {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] inline void Broken(const char* what) {
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::fflush(stderr);
+  std::abort();
+}
+
+inline void Check(bool ok, const char* what) {
+  if (!ok) Broken(what);
+}
+
+inline platform::Outcome Abandon(platform::ErrorCode) { return platform::Outcome::Abandon; }
+
+// The folders of drive A: with their marker files, as a workspace has them.
+struct Workspace {
+  fs::path root;
+  fs::path bilder, schrift, karten;
+
+  Workspace() {
+    std::string pattern = (fs::temp_directory_path() / "zimbelo-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) Broken("mkdtemp");
+    root = pattern;
+    bilder = root / "a" / "bilder";
+    schrift = root / "a" / "schrift";
+    karten = root / "a" / "karten";
+    for (const auto& [folder, marker] : {std::pair{bilder, "bilder"}, {schrift, "font"}, {karten, "eps"}}) {
+      fs::create_directories(folder);
+      Write(folder / marker, {});
+    }
+  }
+  ~Workspace() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  static void Write(const fs::path& file, std::span<const std::uint8_t> bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) Broken("cannot write a workspace file");
+  }
+};
+
+// The one workspace of the process, and the designer reset to a fresh
+// start on it: dark page, empty arrays, paths on drive A:, no keys.
+inline Workspace& Fresh() {
+  static Workspace* ws = [] {
+    auto* w = new Workspace;
+    platform::HostSetup setup;
+    setup.workdir = w->root;
+    setup.printer = "file:" + (w->root / "printer.prn").string();
+    platform::UseHostSetup(setup);
+    platform::UseFrontend(platform::HeadlessFrontend(false));
+    platform::EndWhenScriptDone(true);
+    std::atexit([] { delete ws; });
+    return w;
+  }();
+  platform::ClearKeyBuffer();
+  platform::UseKeyScript({});
+  platform::CloseAllFiles();
+  platform::AbandonPrintRun();
+  platform::InstallErrorHandler(Abandon);
+  screen::ClearPage();
+  screen::Locate(1, 1);
+  screen::CreateSharedArrays();
+  shell::ErrorHint().clear();
+  shell::KeyCode() = 0;
+  config::Entry(config::PicturePath) = "a:\\bilder\\";
+  config::Entry(config::FontPath) = "a:\\schrift\\";
+  config::Entry(config::FramePath) = "a:\\rand\\";
+  config::Entry(config::CardPath) = "a:\\karten\\";
+  config::Entry(config::PrinterType) = "FX";
+  return *ws;
+}
+
+// Keys for the step, from a script text that must parse.
+inline void UseKeys(const std::string& text) {
+  platform::KeyScript script;
+  platform::KeyScriptError error;
+  if (!platform::ParseKeyScript(text, script, error)) Broken("a key script of the fuzz target does not parse");
+  platform::UseKeyScript(std::move(script));
+}
+
+enum class End { Done, Abandoned, KeysUsedUp };
+
+// Runs one step of the designer. A step that ends by itself leaves no file
+// open; whatever an abandoned step held is given back, as the main loop
+// does.
+template <class Op>
+End Run(Op&& op) {
+  End end = End::Done;
+  try {
+    op();
+  } catch (const platform::AbandonFunction&) {
+    end = End::Abandoned;
+  } catch (const platform::ProgramEnd&) {
+    end = End::KeysUsedUp;
+  }
+  if (end == End::Done) Check(platform::OpenFileCount() == 0, "a step that ended by itself left a file open");
+  platform::CloseAllFiles();
+  platform::AbandonPrintRun();
+  return end;
+}
+
+// Splits the input: the first `count` bytes (fewer when it is shorter) and
+// the rest.
+struct Input {
+  std::span<const std::uint8_t> bytes;
+  std::uint8_t Byte() {
+    if (bytes.empty()) return 0;
+    const std::uint8_t b = bytes.front();
+    bytes = bytes.subspan(1);
+    return b;
+  }
+  std::span<const std::uint8_t> Take(std::size_t count) {
+    const std::size_t n = std::min(count, bytes.size());
+    const auto part = bytes.first(n);
+    bytes = bytes.subspan(n);
+    return part;
+  }
+};
+
+// The bytes of the page outside a rectangle of pixels, for checking that a
+// step changed nothing there. Whole bytes: a rectangle is widened to
+// byte boundaries.
+inline std::vector<std::uint8_t> PageOutside(int x1, int y1, int x2, int y2) {
+  std::vector<std::uint8_t> out;
+  const auto& page = platform::Page();
+  for (int y = 0; y < screen::kPageHeight; ++y) {
+    for (int bx = 0; bx < screen::kPageWidth / 8; ++bx) {
+      const bool inside = y >= y1 && y <= y2 && bx >= x1 / 8 && bx <= x2 / 8;
+      if (!inside) out.push_back(page[std::size_t(screen::PixelAddress(bx * 8, y))]);
+    }
+  }
+  return out;
+}
+
+// A page with a pattern on it, so that writes show wherever they land.
+inline void PatternPage() {
+  auto& page = platform::Page();
+  for (std::size_t i = 0; i < page.size(); ++i) page[i] = std::uint8_t(i * 37 + (i >> 7));
+}
+
+}  // namespace fuzzing

@@ -1,0 +1,163 @@
+// A fresh starter workspace in the real program, headless: the menu, F2
+// with the starter pictures and an imported one, F3 with a starter font,
+// F4 with the sample cards and an imported card.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/in_process.hpp"
+#include "support/run_zimbelo.hpp"
+#include "tools/content/bitmap.hpp"
+#include "tools/content/compose.hpp"
+#include "tools/content/cp437.hpp"
+#include "tools/content/files.hpp"
+#include "tools/content/formats.hpp"
+#include "tools/content/image_io.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using content::Bitmap;
+using content::Bytes;
+using testing_support::DumpText;
+using testing_support::PageDump;
+using testing_support::RunZimbelo;
+using testing_support::TempDir;
+
+Bytes ReadBytes(const fs::path& file) {
+  const std::string s = testing_support::ReadFile(file);
+  return Bytes(s.begin(), s.end());
+}
+
+int Convert(const std::vector<std::string>& args) {
+  std::string command = ZIMBELO_CONVERT_BINARY;
+  for (const std::string& a : args) command += " '" + a + "'";
+  const int raw = std::system((command + " >/dev/null 2>&1").c_str());
+  return raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// Pixels of the page rectangle at (x, y) that differ from the image.
+int Mismatches(const PageDump& page, int x, int y, const Bitmap& image) {
+  int wrong = 0;
+  for (int r = 0; r < image.height; ++r) {
+    for (int c = 0; c < image.width; ++c) wrong += page.At(x + c, y + r) != (image.At(c, r) ? 1 : 0);
+  }
+  return wrong;
+}
+
+int SlotX(int s) { return 328 + 128 * ((s - 1) % 3); }
+int SlotY(int s) { return 20 + 56 * ((s - 1) / 3); }
+
+class StarterWorkspace : public ::testing::Test {
+ protected:
+  void SetUp() override { testing_support::MakeWorkspace(ws()); }
+  fs::path ws() const { return dir_.path / "ws"; }
+  fs::path a(const std::string& rest) const { return ws() / "a" / rest; }
+  testing_support::RunResult Run(const std::string& keys) const {
+    auto run = RunZimbelo(ws(), keys);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.page.width, 720) << run.err;
+    return run;
+  }
+  TempDir dir_;
+};
+
+TEST_F(StarterWorkspace, HasItsSettingsMarkersAndContentAndStartsWithTheMenu) {
+  EXPECT_TRUE(fs::is_regular_file(ws() / "config.zmb"));
+  EXPECT_TRUE(fs::is_regular_file(ws() / "quellen.txt"));
+  for (const char* marker : {"bilder/bilder", "schrift/font", "rand/rand", "karten/eps"}) {
+    EXPECT_TRUE(fs::is_regular_file(a(marker))) << marker;
+  }
+  EXPECT_TRUE(fs::is_regular_file(a("schrift/sys-14x1.fon")));
+  const auto menu = Run("IDLE");
+  EXPECT_EQ(DumpText(menu.page, 3, 50, 13), "F1   >   Rand");
+  EXPECT_EQ(DumpText(menu.page, 21, 50, 13), "F10  >   Ende");
+}
+
+TEST_F(StarterWorkspace, F2ShowsTheStarterPicturesAndAnImportedOneAsDrawn) {
+  // A picture of our own, 88 x 52, in a new file that the list shows first.
+  Bitmap mine(content::kPictureWidth, content::kPictureHeight);
+  for (int y = 0; y < mine.height; ++y) {
+    for (int x = 0; x < mine.width; ++x) mine.Set(x, y, (x / 4 + y / 3) % 3 == 0 || x == 0 || y == 51);
+  }
+  std::string error;
+  ASSERT_TRUE(content::WritePng(dir_.path / "mine.png", content::ToGrey(mine), error)) << error;
+  ASSERT_EQ(Convert({"picture-import", a("bilder/aaaa.shp").string(), (dir_.path / "mine.png").string()}), 0);
+
+  const auto own = Run("F2 CR IDLE");
+  EXPECT_EQ(Mismatches(own.page, SlotX(1), SlotY(1), mine), 0);
+  EXPECT_EQ(Mismatches(own.page, SlotX(2), SlotY(2), Bitmap(88, 52)), 0);
+
+  // The second entry is blumen.shp: its first fifteen pictures, slot by slot.
+  std::vector<Bitmap> pictures;
+  ASSERT_TRUE(content::ReadPictures(ReadBytes(a("bilder/blumen.shp")), pictures, error)) << error;
+  const auto starter = Run("F2 RIGHT CR IDLE");
+  for (int s = 1; s <= 15; ++s) EXPECT_EQ(Mismatches(starter.page, SlotX(s), SlotY(s), pictures[std::size_t(s - 1)]), 0) << s;
+  // The next page shows pictures 16 on.
+  const auto next = Run("F2 RIGHT CR PGDN IDLE");
+  EXPECT_EQ(Mismatches(next.page, SlotX(1), SlotY(1), pictures[15]), 0);
+}
+
+TEST_F(StarterWorkspace, F3ShowsTheSampleAndLettersWithAStarterFont) {
+  // The list starts with book36x6; the second entry is buch24x4.
+  Bytes data;
+  Bitmap strip;
+  std::string error;
+  ASSERT_TRUE(content::ShapeFileData(ReadBytes(a("schrift/buch24x4.hbs")), data, error) &&
+              content::BitBlockImage(data, strip, error))
+      << error;
+  const auto list = Run("F3 RIGHT IDLE");
+  EXPECT_EQ(Mismatches(list.page, 362, 294, strip), 0);
+
+  content::BitmapFont font;
+  ASSERT_TRUE(content::ReadFont(ReadBytes(a("schrift/buch24x4.fon")), ReadBytes(a("schrift/buch24x4.brt")), 24, 4,
+                                font, error))
+      << error;
+  int missing = 0;
+  const std::string text = content::Utf8ToCp437("Grüße", missing);
+  const auto lettered = Run("F3 RIGHT CR \"Grüße\" CR CR ESC ESC");
+  // Centred across the card at row 150, as the lettering places a new line.
+  const int width = content::TextWidth(font, text);
+  Bitmap card(280, 344);
+  content::DrawText(card, font, (280 - width) / 2, 148, text);
+  EXPECT_GT(std::count(card.ink.begin(), card.ink.end(), 1), 100);
+  EXPECT_EQ(Mismatches(lettered.page, 3, 2, card), 0);
+}
+
+TEST_F(StarterWorkspace, F4LoadsTheSampleCardsAndAnImportedCard) {
+  // The list: GEBURT, P-OSTERN, WEIHNACH.
+  Bitmap card;
+  std::string error;
+  ASSERT_TRUE(content::ReadCard(ReadBytes(a("karten/geburt.eps")), card, error)) << error;
+  Bitmap visible(content::kCardInkWidth, content::kCardHeight);
+  auto visible_part = [&](const Bitmap& full) {
+    Bitmap v(content::kCardInkWidth, content::kCardHeight);
+    for (int y = 0; y < v.height; ++y) {
+      for (int x = 0; x < v.width; ++x) v.Set(x, y, full.At(x + content::kCardInkLeft, y));
+    }
+    return v;
+  };
+  const auto birthday = Run("F4 CR IDLE");
+  EXPECT_EQ(Mismatches(birthday.page, 3, 2, visible_part(card)), 0);
+
+  // The postcard asks for addresses.
+  const auto postcard = Run("F4 RIGHT CR IDLE");
+  EXPECT_EQ(DumpText(postcard.page, 22, 38, 40), "M\x94" "chten Sie die Karte beschriften? (j/n)");
+  ASSERT_TRUE(content::ReadCard(ReadBytes(a("karten/p-ostern.eps")), card, error)) << error;
+  EXPECT_EQ(Mismatches(Run("F4 RIGHT CR n IDLE").page, 3, 2, visible_part(card)), 0);
+
+  // An image of our own as a card, listed first.
+  Bitmap drawn(content::kCardWidth, content::kCardHeight);
+  for (int y = 0; y < drawn.height; ++y) {
+    for (int x = 0; x < drawn.width; ++x) drawn.Set(x, y, (x + 2 * y) % 9 < 2);
+  }
+  ASSERT_TRUE(content::WritePng(dir_.path / "drawn.png", content::ToGrey(drawn), error)) << error;
+  ASSERT_EQ(Convert({"card-import", (dir_.path / "drawn.png").string(), a("karten/eigen.eps").string()}), 0);
+  EXPECT_EQ(Mismatches(Run("F4 CR IDLE").page, 3, 2, visible_part(drawn)), 0);
+}
+
+}  // namespace
