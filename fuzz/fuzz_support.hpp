@@ -170,6 +170,28 @@ inline std::vector<std::uint8_t> PageOutside(int x1, int y1, int x2, int y2) {
   return out;
 }
 
+// The bytes of the page inside a rectangle (widened to whole bytes).
+inline std::vector<std::uint8_t> PageInside(int x1, int y1, int x2, int y2) {
+  std::vector<std::uint8_t> in;
+  const auto& page = platform::Page();
+  for (int y = y1; y <= y2; ++y) {
+    for (int bx = x1 / 8; bx <= x2 / 8; ++bx) in.push_back(page[std::size_t(screen::PixelAddress(bx * 8, y))]);
+  }
+  return in;
+}
+
+// The pixels of the card frame: columns 0 to 2 and 283 to 285, rows 0, 1,
+// 346 and 347 between them.
+inline std::vector<int> CardFramePixels() {
+  std::vector<int> pixels;
+  for (int y = 0; y < screen::kPageHeight; ++y) {
+    for (int x = 0; x <= 285; ++x) {
+      if (x <= 2 || x >= 283 || y <= 1 || y >= 346) pixels.push_back(screen::ReadPixel(x, y));
+    }
+  }
+  return pixels;
+}
+
 // A page with a pattern on it, so that writes show wherever they land.
 inline void PatternPage() {
   auto& page = platform::Page();

@@ -141,7 +141,9 @@ std::optional<int> Pick(ListKind kind) {
       default: break;
     }
     if (count >= 1) {
-      if (selection > count) selection -= count;
+      // Wrapped as often as needed: with a single name, Down from it
+      // would otherwise stay past the last name.
+      while (selection > count) selection -= count;
       if (selection < 1) selection = count;
     } else {
       selection = 1;

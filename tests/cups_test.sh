@@ -1,29 +1,51 @@
 #!/bin/bash
 # Printing through a print queue: a private CUPS server (own folders, own
-# socket, nothing of the machine's printing touched) with a raw queue that
-# writes to a file. A print run must arrive as one job, byte for byte what
-# the program writes to a printer file; a stopped, refusing or missing
-# queue brings the printer question and leaves no job.
+# socket, nothing of the machine's printing touched) with a raw queue whose
+# backend copies each job to a file. (A file: device URI would not do: the
+# server writes nothing to it for a raw job of one document.)
+# A print run must arrive as one job, byte for byte what the program writes
+# to a printer file; a stopped, refusing or missing queue brings the printer
+# question and leaves no job behind.
 # Skips (77) where no cupsd is installed or it cannot start here.
 set -uo pipefail
 ZIMBELO="$1"
 CUPSD="$(command -v cupsd || echo /usr/sbin/cupsd)"
-for tool in "$CUPSD" lpadmin lpstat cupsdisable cupsreject; do
+for tool in "$CUPSD" lpadmin lpstat cupsdisable cupsenable cupsreject; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
 DIR="$(mktemp -d)"
 CUPSD_PID=""
 cleanup() {
-  [ -n "$CUPSD_PID" ] && kill "$CUPSD_PID" 2>/dev/null && wait "$CUPSD_PID" 2>/dev/null
+  if [ -n "$CUPSD_PID" ]; then
+    kill "$CUPSD_PID" 2>/dev/null
+    wait "$CUPSD_PID" 2>/dev/null
+  fi
   rm -rf "$DIR"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$DIR/log/error_log" ] && tail -20 "$DIR/log/error_log"; exit 1; }
+fail() {
+  echo "FAIL: $*"
+  [ -f "$DIR/log/error_log" ] && tail -20 "$DIR/log/error_log"
+  exit 1
+}
 
-mkdir -p "$DIR"/{conf,spool,tmp,cache,state,log,ws} && chmod 0755 "$DIR"
+mkdir -p "$DIR"/{conf,spool,tmp,cache,state,log,ws,bin/backend} && chmod 0755 "$DIR"
+# The server's own programs, and one backend of ours: "tofile:PATH".
+for part in daemon filter monitor notifier; do
+  [ -e "/usr/lib/cups/$part" ] && ln -s "/usr/lib/cups/$part" "$DIR/bin/$part"
+done
+cat >"$DIR/bin/backend/tofile" <<'END'
+#!/bin/sh
+[ $# -eq 0 ] && { echo 'direct tofile "Unknown" "Copies each job to a file"'; exit 0; }
+out="${DEVICE_URI#tofile:}"
+if [ $# -ge 6 ]; then cat "$6" >"$out"; else cat >"$out"; fi
+echo "job $1" >>"$out.log"
+END
+chmod 0755 "$DIR/bin/backend/tofile"
+
 SOCK="$DIR/cups.sock"
-cat >"$DIR/conf/cupsd.conf" <<EOF
+cat >"$DIR/conf/cupsd.conf" <<END
 Listen $SOCK
 LogLevel warn
 Browsing No
@@ -38,9 +60,9 @@ DefaultPolicy open
     Order deny,allow
   </Limit>
 </Policy>
-EOF
-cat >"$DIR/conf/cups-files.conf" <<EOF
-FileDevice Yes
+END
+cat >"$DIR/conf/cups-files.conf" <<END
+ServerBin $DIR/bin
 ServerRoot $DIR/conf
 RequestRoot $DIR/spool
 TempDir $DIR/tmp
@@ -49,9 +71,9 @@ StateDir $DIR/state
 ErrorLog $DIR/log/error_log
 AccessLog $DIR/log/access_log
 PageLog $DIR/log/page_log
-EOF
+END
 
-"$CUPSD" -f -c "$DIR/conf/cupsd.conf" -s "$DIR/conf/cups-files.conf" >"$DIR/log/cupsd.out" 2>&1 &
+"$CUPSD" -f -c "$DIR/conf/cupsd.conf" -s "$DIR/conf/cups-files.conf" </dev/null >"$DIR/log/cupsd.out" 2>&1 &
 CUPSD_PID=$!
 export CUPS_SERVER="$SOCK"
 running() { timeout 5 lpstat -r 2>/dev/null | grep -q 'is running'; }
@@ -61,50 +83,83 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 if ! running; then
-  echo "SKIP: a private cupsd does not start here"; cat "$DIR/log/cupsd.out" "$DIR/log/error_log" 2>/dev/null | tail -5
+  echo "SKIP: a private cupsd does not start here"
+  cat "$DIR/log/cupsd.out" "$DIR/log/error_log" 2>/dev/null | tail -5
   exit 77
 fi
 
 OUT="$DIR/queue.prn"
-: >"$OUT" && chmod 0666 "$OUT"
-timeout 10 lpadmin -p Nadeldrucker -E -v "file://$OUT" >"$DIR/log/lpadmin.out" 2>&1 ||
+: >"$OUT" && : >"$OUT.log" && chmod 0666 "$OUT" "$OUT.log"
+timeout 10 lpadmin -p Nadeldrucker -E -v "tofile:$OUT" >"$DIR/log/lpadmin.out" 2>&1 ||
   fail "lpadmin: $(cat "$DIR/log/lpadmin.out")"
 
-# A card with ink everywhere, loaded with F4 and printed with F7 F1.
+# A card with ink all over, loaded with F4 and printed with F7 F1.
 "$ZIMBELO" --init-workspace "$DIR/ws" >/dev/null || fail "no workspace"
 { printf '\xfd\x00\xb8\x00\x00\x60\x30'; head -c 12384 /dev/urandom; printf '\x1a'; } >"$DIR/ws/a/karten/KARTE.eps"
 KEYS='F4 CR F7 F1 "3" CR'
-run() { timeout 60 "$ZIMBELO" --headless --workdir "$DIR/ws" --keys <(echo "$1") --dump "$DIR/page.pbm" --printer "$2"; }
+run() {
+  echo "$1" >"$DIR/keys"
+  timeout 60 "$ZIMBELO" --headless --workdir "$DIR/ws" --keys "$DIR/keys" --dump "$DIR/page.pbm" --printer "$2"
+}
+jobs_left() { timeout 5 lpstat -o | wc -l; }
+jobs_done() { timeout 5 lpstat -W completed -o Nadeldrucker | wc -l; }
 
-run "$KEYS" "file:$DIR/reference.prn" || fail "the run to a file failed"
+run "$KEYS" "file:$DIR/reference.prn" || fail "the run to a printer file failed"
+[ "$(stat -c %s "$DIR/reference.prn")" = 156869 ] || fail "the printer file has the wrong size"
 run "$KEYS" "cups:Nadeldrucker" || fail "the run to the queue failed"
 for _ in $(seq 100); do
-  [ -z "$(timeout 5 lpstat -o Nadeldrucker 2>/dev/null)" ] && [ -s "$OUT" ] && break
+  [ "$(jobs_left)" = 0 ] && [ "$(jobs_done)" = 1 ] && break
   sleep 0.1
 done
-JOBS="$(timeout 5 lpstat -W completed -o Nadeldrucker | wc -l)"
-[ "$JOBS" = 1 ] || fail "expected one completed job, found $JOBS"
+[ "$(jobs_done)" = 1 ] || fail "expected one completed job, found $(jobs_done)"
 cmp "$DIR/reference.prn" "$OUT" || fail "the queue's output differs from the printer file"
 echo "one job of $(stat -c %s "$OUT") bytes, byte for byte"
 
 # Not ready: the question comes (the script ends there, so the page shows it
-# as for a printer device that is missing) and no job is left.
+# just as for a printer device that is missing) and no job is left.
 run "$KEYS" "device:$DIR/no-such-printer" || fail "the run to a missing device failed"
 mv "$DIR/page.pbm" "$DIR/question.pbm"
 question_without_job() {
-  local target="$1" what="$2"
-  run "$KEYS" "$target" || fail "$what: the run failed"
-  cmp -s "$DIR/page.pbm" "$DIR/question.pbm" || fail "$what: the page does not show the printer question"
-  local left
-  left="$(timeout 5 lpstat -o | wc -l)"
-  [ "$left" = 0 ] || fail "$what: $left job(s) left in the queue"
-  echo "$what: the printer question, no job"
+  run "$KEYS" "$1" || fail "$2: the run failed"
+  cmp -s "$DIR/page.pbm" "$DIR/question.pbm" || fail "$2: the page does not show the printer question"
+  [ "$(jobs_left)" = 0 ] || fail "$2: $(jobs_left) job(s) left in the queue"
+  echo "$2: the printer question, no job"
 }
 timeout 10 cupsdisable Nadeldrucker || fail "cupsdisable"
 question_without_job "cups:Nadeldrucker" "a stopped queue"
 timeout 10 cupsenable Nadeldrucker && timeout 10 cupsreject Nadeldrucker || fail "cupsreject"
 question_without_job "cups:Nadeldrucker" "a queue that refuses jobs"
 question_without_job "cups:Fehlt" "a missing queue"
-JOBS="$(timeout 5 lpstat -W completed -o Nadeldrucker | wc -l)"
-[ "$JOBS" = 1 ] || fail "expected still one completed job, found $JOBS"
+[ "$(jobs_done)" = 1 ] || fail "expected still one completed job, found $(jobs_done)"
+
+# A job that breaks off mid-run: while the server takes no request over
+# 100 KB, the stream fails after the first 100 KB; the broken job is
+# cancelled, never printed. Before "j" (the handler's pauses take real time
+# here) the limit goes again, and the repeat sends the whole run as a new job.
+timeout 10 cupsaccept Nadeldrucker || fail "cupsaccept"
+reload() {
+  kill -HUP "$CUPSD_PID"
+  sleep 0.5
+  for _ in $(seq 100); do running && return 0; sleep 0.1; done
+  fail "the server did not come back after reloading"
+}
+cp "$DIR/conf/cupsd.conf" "$DIR/conf/cupsd.conf.open"
+echo "MaxRequestSize 100k" >>"$DIR/conf/cupsd.conf"
+reload
+echo 'F4 CR F7 F1 "3" CR j' >"$DIR/keys"
+timeout 60 "$ZIMBELO" --headless --realtime --workdir "$DIR/ws" --keys "$DIR/keys" --printer cups:Nadeldrucker &
+RUN_PID=$!
+sleep 1
+cp "$DIR/conf/cupsd.conf.open" "$DIR/conf/cupsd.conf"
+reload
+wait "$RUN_PID" || fail "the broken-off run failed"
+for _ in $(seq 100); do
+  [ "$(jobs_left)" = 0 ] && [ "$(wc -l <"$OUT.log")" = 2 ] && break
+  sleep 0.1
+done
+[ "$(wc -l <"$OUT.log")" = 2 ] || fail "expected two printed jobs, found: $(cat "$OUT.log")"
+cmp "$DIR/reference.prn" "$OUT" || fail "the repeated run differs from the printer file"
+# Three jobs ended: the first run, the cancelled one and its repeat.
+[ "$(jobs_done)" = 3 ] || fail "expected three ended jobs, found $(jobs_done)"
+echo "a job broken off mid-run: cancelled, the repeat printed the whole run"
 echo "PASS"

@@ -496,7 +496,8 @@ TEST(EscpGhostscript, ItsPrinterStreamsPrintItsOwnPicture) {
     escp::Setup setup = escp::DefaultSetup(c.model, Paper::Letter);
     setup.adjacent_dot_rule = false;  // the reference has every pixel
     const escp::Printout out = escp::Interpret(Bytes(bytes.begin(), bytes.end()), setup);
-    ASSERT_EQ(out.pages.size(), 1u);
+    ASSERT_FALSE(out.pages.empty());
+    EXPECT_EQ(out.pages.size(), 1u);
     const escp::Raster ours = escp::RenderPage(out, out.pages[0], {c.x_dpi, c.y_dpi, escp::DotShape::Cell});
 
     std::int64_t ink = 0, extra = 0, missing = 0;

@@ -107,26 +107,33 @@ wait_geometry() {  # wait_geometry WxH
   done
   fail "window geometry is $(geometry), not $1"
 }
+# A screenshot of a window. import asks for a window to be clicked when the
+# one named is gone, so it gets a time limit.
+grab() {  # grab WINDOW IMPORT-ARGS...
+  local source=$1
+  shift
+  timeout 5 import -window "$source" "$@" 2>/dev/null
+}
 # Screenshots of the window (or a crop of it) until it matches a reference.
 same() {  # same IMAGE REFERENCE
   [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]
 }
-wait_shows() {  # wait_shows REFERENCE WHAT [CROP] [root]
-  local ref=$1 what=$2 crop=${3:-} source=${4:-$wid}
+wait_shows() {  # wait_shows REFERENCE WHAT [CROP]
+  local ref=$1 what=$2 crop=${3:-}
   for _ in $(seq 40); do
+    kill -0 "$app_pid" 2>/dev/null || fail "zimbelo ended while showing $what"
     if [ -n "$crop" ]; then
-      import -window "$source" -crop "$crop" +repage "$work/shot.png" 2>/dev/null
+      grab "$wid" -crop "$crop" +repage "$work/shot.png"
     else
-      import -window "$source" "$work/shot.png" 2>/dev/null
+      grab "$wid" "$work/shot.png"
     fi
     same "$work/shot.png" "$ref" && return 0
-    kill -0 "$app_pid" 2>/dev/null || fail "zimbelo ended while showing $what"
     sleep 0.15
   done
   fail "the window does not show $what"
 }
 all_black() {  # all_black CROP
-  import -window "$wid" -crop "$1" +repage "$work/band.png" 2>/dev/null
+  grab "$wid" -crop "$1" +repage "$work/band.png"
   [ "$(identify -format '%[max]' "$work/band.png")" = "0" ]
 }
 

@@ -5,7 +5,7 @@
 //   make_starter --urw DIR --dejavu DIR --symbola FILE --console DIR
 //                --doc DIR --out DIR [--previews DIR]
 //
-// The output mirrors a workspace: a/schrift, a/bilder, a/karten and
+// The output mirrors a workspace: a/schrift, a/bilder, a/karten, a/rand and
 // quellen.txt, and a MANIFEST naming every file, written last.
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +21,7 @@
 #include "tools/content/font_render.hpp"
 #include "tools/content/formats.hpp"
 #include "tools/content/image_io.hpp"
+#include "tools/frames/starter_frames.hpp"
 
 namespace {
 
@@ -423,6 +424,10 @@ int main(int argc, char** argv) {
     Write(made, src, "a/karten/p-ostern.eps", content::CardFileBytes(EasterPostcard(src, *symbola)));
     made.sources += "\nKarten (a/karten): weihnach.eps, geburt.eps and the postcard p-ostern.eps, composed of the\n"
                     "pictures and fonts above.\n";
+  }
+  // The frames of F1, drawn by the frame tool's tile builder (tools/frames).
+  if (made.ok && !frames::WriteStarterFrames(src.out, src.previews, made.files, made.sources, error)) {
+    Fail(made, error);
   }
   if (!made.ok) return 1;
 

@@ -140,6 +140,8 @@ SDL_Rect PageRect(int w, int h) {
 }
 
 void Present() {
+  g_win.must_present = false;
+  g_win.last_present = SDL_GetTicks();
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(g_win.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
   const SDL_Rect dst = PageRect(w, h);
@@ -147,13 +149,13 @@ void Present() {
   SDL_RenderClear(g_win.renderer);
   SDL_RenderCopy(g_win.renderer, g_win.texture, nullptr, &dst);
   SDL_RenderPresent(g_win.renderer);
-  g_win.must_present = false;
-  g_win.last_present = SDL_GetTicks();
 }
 
 // Shows the page if it changed (or the window needs drawing again) and a
 // frame's time has passed since the last present. True when it presented.
 bool ShowPage() {
+  // A minimised window shows nothing; it is drawn again when restored.
+  if ((SDL_GetWindowFlags(g_win.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return false;
   const PageMemory& page = Page();
   const bool changed = !g_win.have_shown || std::memcmp(page.data(), g_win.shown.data(), page.size()) != 0;
   if (!changed && !g_win.must_present) return false;
@@ -170,6 +172,7 @@ bool ShowPage() {
 
 // True while a change waits for its present.
 bool PresentPending() {
+  if ((SDL_GetWindowFlags(g_win.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return false;
   return g_win.must_present || !g_win.have_shown ||
          std::memcmp(Page().data(), g_win.shown.data(), g_win.shown.size()) != 0;
 }

@@ -194,7 +194,7 @@ int ExtendedScanCode(SDL_Scancode key, Uint16 mod) {
     // As on the PC, Alt wins over Ctrl, and Ctrl over Shift.
     if (AltHeld(mod)) return kScanAltF1 + n;
     if (CtrlHeld(mod)) return kScanCtrlF1 + n;
-    if (ShiftHeld(mod)) return kScanF1 + n;
+    if (ShiftHeld(mod)) return kScanShiftF1 + n;
     return kScanF1 + n;
   }
   switch (key) {

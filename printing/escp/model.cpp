@@ -99,10 +99,12 @@ void SettleBottom(Printer& p) {
     if (p.pos >= limit) NewSheet(p);
     return;
   }
-  while (p.pos >= p.form_top + p.form_length - p.skip) {
-    const std::int64_t end = p.form_top + p.form_length;
-    if (p.pos < end) p.pos = end;  // inside the skip: on to the next top of form
-    p.form_top = end;
+  if (p.pos >= p.form_top + p.form_length) {  // whole forms passed
+    p.form_top += (p.pos - p.form_top) / p.form_length * p.form_length;
+  }
+  if (p.skip > 0 && p.pos >= p.form_top + p.form_length - p.skip) {  // inside the skip
+    p.form_top += p.form_length;
+    p.pos = p.form_top;
   }
 }
 

@@ -113,12 +113,13 @@ Shape Star(double outer, double inner, int points = 5) {
 
 // Five round petals around an open ring and a dot in the middle.
 Shape Flower(double r) {
-  const Shape petals = [r](double x, double y) {
-    const double a = std::atan2(x, -y);
-    const double reach = r * (0.42 + 0.58 * std::pow(std::abs(std::cos(2.5 * a)), 0.7));
-    return std::hypot(x, y) <= reach;
-  };
-  return Any({Without(petals, Ring(0.3 * r, 0.12 * r + 1.2)), Disc(0.16 * r + 0.4)});
+  std::vector<Shape> parts;
+  for (int k = 0; k < 5; ++k) {
+    const double a = -kPi / 2 + k * 2 * kPi / 5;
+    parts.push_back(Moved(Disc(0.4 * r), 0.6 * r * std::cos(a), 0.6 * r * std::sin(a)));
+  }
+  parts.push_back(Disc(0.45 * r));
+  return Any({Without(Any(std::move(parts)), Ring(0.3 * r, 0.12 * r + 1.1)), Disc(0.14 * r + 0.5)});
 }
 
 // A leaf along the x axis, pointed at both ends.
@@ -135,8 +136,8 @@ Shape HollyLeaf(double length, double width) {
   return [length, width](double x, double y) {
     const double u = 2 * x / length;
     if (std::abs(u) >= 1) return false;
-    const double body = width / 2 * std::pow(1 - u * u, 0.6);
-    const double bays = 1 - 0.42 * std::abs(std::sin(kPi * 3.0 * (u + 1) / 2));
+    const double body = width / 2 * std::pow(1 - u * u, 0.5);
+    const double bays = 1 - 0.4 * std::abs(std::sin(kPi * 3.0 * (u + 1) / 2));
     if (std::abs(y) > body * bays) return false;
     return !(std::abs(y) < 0.55 && std::abs(u) < 0.8);
   };
@@ -145,12 +146,14 @@ Shape HollyLeaf(double length, double width) {
 // A berry with a highlight.
 Shape Berry(double r) { return Without(Disc(r), Moved(Disc(0.3 * r), -0.35 * r, -0.35 * r)); }
 
-// A sprig of holly: two leaves spread to either side and three berries.
+// A sprig of holly: two leaves spread to either side, their tips a little
+// outward, and three berries between their stalks.
 Shape HollySprig(double length, double width, double berry) {
-  return Any({Moved(Turned(HollyLeaf(length, width), -12), -length * 0.47, -width * 0.1),
-              Moved(Turned(HollyLeaf(length, width), 12), length * 0.47, -width * 0.1),
-              Moved(Berry(berry), -berry * 1.05, width * 0.2), Moved(Berry(berry), berry * 1.05, width * 0.2),
-              Moved(Berry(berry), 0, width * 0.2 - berry * 1.7)});
+  const double reach = length / 2 + berry * 0.8;
+  return Any({Moved(Turned(HollyLeaf(length, width), 18), -reach, -width * 0.2),
+              Moved(Turned(HollyLeaf(length, width), -18), reach, -width * 0.2),
+              Moved(Berry(berry), -berry * 1.05, width * 0.22), Moved(Berry(berry), berry * 1.05, width * 0.22),
+              Moved(Berry(berry), 0, width * 0.22 - berry * 1.75)});
 }
 
 // ---------------------------------------------------------------- line frames
@@ -189,57 +192,82 @@ FrameTiles LineTiles(const std::vector<Band>& bands, double radius) {
 
 // ---------------------------------------------------------------- motif frames
 
-// A motif repeated along the edges, drawn for the top edge with its
-// outside up, and a motif of its own for the top-left corner. `length` is
-// the distance from one motif to the next, `depth` the band's width
-// across, `corner` the corner tile's size, all in pixel widths.
-FrameTiles MotifTiles(const Shape& edge, const Shape& corner, double length, double depth, double corner_size) {
+// The middle of a tile of w x h pixels, on the middle of a pixel so that
+// round motifs come out the same on every edge.
+double MiddleX(int w) { return w / 2 + 0.5; }
+double MiddleY(int h) { return (h / 2 + 0.5) * kAspect; }
+
+// Motifs along the edges and one of their own in the corners. The edge
+// motif is drawn for the top edge (outside up), the side motif for the
+// left edge (outside left), both around the middle of their tile. The
+// corner motif is drawn around the point where the middle lines of the
+// top and the left band cross, moved `shift` further in on both axes.
+// `length` is the distance from one motif to the next, `depth` the band's
+// width across, `corner` the corner tile's size, all in pixel widths.
+struct Motifs {
+  Shape edge, side, corner;
+  double length, depth, corner_size, shift = 0;
+};
+
+FrameTiles MotifTiles(const Motifs& m) {
   FrameTiles t;
   t.inset_x = kInsetX;
   t.inset_y = kInsetY;
-  const int cw = Columns(corner_size), ch = Rows(corner_size);
-  t.corner = Paint(cw, ch, corner, cw / 2.0, ch * kAspect / 2);
-  const int ew = Columns(length), eh = Rows(depth);
-  t.edge = Paint(ew, eh, edge, ew / 2.0, eh * kAspect / 2);
-  const int sw = Columns(depth), sh = Rows(length);
-  t.side = Paint(sw, sh, Turned(edge, -90), sw / 2.0, sh * kAspect / 2);
+  const int ew = Columns(m.length), eh = Rows(m.depth);
+  t.edge = Paint(ew, eh, m.edge, MiddleX(ew), MiddleY(eh));
+  const int sw = Columns(m.depth), sh = Rows(m.length);
+  t.side = Paint(sw, sh, m.side, MiddleX(sw), MiddleY(sh));
+  t.corner = Paint(Columns(m.corner_size), Rows(m.corner_size), m.corner, MiddleX(sw) + m.shift,
+                   MiddleY(eh) + m.shift);
   return t;
 }
 
+// A top-edge motif turned for the left edge.
+Shape ForSide(const Shape& top) { return Turned(top, -90); }
+
 FrameTiles Dots() {
-  const Shape edge = Disc(2.4);
-  const Shape corner = Any({Disc(3.6), Ring(7, 1.8)});
-  return MotifTiles(edge, corner, 11, 12, 18);
+  const Shape dot = Disc(2.7);
+  return MotifTiles({dot, dot, Any({Disc(3.8), Ring(7.5, 1.9)}), 11, 13, 20, 2.5});
 }
 
 FrameTiles Hearts() {
-  const Shape edge = Any({Heart(6.4), Moved(Disc(1.3), 11, -1)});
-  const Shape corner = Turned(Heart(10.5), -45);
-  return MotifTiles(edge, corner, 22, 18, 28);
+  // Upright hearts with small dots between them; the mirror turns the
+  // bottom row over, so that every point faces into the card.
+  const Shape edge = Any({Heart(6.4), Moved(Disc(1.4), 11, -0.5)});
+  const Shape side = Any({Heart(6.4), Moved(Disc(1.4), 0, 11)});
+  return MotifTiles({edge, side, Heart(9.5), 22, 17, 30, 3});
 }
 
 FrameTiles Stars() {
-  const Shape edge = Any({Moved(Star(7.5, 3.1), -7.5, 0), Moved(Star(4, 1.7), 7.5, 0)});
-  const Shape corner = Turned(Any({Star(12, 5), Ring(14.5, 1.4)}), -45);
-  return MotifTiles(edge, corner, 30, 18, 32);
+  // Stars stand upright on every edge but the bottom, where the mirror
+  // turns them over.
+  const Shape edge = Any({Moved(Star(7.5, 3.2), -7.5, 0), Moved(Star(4.6, 2.0), 7.5, 0)});
+  const Shape side = Any({Moved(Star(7.5, 3.2), 0, -7.5), Moved(Star(4.6, 2.0), 0, 7.5)});
+  const Shape corner = Turned(Any({Star(11.5, 4.8), Ring(14.5, 1.5)}), -36);
+  return MotifTiles({edge, side, corner, 30, 18, 36, 6});
 }
 
 FrameTiles Holly() {
-  const Shape edge = HollySprig(20, 9, 2.6);
-  const Shape corner = Turned(Any({HollySprig(22, 10, 3), Moved(Turned(HollyLeaf(22, 10), 90), 0, 14)}), -45);
-  return MotifTiles(edge, corner, 48, 24, 40);
+  // In the corner a leaf runs along each edge, with the berries where
+  // they meet.
+  constexpr double kLeaf = 21, kWidth = 13, kBerry = 3.5;
+  const Shape edge = HollySprig(kLeaf, kWidth, kBerry);
+  const Shape corner = Any({Moved(Turned(HollyLeaf(kLeaf, kWidth), 8), kLeaf / 2 + 4, 0),
+                            Moved(Turned(HollyLeaf(kLeaf, kWidth), 82), 0, kLeaf / 2 + 4),
+                            Moved(Berry(kBerry), -0.5, -0.5), Moved(Berry(kBerry), 6, 1.5),
+                            Moved(Berry(kBerry), 1.5, 6)});
+  return MotifTiles({edge, ForSide(edge), corner, 52, 26, 40});
 }
 
 FrameTiles Flowers() {
-  // A thin stem runs along the middle of the band, through every flower.
+  // A thin stem runs along the middle of the band, through every flower,
+  // and on through the corner.
   const Shape stem = [](double, double y) { return std::abs(y) <= 0.7; };
-  const Shape edge = Any({Flower(7.5), Moved(Turned(Leaf(9, 4.2), -30), 13, -2.8),
-                          Moved(Turned(Leaf(9, 4.2), 30), 13, 2.8), Moved(stem, 0, 0)});
-  const Shape corner = Any({Flower(11.5), Moved(Turned(Leaf(11, 5), 45), 11, 11),
-                            Moved(Turned(Leaf(11, 5), -45), -11, 11), Moved(Turned(Leaf(11, 5), 45), -11, -11),
-                            Moved(Turned(Leaf(11, 5), -45), 11, -11)});
-  FrameTiles t = MotifTiles(edge, corner, 34, 19, 32);
-  return t;
+  const Shape leaves = Any({Moved(Turned(Leaf(12, 5.5), -45), 19, -4), Moved(Turned(Leaf(12, 5.5), 45), 19, 4)});
+  const Shape edge = Any({Flower(9), leaves, stem});
+  const Shape right = [](double x, double y) { return x >= 0 && std::abs(y) <= 0.7; };
+  const Shape corner = Any({Flower(10), right, Turned(right, 90), Moved(Turned(Leaf(12, 5.5), 45), 12, 12)});
+  return MotifTiles({edge, Any({Flower(9), ForSide(Any({leaves, stem}))}), corner, 38, 21, 34});
 }
 
 // Waves need pieces that join exactly: a corner of 24 columns and 19 rows
@@ -247,7 +275,7 @@ FrameTiles Flowers() {
 FrameTiles Waves() {
   constexpr int kCornerW = 24, kCornerH = 19;
   constexpr int kTopWave = 32, kSideWave = 25;
-  constexpr double kDepth = 16, kSwing = 3.2, kLine = 1.8;
+  constexpr double kDepth = 16, kSwing = 3.8, kLine = 1.9;
   const double mid = kDepth / 2 + 1.5;  // the wave's middle, in from the outer edge
   auto wave = [=](double along, double across, double period) {
     const double k = 2 * kPi / period;
@@ -270,7 +298,6 @@ FrameTiles Waves() {
   const double r = (cx + cy) / 2 - (mid + kSwing);
   t.corner = Paint(kCornerW, kCornerH,
                    [&](double x, double y) {
-                     if (std::min(x, y * 0 + y) < 0) return false;
                      const bool line = std::abs(std::min(x, y) - 1) <= 0.9;
                      const bool arc = x <= cx && y <= cy && std::abs(std::hypot(cx - x, cy - y) - r) <= kLine / 2;
                      const bool dot = std::hypot(x - 7.5, y - 7.5) <= 2.6;
