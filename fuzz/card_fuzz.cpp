@@ -15,12 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PatternPage();
   screen::DrawCardFrame();
   // The rows of the card frame above and below the card image.
-  const auto above = PageInside(0, 0, 287, 1), below = PageInside(0, 346, 287, 347);
+  const PageCopy before = Snapshot();
   UseKeys(postcard ? "CR n" : "CR");
   const End end = Run([] { cards::LoadCard(); });
   Check(end != End::Abandoned || screen::Shared().CardNames[1].starts_with(postcard ? "P-KARTE" : "KARTE"),
         "the card list was emptied by a load that failed");
-  Check(PageInside(0, 0, 287, 1) == above && PageInside(0, 346, 287, 347) == below,
+  Check(SameInside(before, 0, 0, 287, 1) && SameInside(before, 0, 346, 287, 347),
         "a card reached the rows of the card frame");
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -155,29 +156,36 @@ struct Input {
   }
 };
 
-// The bytes of the page outside a rectangle of pixels, for checking that a
-// step changed nothing there. Whole bytes: a rectangle is widened to
-// byte boundaries.
-inline std::vector<std::uint8_t> PageOutside(int x1, int y1, int x2, int y2) {
-  std::vector<std::uint8_t> out;
+// The page as it stands, to compare a part of it with later.
+using PageCopy = platform::PageMemory;
+inline PageCopy Snapshot() { return platform::Page(); }
+
+// Whether the page equals the copy outside (inside) a rectangle of pixels,
+// widened to whole bytes. Compared a pixel line at a time.
+inline bool SameRows(const PageCopy& before, int x1, int y1, int x2, int y2, bool inside) {
   const auto& page = platform::Page();
+  const std::size_t from = std::size_t(x1 / 8), to = std::size_t(x2 / 8) + 1;  // bytes of a line
   for (int y = 0; y < screen::kPageHeight; ++y) {
-    for (int bx = 0; bx < screen::kPageWidth / 8; ++bx) {
-      const bool inside = y >= y1 && y <= y2 && bx >= x1 / 8 && bx <= x2 / 8;
-      if (!inside) out.push_back(page[std::size_t(screen::PixelAddress(bx * 8, y))]);
+    const std::size_t line = std::size_t(screen::PixelAddress(0, y));
+    const bool in_rows = y >= y1 && y <= y2;
+    const auto same = [&](std::size_t a, std::size_t b) {
+      return a >= b || std::memcmp(page.data() + line + a, before.data() + line + a, b - a) == 0;
+    };
+    if (inside) {
+      if (in_rows && !same(from, to)) return false;
+    } else if (!in_rows) {
+      if (!same(0, screen::kLineBytes)) return false;
+    } else if (!same(0, from) || !same(to, screen::kLineBytes)) {
+      return false;
     }
   }
-  return out;
+  return true;
 }
-
-// The bytes of the page inside a rectangle (widened to whole bytes).
-inline std::vector<std::uint8_t> PageInside(int x1, int y1, int x2, int y2) {
-  std::vector<std::uint8_t> in;
-  const auto& page = platform::Page();
-  for (int y = y1; y <= y2; ++y) {
-    for (int bx = x1 / 8; bx <= x2 / 8; ++bx) in.push_back(page[std::size_t(screen::PixelAddress(bx * 8, y))]);
-  }
-  return in;
+inline bool SameOutside(const PageCopy& before, int x1, int y1, int x2, int y2) {
+  return SameRows(before, x1, y1, x2, y2, false);
+}
+inline bool SameInside(const PageCopy& before, int x1, int y1, int x2, int y2) {
+  return SameRows(before, x1, y1, x2, y2, true);
 }
 
 // The pixels of the card frame: columns 0 to 2 and 283 to 285, rows 0, 1,

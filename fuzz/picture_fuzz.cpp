@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The slots, the loading note on row 23 and nothing else.
   const int x1 = pictures::SlotX(1), y1 = pictures::SlotY(1);
   const int x2 = pictures::SlotX(15) + pictures::kPictureWidth, y2 = 23 * screen::kCellHeight - 1;
-  const auto outside = PageOutside(x1, y1, x2, y2);
+  const PageCopy before = Snapshot();
 
   std::int32_t last = -2;
   if (Run([&] { last = pictures::CountPictures("a:\\bilder\\fuzz.shp"); }) != End::Done) return 0;
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Run([&] { next = pictures::LoadPage("a:\\bilder\\fuzz.shp", first, last); }) == End::Done) {
       Check(next == first + 15, "a page that does not end 15 pictures on");
     }
-    Check(PageOutside(x1, y1, x2, y2) == outside, "a picture page wrote outside its slots");
+    Check(SameOutside(before, x1, y1, x2, y2), "a picture page wrote outside its slots");
   }
   return 0;
 }

@@ -10,11 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Workspace& ws = Fresh();
   Workspace::Write(ws.schrift / "fzz-14x1.hbs", {data, size});
   PatternPage();
-  const auto card = PageOutside(288, 0, screen::kPageWidth - 1, screen::kPageHeight - 1);
+  const PageCopy before = Snapshot();
   auto& buffer = screen::Shared().BlockBuffer;
   buffer.fill(0xEE);
   const End end = Run([] { lettering::ShowFontSample("fzz-14x1"); });
-  Check(PageOutside(288, 0, screen::kPageWidth - 1, screen::kPageHeight - 1) == card, "a sample reached the card");
+  Check(SameInside(before, 0, 0, 287, screen::kPageHeight - 1), "a sample reached the card");
   if (end == End::Done) {
     // A sample that was shown came whole from the file, behind its header.
     Check(size >= 7 && data[0] == 0xFD, "a sample without its marker was shown");

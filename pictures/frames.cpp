@@ -63,6 +63,22 @@ void MakePreview() {
   }
 }
 
+// Marks at the four corners of the preview, two pixels outside it, show
+// where the card's edge lies without looking like a line of the frame.
+void DrawPreviewCorners() {
+  constexpr int kMark = 6;
+  const int x1 = kFramePreviewX - 2, y1 = kFramePreviewY - 2;
+  const int x2 = kFramePreviewX + kFramePreviewWidth + 1, y2 = kFramePreviewY + kFramePreviewHeight + 1;
+  for (const int x : {x1, x2}) {
+    const int dx = x == x1 ? kMark : -kMark;
+    for (const int y : {y1, y2}) {
+      const int dy = y == y1 ? kMark : -kMark;
+      screen::DrawLine(x, y, x + dx, y, 1);
+      screen::DrawLine(x, y, x, y + dy, 1);
+    }
+  }
+}
+
 }  // namespace
 
 void LoadFrame(const std::string& dos_name) {
@@ -75,8 +91,7 @@ void LoadFrame(const std::string& dos_name) {
 void ShowFramePreview(const std::string& dos_name) {
   LoadFrame(dos_name);
   MakePreview();
-  screen::DrawBox(kFramePreviewX - 2, kFramePreviewY - 2, kFramePreviewX + kFramePreviewWidth + 1,
-                  kFramePreviewY + kFramePreviewHeight + 1, 1);
+  DrawPreviewCorners();
   screen::PutBlock(kFramePreviewX, kFramePreviewY, screen::Shared().BackgroundBuffer, screen::Action::Pset);
 }
 

@@ -32,8 +32,8 @@ constexpr int kFramePreviewY = 172;
 // shape file, a block of another size, a length that does not match) is a
 // general error: the function is given up and nothing is loaded.
 void LoadFrame(const std::string& dos_name);
-// Loads the frame and shows it at half size at the preview place, inside
-// a thin outline that stands for the edge of the card.
+// Loads the frame and shows it at half size at the preview place, with
+// marks at its corners for the edge of the card.
 void ShowFramePreview(const std::string& dos_name);
 
 }  // namespace pictures

@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -32,6 +33,8 @@ using Clock = std::chrono::steady_clock;
 struct Channel {
   PrinterTarget target;  // fixed for the run when it begins
   int fd = -1;
+  bool pipe_like = false;    // a pipe or socket: a write may raise SIGPIPE
+  bool has_status = true;    // the device answers the status request
 };
 
 Channel g_channel;
@@ -43,10 +46,21 @@ void CloseDevice() {
   g_channel.fd = -1;
 }
 
-// One write(2) that cannot end the program by SIGPIPE when the target is
-// a pipe whose reader has gone: the signal is held back for the write and
-// a pending one taken away afterwards; the write then fails with EPIPE.
+// Takes a freshly opened target.
+bool Opened(int fd) {
+  g_channel.fd = fd;
+  if (fd < 0) return false;
+  struct stat st {};
+  g_channel.pipe_like = ::fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+  g_channel.has_status = true;
+  return true;
+}
+
+// One write(2). A pipe whose reader has gone must not end the program by
+// SIGPIPE: for pipes the signal is held back during the write and a pending
+// one taken away afterwards, so the write just fails with EPIPE.
 ssize_t WriteQuietly(int fd, const std::uint8_t* data, std::size_t size) {
+  if (!g_channel.pipe_like) return ::write(fd, data, size);
   sigset_t pipe_only, old;
   sigemptyset(&pipe_only);
   sigaddset(&pipe_only, SIGPIPE);
@@ -66,9 +80,9 @@ ssize_t WriteQuietly(int fd, const std::uint8_t* data, std::size_t size) {
 // ---------------------------------------------------------------- file:PATH
 
 ErrorCode SendToFile(std::span<const std::uint8_t> piece) {
-  if (g_channel.fd < 0) {
-    g_channel.fd = ::open(g_channel.target.name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
-    if (g_channel.fd < 0) return ErrorCode::DeviceIo;
+  if (g_channel.fd < 0 &&
+      !Opened(::open(g_channel.target.name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644))) {
+    return ErrorCode::DeviceIo;
   }
   std::size_t done = 0;
   while (done < piece.size()) {
@@ -125,19 +139,22 @@ WriteEnd WriteToDevice(int fd, std::span<const std::uint8_t> piece) {
 }
 
 // The device's status lines; None when it reports ready or cannot report
-// at all (a plain file, a pipe), PrinterTimeout when asking fails.
+// at all (a plain file, a pipe: then it is not asked again), PrinterTimeout
+// when asking fails.
 ErrorCode DeviceStatus(int fd) {
+  if (!g_channel.has_status) return ErrorCode::None;
   int status = 0;
   if (::ioctl(fd, LPGETSTATUS, &status) < 0) {
-    return (errno == ENOTTY || errno == EINVAL) ? ErrorCode::None : ErrorCode::PrinterTimeout;
+    if (errno != ENOTTY && errno != EINVAL) return ErrorCode::PrinterTimeout;
+    g_channel.has_status = false;
+    return ErrorCode::None;
   }
   return CodeForPrinterStatus(status);
 }
 
 ErrorCode SendToDevice(std::span<const std::uint8_t> piece) {
-  if (g_channel.fd < 0) {
-    g_channel.fd = ::open(g_channel.target.name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (g_channel.fd < 0) return ErrorCode::PrinterTimeout;
+  if (g_channel.fd < 0 && !Opened(::open(g_channel.target.name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY))) {
+    return ErrorCode::PrinterTimeout;
   }
   const WriteEnd end = WriteToDevice(g_channel.fd, piece);
   const int write_error = errno;

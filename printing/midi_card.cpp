@@ -33,7 +33,9 @@ void BuildLine(int top, std::vector<std::uint8_t>& piece) {
   for (int x = screen::kCardArea.x1; x <= screen::kCardArea.x2; ++x) {
     std::array<std::uint8_t, kBytesPerColumn> column{};
     for (int r = 0; r < kBandRows; ++r) {
-      if (screen::ReadPixel(x, top + r) == 1) column[std::size_t(r / kRowsPerByte)] |= kPinPair[std::size_t(r % kRowsPerByte)];
+      // Without a branch: ink on a card is as good as random to a predictor.
+      const bool ink = screen::ReadPixel(x, top + r) == 1;
+      column[std::size_t(r / kRowsPerByte)] |= std::uint8_t(kPinPair[std::size_t(r % kRowsPerByte)] * ink);
     }
     for (int s = 0; s < kStrikes; ++s) {
       for (const std::uint8_t b : column) piece[at++] = b;

@@ -37,7 +37,9 @@ void BuildLine(int top, std::vector<std::uint8_t>& piece) {
   for (int x = screen::kCardArea.x1; x <= screen::kCardArea.x2; ++x) {
     std::uint8_t column = 0;
     for (int r = 0; r < kBandRows; ++r) {
-      if (screen::ReadPixel(x, top + r) == 1) column |= kPinPair[std::size_t(r)];
+      // Without a branch: ink on a card is as good as random to a predictor.
+      const bool ink = screen::ReadPixel(x, top + r) == 1;
+      column |= std::uint8_t(kPinPair[std::size_t(r)] * ink);
     }
     for (int s = 0; s < kStrikes; ++s) piece[at++] = column;
   }

@@ -10,7 +10,7 @@ PACKAGES="
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data console-setup-linux
   libfreetype-dev libturbojpeg0-dev fonts-urw-base35 fonts-dejavu-core fonts-symbola
-  xvfb xdotool x11-apps imagemagick
+  xvfb xdotool imagemagick openbox x11-xkb-utils python3
   libcups2-dev
 "
 missing=""

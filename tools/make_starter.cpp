@@ -196,7 +196,7 @@ std::map<std::string, BitmapFont> MakeFonts(Made& made, const Sources& src) {
     fonts[base] = font;
     const Licence& l = LicenceOf(f.origin);
     made.sources += "  " + base + ": drawn from " + f.file + " (" + report.family + "), Debian package " + l.package +
-                    "; (c) " + l.copyright + "; " + l.licence + "\n";
+                    "\n            (c) " + l.copyright + "; " + l.licence + "\n";
   }
   return fonts;
 }
@@ -211,7 +211,7 @@ std::map<std::string, std::vector<Bitmap>> MakePictures(Made& made, const Source
   }
   const Licence& l = LicenceOf(Origin::Symbola);
   made.sources += "\nBilder (a/bilder): signs of the font Symbola (" + src.symbola.filename().string() +
-                  "), Debian package " + l.package + "; (c) " + l.copyright + "; " + l.licence + "\n";
+                  "), Debian package " + l.package + "\n  (c) " + l.copyright + "; " + l.licence + "\n";
   for (const Theme& theme : kThemes) {
     std::vector<Bitmap> pictures;
     std::string codes;

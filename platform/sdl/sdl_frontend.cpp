@@ -207,8 +207,14 @@ bool HandleEvent(const SDL_Event& event) {
           return false;
         default: return false;
       }
-    case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
+      // The texture is gone with the device: make a new one.
+      SDL_DestroyTexture(g_win.texture);
+      g_win.texture = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                        kPageWidth, kPageHeight);
+      g_win.have_shown = false;
+      return false;
+    case SDL_RENDER_TARGETS_RESET:
       // The texture lost its contents: fill it again.
       g_win.have_shown = false;
       return false;
