@@ -11,7 +11,7 @@ PACKAGES="
   console-data console-setup-linux
   libfreetype-dev libturbojpeg0-dev fonts-urw-base35 fonts-dejavu-core fonts-symbola
   xvfb xdotool imagemagick openbox x11-xkb-utils python3
-  libcups2-dev
+  libcups2-dev libcairo2-dev
 "
 missing=""
 for p in $PACKAGES; do
