@@ -291,11 +291,15 @@ TEST_P(FailureWalk, EveryStepFailsOnceAndJRepeatsItWhileNReturnsToTheMenu) {
         EXPECT_EQ(o.files_after, base.files_after);
         EXPECT_EQ(o.printed, base.printed);
         EXPECT_EQ(o.config, base.config);
-        if (f.card_kept_after_repeat && !f.at_startup) EXPECT_TRUE(o.card_after == base.card_after);
+        if (f.card_kept_after_repeat && !f.at_startup) {
+          EXPECT_TRUE(o.card_after == base.card_after) << "the card differs from the one without the fault";
+        }
       } else {
         EXPECT_EQ(o.steps, expected) << "steps:\n" << Describe(o.steps);
         EXPECT_EQ(o.files_after, o.files_before) << "a file changed although the function was given up";
-        if (!f.at_startup) EXPECT_TRUE(o.card_after == o.card_before) << "the card changed";
+        if (!f.at_startup) {
+          EXPECT_TRUE(o.card_after == o.card_before) << "the card changed";
+        }
       }
       if (HasFailure()) return;  // one broken step tells enough
     }

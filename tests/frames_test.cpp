@@ -285,7 +285,9 @@ TEST(FrameTiles, PiecesRunFromCornerToCornerWithoutGaps) {
       EXPECT_GT(starts[i], starts[i - 1]);
       EXPECT_LE(starts[i] - starts[i - 1], c.piece);
     }
-    if (c.span % c.piece == 0) EXPECT_EQ(int(starts.size()) * c.piece, c.span) << "whole pieces join exactly";
+    if (c.span % c.piece == 0) {
+      EXPECT_EQ(int(starts.size()) * c.piece, c.span) << "whole pieces join exactly";
+    }
   }
   EXPECT_EQ(frames::PieceStarts(5, 4, 10), std::vector<int>{2}) << "a short span takes one piece in its middle";
 }
