@@ -10,7 +10,7 @@
 set -uo pipefail
 ZIMBELO="$1"
 CUPSD="$(command -v cupsd || echo /usr/sbin/cupsd)"
-for tool in "$CUPSD" lpadmin lpstat cupsdisable cupsenable cupsreject; do
+for tool in "$CUPSD" lpadmin lpstat cupsdisable cupsenable cupsreject cupsaccept; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -93,8 +93,12 @@ OUT="$DIR/queue.prn"
 timeout 10 lpadmin -p Nadeldrucker -E -v "tofile:$OUT" >"$DIR/log/lpadmin.out" 2>&1 ||
   fail "lpadmin: $(cat "$DIR/log/lpadmin.out")"
 
-# A card with ink all over, loaded with F4 and printed with F7 F1.
-"$ZIMBELO" --init-workspace "$DIR/ws" >/dev/null || fail "no workspace"
+# A workspace with one card of random ink, loaded with F4 and printed with F7 F1.
+for folder in bilder:bilder schrift:font rand:rand karten:eps; do
+  mkdir -p "$DIR/ws/a/${folder%%:*}" && : >"$DIR/ws/a/${folder%%:*}/${folder#*:}"
+done
+printf 'Bilder\r\na:\\bilder\\\r\nSchriften\r\na:\\schrift\\\r\nRaender\r\na:\\rand\\\r\nKarten\r\na:\\karten\\\r\n\r\nFX\r\n' \
+  >"$DIR/ws/config.zmb"
 { printf '\xfd\x00\xb8\x00\x00\x60\x30'; head -c 12384 /dev/urandom; printf '\x1a'; } >"$DIR/ws/a/karten/KARTE.eps"
 KEYS='F4 CR F7 F1 "3" CR'
 run() {
@@ -106,6 +110,7 @@ jobs_done() { timeout 5 lpstat -W completed -o Nadeldrucker | wc -l; }
 
 run "$KEYS" "file:$DIR/reference.prn" || fail "the run to a printer file failed"
 [ "$(stat -c %s "$DIR/reference.prn")" = 156869 ] || fail "the printer file has the wrong size"
+[ "$(tr -d '\000' <"$DIR/reference.prn" | wc -c)" -gt 100000 ] || fail "the card did not load: no ink printed"
 run "$KEYS" "cups:Nadeldrucker" || fail "the run to the queue failed"
 for _ in $(seq 100); do
   [ "$(jobs_left)" = 0 ] && [ "$(jobs_done)" = 1 ] && break

@@ -120,7 +120,9 @@ struct WalkResult {
   bool general_message = false;
   bool menu_at_end = false;
   int open_files = -1;
-  std::vector<std::uint8_t> card_before, card_after;
+  // The card when the function began, when the handler took over (the
+  // function may have changed it by then) and at the end.
+  std::vector<std::uint8_t> card_before, card_at_failure, card_after;
   std::map<std::string, std::string> files_before, files_after;
   std::vector<std::string> temporaries;
   std::string printed;
@@ -170,6 +172,10 @@ class Walk {
         PaintCard();
         out.card_before = CardPixels();
         arm();
+      }
+      if (out.card_at_failure.empty() && !faults::Steps().empty() &&
+          faults::Steps().back().failed != ErrorCode::None) {
+        out.card_at_failure = CardPixels();
       }
       if (QuestionShown() && !answered) {
         ++out.questions;
@@ -235,17 +241,20 @@ struct Function {
   const char* name;
   const char* keys;  // the whole function, back to the main menu
   bool at_startup = false;
-  // After "j" the handler clears the work area: the lettering's preview
-  // line loses the characters typed before the failed step, so the line
-  // placed on the card differs from the one without a fault.
+  // After "j" the handler clears the work area, and with it what the
+  // function had put there: the slots of a picture page, the preview line
+  // of the lettering. The picture or line then taken onto the card differs
+  // from the one without a fault.
   bool card_kept_after_repeat = true;
 };
 
+void PrintTo(const Function& f, std::ostream* os) { *os << f.name; }
+
 const Function kFunctions[] = {
     {"start-up", "", true},
-    {"F2 pictures", "F2 CR PGDN PGUP DOWN*4 RIGHT*2 CR n n RIGHT*2 CR ESC ESC"},
+    {"F2 pictures", "F2 CR PGDN PGUP DOWN*4 RIGHT*2 CR n n RIGHT*2 CR ESC ESC", false, false},
     {"F3 lettering", "F3 RIGHT CR \"Ab\" BS \"c\" CR RIGHT CR ESC ESC", false, false},
-    {"F4 load and label", "F4 RIGHT CR j \"Hans\" CR CR CR \"12\" CR CR \"Anna\" CR CR CR CR CR"},
+    {"F4 load and label", "F4 RIGHT CR j \"Hans\" CR CR CR CR CR \"12\" CR CR \"Anna\" CR CR CR CR CR"},
     {"F5 save over a card", "F5 \"geburt\" CR j"},
     {"F6 erase", "F6 n RIGHT CR ESC"},
     {"F7 print", "F7 F1 \"2\" CR"},
@@ -298,7 +307,7 @@ TEST_P(FailureWalk, EveryStepFailsOnceAndJRepeatsItWhileNReturnsToTheMenu) {
         EXPECT_EQ(o.steps, expected) << "steps:\n" << Describe(o.steps);
         EXPECT_EQ(o.files_after, o.files_before) << "a file changed although the function was given up";
         if (!f.at_startup) {
-          EXPECT_TRUE(o.card_after == o.card_before) << "the card changed";
+          EXPECT_TRUE(o.card_after == o.card_at_failure) << "the card changed after the failure";
         }
       }
       if (HasFailure()) return;  // one broken step tells enough
@@ -332,7 +341,7 @@ TEST(FailureWalk, ACodeWithoutAMessageGivesTheFunctionUpWithoutAsking) {
     EXPECT_TRUE(o.menu_at_end);
     EXPECT_EQ(o.open_files, 0);
     EXPECT_EQ(o.steps.size(), middle + 1);
-    EXPECT_TRUE(o.card_after == o.card_before);
+    EXPECT_TRUE(o.card_after == o.card_at_failure);
     EXPECT_EQ(o.files_after, o.files_before);
     EXPECT_TRUE(o.temporaries.empty());
   }

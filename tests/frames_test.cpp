@@ -166,6 +166,7 @@ TEST_F(FramesTest, OnlyTheShapeFileOfOne280By344BlockIsAFrame) {
       {"279 pixels wide", ShapeBytes(279, kH, ink)},
       {"281 pixels wide", ShapeBytes(281, kH, ink)},
       {"343 rows", ShapeBytes(kW, 343, ink)},
+      {"343 rows filled up to the length of a frame", ShapeBytes(kW, 343, ink, 12044)},
       {"a screen capture of 280 x 52", ShapeBytes(kW, 52, ink, 2000)},
       {"a length one short", ShapeBytes(kW, kH, ink, 12043)},
       {"a length one long", ShapeBytes(kW, kH, ink, 12045)},
