@@ -5,13 +5,13 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 PACKAGES="
-  build-essential cmake pkg-config clang
+  build-essential cmake pkg-config clang libclang-rt-14-dev ghostscript
   libsdl2-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data console-setup-linux
   libfreetype-dev libturbojpeg0-dev fonts-urw-base35 fonts-dejavu-core fonts-symbola
   xvfb xdotool imagemagick openbox x11-xkb-utils python3
-  libcups2-dev libcairo2-dev
+  libcups2-dev libcairo2-dev cups-daemon cups-client
 "
 missing=""
 for p in $PACKAGES; do
