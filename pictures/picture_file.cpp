@@ -53,9 +53,10 @@ void LoadPicture(int slot, std::int64_t index) {
 }  // namespace
 
 std::int32_t LastPictureIndex(std::int64_t file_size) {
-  // Every size from 2^40 bytes on gives the highest index anyway; clamped
-  // first, a size near the 64-bit limit cannot overflow the sums below.
-  file_size = std::clamp<std::int64_t>(file_size, 0, std::int64_t{1} << 40);
+  // Every size from 2^42 bytes on gives the highest index anyway (that is
+  // reached from about 1.24 * 10^12 bytes); clamped first, a size near the
+  // 64-bit limit cannot overflow the sums below.
+  file_size = std::clamp<std::int64_t>(file_size, 0, std::int64_t{1} << 42);
   // round(n / 577) with n = size - 4 - 577, as floor((2n + 577) / 1154);
   // 577 is odd, so the quotient never lies exactly halfway.
   const std::int64_t twice = 2 * (file_size - kFirstPictureOffset - kPictureStride) + kPictureStride;
