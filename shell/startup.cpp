@@ -35,6 +35,10 @@ void Dispatch(int entry) {
 }
 
 void MainLoopPass() {
+  // Text that runs to the last column of a row (a long path in the
+  // settings, a long typed line) covers the right edge of the screen frame;
+  // each pass mends it before the card frame is drawn.
+  screen::DrawScreenFrame();
   screen::DrawCardFrame();
   screen::ShowStatus(screen::StatusMenu);
   screen::Shared().SlotTable.fill(0);

@@ -112,6 +112,10 @@ struct Fault {
   int nth = 0;  // 0: no fault
   ErrorCode code = ErrorCode::None;
   char answer = 0;
+  // Real faults: what to do before the answer (make room on the disk...),
+  // and the messages to look out for.
+  std::function<void()> before_answer = nullptr;
+  std::vector<std::string> messages = {};
 };
 
 struct WalkResult {
@@ -127,6 +131,7 @@ struct WalkResult {
   std::vector<std::string> temporaries;
   std::string printed;
   std::array<std::string, 11> config{};
+  std::vector<std::string> messages;  // of Fault::messages, as they showed
 };
 
 // Runs the designer on a fresh copy of the fixture with the keys. The
@@ -137,10 +142,7 @@ class Walk {
  public:
   Walk() {
     MakeFixture(fixture_.path / "ws");
-    platform::UsePrinterDouble([this](std::span<const std::uint8_t> piece) {
-      printed_.append(piece.begin(), piece.end());
-      return ErrorCode::None;
-    });
+    UseStandIn();
   }
   ~Walk() {
     platform::UsePrinterDouble(nullptr);
@@ -152,11 +154,20 @@ class Walk {
     TempDir run;
     const fs::path ws = run.path / "ws";
     fs::copy(fixture_.path / "ws", ws, fs::copy_options::recursive);
+    return RunOn(ws, keys, fault, at_startup);
+  }
+
+  // The same on a workspace of the caller's; with a printer target, the
+  // bytes go there instead of to the stand-in printer.
+  WalkResult RunOn(const fs::path& ws, const std::string& keys, const Fault& fault, bool at_startup = false,
+                   const std::string& printer = "") {
     testing_support::ResetPlatform();
     platform::HostSetup setup;
     setup.workdir = ws;
+    setup.printer = printer;
     platform::UseHostSetup(setup);
     printed_.clear();
+    if (!printer.empty()) platform::UsePrinterDouble(nullptr);
 
     WalkResult out;
     out.files_before = DiskFiles(ws);
@@ -177,9 +188,13 @@ class Walk {
           faults::Steps().back().failed != ErrorCode::None) {
         out.card_at_failure = CardPixels();
       }
+      for (const std::string& m : fault.messages) {
+        if ((out.messages.empty() || out.messages.back() != m) && Shows(22, 48, m)) out.messages.push_back(m);
+      }
       if (QuestionShown() && !answered) {
         ++out.questions;
         answered = true;  // the handler clears the work area after the answer
+        if (fault.before_answer) fault.before_answer();
         if (fault.answer != 0) platform::PushKey(std::string(1, fault.answer));
         // After "n" the main loop takes over; the rest of the keys was meant
         // for the function.
@@ -208,10 +223,18 @@ class Walk {
     out.printed = printed_;
     for (int i = 1; i <= config::kEntryCount; ++i) out.config[std::size_t(i)] = config::Entry(i);
     platform::CloseAllFiles();
+    if (!printer.empty()) UseStandIn();
     return out;
   }
 
  private:
+  void UseStandIn() {
+    platform::UsePrinterDouble([this](std::span<const std::uint8_t> piece) {
+      printed_.append(piece.begin(), piece.end());
+      return ErrorCode::None;
+    });
+  }
+
   TempDir fixture_;
   std::string printed_;
 };
@@ -344,6 +367,190 @@ TEST(FailureWalk, ACodeWithoutAMessageGivesTheFunctionUpWithoutAsking) {
     EXPECT_TRUE(o.card_after == o.card_at_failure);
     EXPECT_EQ(o.files_after, o.files_before);
     EXPECT_TRUE(o.temporaries.empty());
+  }
+}
+
+// ---------------------------------------------------------------- real faults
+
+// A small memory file system of the test's own. Mounting needs root (and a
+// machine that allows it); without, the tests that need it are skipped.
+class SmallDisk {
+ public:
+  SmallDisk(const fs::path& at, const std::string& size) : at_(at), options_("size=" + size + ",mode=0755") {
+    fs::create_directories(at_);
+    mounted_ = ::mount("zimbelo-test", at_.c_str(), "tmpfs", 0, options_.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  bool ReadOnly(bool read_only) {
+    return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | (read_only ? MS_RDONLY : 0), options_.c_str()) == 0;
+  }
+  // Fills what is left with a file of its own; Free() removes it again.
+  void Fill() {
+    const int fd = ::open((at_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::vector<char> block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+  }
+  void Free() { fs::remove(at_ / "filler"); }
+
+ private:
+  fs::path at_;
+  std::string options_;
+  bool mounted_ = false;
+};
+
+const std::string kDiskFull = "   Diskette ist voll !  ";
+const std::string kWriteProtected = "Schreibschutz entfernen!";
+const std::string kPrinterNotReady = " Drucker nicht bereit ! ";
+
+TEST(RealFaults, AFullDiskKeepsTheOldConfigurationAndTheOldCard) {
+  TempDir dir;
+  SmallDisk disk(dir.path / "disk", "256k");
+  if (!disk.Mounted()) GTEST_SKIP() << "no memory file system can be mounted here (needs root)";
+  const fs::path ws = dir.path / "disk" / "ws";
+  MakeFixture(ws);
+  disk.Fill();
+  const std::string config_before = testing_support::ReadFile(ws / "config.zmb");
+  const std::string card_before = testing_support::ReadFile(ws / "a" / "karten" / "GEBURT.eps");
+  Walk walk;
+
+  const WalkResult settings = walk.RunOn(ws, "F9 \"a:\\\\bilder\" CR CR CR CR 2", {.answer = 'n', .messages = {kDiskFull}});
+  EXPECT_EQ(settings.messages, std::vector<std::string>{kDiskFull});
+  EXPECT_EQ(settings.questions, 1);
+  EXPECT_TRUE(settings.menu_at_end);
+  EXPECT_EQ(settings.open_files, 0);
+  EXPECT_EQ(testing_support::ReadFile(ws / "config.zmb"), config_before);
+
+  const WalkResult card = walk.RunOn(ws, "F5 \"geburt\" CR j", {.answer = 'n', .messages = {kDiskFull}});
+  EXPECT_EQ(card.messages, std::vector<std::string>{kDiskFull});
+  EXPECT_TRUE(card.menu_at_end);
+  EXPECT_EQ(testing_support::ReadFile(ws / "a" / "karten" / "GEBURT.eps"), card_before);
+  EXPECT_TRUE(TemporaryFiles(ws).empty());
+
+  // Room made while the question waits: "j" writes the card after all.
+  const WalkResult again = walk.RunOn(ws, "F5 \"geburt\" CR j", {.answer = 'j', .before_answer = [&] { disk.Free(); }});
+  EXPECT_EQ(again.questions, 1);
+  EXPECT_TRUE(again.menu_at_end);
+  const std::string saved = testing_support::ReadFile(ws / "a" / "karten" / "GEBURT.eps");
+  EXPECT_EQ(saved.size(), 7u + testing_support::kCardDataBytes + 1);
+  EXPECT_NE(saved, card_before);
+  EXPECT_TRUE(TemporaryFiles(ws).empty());
+}
+
+TEST(RealFaults, AReadOnlyFolderRefusesTheListingUntilItMayBeWritten) {
+  TempDir dir;
+  SmallDisk disk(dir.path / "disk", "1m");
+  const bool root = ::geteuid() == 0;
+  if (root && !disk.Mounted()) GTEST_SKIP() << "root ignores folder permissions, and no file system can be mounted";
+  const fs::path ws = (disk.Mounted() ? dir.path / "disk" : dir.path) / "ws";
+  MakeFixture(ws);
+  const fs::path pictures = ws / "a" / "bilder";
+  const auto writable = [&](bool yes) {
+    if (disk.Mounted()) {
+      ASSERT_TRUE(disk.ReadOnly(!yes));
+    } else {
+      fs::permissions(pictures, yes ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_exec);
+    }
+  };
+  writable(false);
+  Walk walk;
+  const WalkResult run = walk.RunOn(ws, "F2 ESC", {.answer = 'j', .before_answer = [&] { writable(true); },
+                                                   .messages = {kWriteProtected}});
+  EXPECT_EQ(run.messages, std::vector<std::string>{kWriteProtected});
+  EXPECT_EQ(run.questions, 1);
+  EXPECT_TRUE(run.menu_at_end);
+  EXPECT_TRUE(fs::exists(pictures / "bild.dir"));
+  EXPECT_EQ(screen::Shared().PictureNames[1], "BLUMEN  ");
+  EXPECT_TRUE(TemporaryFiles(ws).empty());
+}
+
+// The descriptors the test program holds.
+int OpenDescriptors() {
+  return int(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// Reads a printer FIFO from fd until `stop_after` bytes came (then hangs
+// up, as a printer switched off) or the writer closed it.
+void ReadPrinter(int fd, std::size_t stop_after, std::string& got) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool any = false;
+  while (std::chrono::steady_clock::now() < deadline && got.size() < stop_after) {
+    pollfd p{fd, POLLIN, 0};
+    ::poll(&p, 1, 50);
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      got.append(buffer, std::size_t(n));
+      any = true;
+    } else if (n == 0 && any) {
+      break;  // the writer has closed
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  ::close(fd);
+}
+
+TEST(RealFaults, APrinterThatGoesAwayMidRunAsksAndTheRepeatedPieceReachesTheNextOne) {
+  TempDir dir;
+  const fs::path fifo = dir.path / "lp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Walk walk;
+  const std::string keys = "F7 F1 \"2\" CR";
+  const WalkResult base = walk.Run(keys, {});
+  ASSERT_GT(base.printed.size(), 20000u);
+  // Where each piece of the run begins in the stream.
+  std::vector<std::size_t> piece_starts;
+  std::size_t at = 0;
+  for (const faults::Step& step : base.steps) {
+    if (step.kind != faults::Kind::Printer) continue;
+    piece_starts.push_back(at);
+    at += std::stoul(step.what.substr(step.what.find(' ') + 1));
+  }
+  ASSERT_EQ(at, base.printed.size());
+
+  for (const char answer : {'j', 'n'}) {
+    SCOPED_TRACE(std::string("answered ") + answer);
+    const int descriptors = OpenDescriptors();
+    TempDir run;
+    const fs::path ws = run.path / "ws";
+    MakeFixture(ws);
+    std::string first, second;
+    const int first_fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(first_fd, 0);
+    std::thread first_printer(ReadPrinter, first_fd, std::size_t(3000), std::ref(first));
+    std::thread second_printer;
+    const auto switch_on_again = [&] {
+      if (answer != 'j') return;
+      const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+      if (fd >= 0) second_printer = std::thread(ReadPrinter, fd, std::string::npos, std::ref(second));
+    };
+    const WalkResult o = walk.RunOn(ws, keys, {.answer = answer, .before_answer = switch_on_again,
+                                               .messages = {kPrinterNotReady}}, false, "device:" + fifo.string());
+    first_printer.join();
+    if (second_printer.joinable()) second_printer.join();
+    EXPECT_EQ(o.messages, std::vector<std::string>{kPrinterNotReady});
+    EXPECT_EQ(o.questions, 1);
+    EXPECT_TRUE(o.menu_at_end);
+    EXPECT_EQ(o.open_files, 0);
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "a descriptor of the printer stayed open";
+    EXPECT_EQ(base.printed.compare(0, first.size(), first), 0) << "the first printer got other bytes";
+    if (answer == 'j') {
+      // The rest of the run, from the first byte of the piece that failed.
+      ASSERT_FALSE(second.empty());
+      const std::size_t from = base.printed.size() - second.size();
+      EXPECT_EQ(base.printed.substr(from), second);
+      EXPECT_TRUE(std::find(piece_starts.begin(), piece_starts.end(), from) != piece_starts.end())
+          << "the bytes after the failure do not start with a piece";
+    }
   }
 }
 

@@ -77,16 +77,21 @@ const std::vector<Weighted>& KeysOf(int function) {
   return keys.at(function);
 }
 
-// From anywhere back to the main menu: "n" answers a question, ESC leaves
-// a list or a tool and empties a typed line, CR then ends that line, and
-// the last key answers the exit question that an ESC in the menu asks.
-constexpr const char* kBackToMenu = "n ESC CR ESC 1 ";
+// From anywhere back to the main menu: "n" answers a question, two ESC
+// leave a tool and its list (or empty a typed line, which CR then ends
+// empty), and the last key answers the exit question that ESC asks in the
+// menu. A CR right after a single ESC would take the next picture of a
+// page again.
+constexpr const char* kBackToMenu = "n ESC ESC CR 1 ";
 constexpr int kBackToMenuRepeats = 16;  // the address labelling has 12 lines
+constexpr const char* kEndMark = "F8 ? \"soakend\" CR";
+constexpr const char* kEndMarkFile = "a/soakend.hbs";
 
 // A key script of about `keys` keys: episodes in the functions F1..F9
 // (F10 now and then), each a burst of the function's keys, some ended by
 // the way back to the menu. A "j" never follows ESC or F10 directly, so
-// that the exit question is never answered yes.
+// that the exit question is never answered yes (IDLE in between does not
+// count: a waiting read passes over it).
 std::string RandomScript(std::mt19937& rng, int keys) {
   std::ostringstream script;
   int typed = 0;
@@ -95,7 +100,7 @@ std::string RandomScript(std::mt19937& rng, int keys) {
     std::string t = token;
     if ((last == "ESC" || last == "F10") && (t == "j" || t == "J")) t = "n";
     script << t << ' ';
-    last = t;
+    if (t != "IDLE") last = t;  // a waiting read passes over IDLE to the next key
     ++typed;
   };
   while (typed < keys) {
@@ -113,7 +118,9 @@ std::string RandomScript(std::mt19937& rng, int keys) {
     }
   }
   for (int i = 0; i < kBackToMenuRepeats; ++i) script << kBackToMenu;
-  script << '\n';
+  // The last keys leave a mark: a capture that shows the script was read
+  // to its end.
+  script << kEndMark << '\n';
   return script.str();
 }
 
@@ -175,7 +182,8 @@ ProgramRun RunProgram(const fs::path& scratch, const fs::path& ws, const std::st
     const int err = ::open((io / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) ::_exit(126);
     ::dup2(in, 0), ::dup2(out, 1), ::dup2(err, 2);
-    ::close(in), ::close(out), ::close(err);
+    // Only what the program opens itself may be open at its end.
+    ::close_range(3, ~0U, 0);
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     for (auto& e : env) envp.push_back(e.data());
@@ -316,6 +324,7 @@ TEST(Soak, RandomKeysLeaveTheProgramTheScreenAndTheFilesWhole) {
     }
     for (int r = 0; r < runs_per_workspace; ++r) {
       const std::string keys = RandomScript(rng, keys_per_run);
+      fs::remove(ws / kEndMarkFile);
       const Tree outside_before = Files(scratch.path, {ws, scratch.path / "io"});
       const auto saved_before = SavedFiles(ws);
       const ProgramRun run = RunProgram(scratch.path, ws, keys, limit);
@@ -335,6 +344,7 @@ TEST(Soak, RandomKeysLeaveTheProgramTheScreenAndTheFilesWhole) {
       ASSERT_EQ(run.signal, 0) << "killed by signal " << run.signal << "; " << keep() << "\n" << run.err;
       ASSERT_EQ(run.status, 0) << run.err << keep();
       ASSERT_EQ(run.err, "") << keep();
+      ASSERT_TRUE(fs::exists(ws / kEndMarkFile)) << "the script was not read to its end; " << keep();
       ASSERT_TRUE(run.fd_report) << "the descriptor probe did not report";
       EXPECT_EQ(run.open_descriptors, "") << "descriptors open at the end; " << keep();
       ASSERT_EQ(run.page.width, 720) << keep();
