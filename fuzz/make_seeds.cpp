@@ -178,17 +178,13 @@ void EscpSeeds() {
   struct Layout {
     const char* name;
     std::uint8_t choice;  // bit 0: 24 pins
-    void (*print)();
+    void (*print)(const std::string& margin);
   };
   const Layout layouts[] = {
-      {"pins9-tall", 0, printing::PrintTallCardPins9},
-      {"pins9-postcard", 2, printing::PrintPostcardPins9},
-      {"pins9-poster", 4, [] { printing::PrintPosterA4("  "); }},
-      {"pins24-poster", 1, printing::PrintPosterA4Pins24},
-      {"pins24-across", 3, printing::PrintPostcardAcrossPins24},
-      {"pins24-tall", 9, printing::PrintTallCardPins24},
-      {"pins24-midi", 17, [] { printing::PrintMidiCard(""); }},
-      {"pins24-mini", 1, printing::PrintMiniCardPins24},
+      {"pins9-tall", 0, printing::PrintTallCardPins9},       {"pins9-postcard", 2, printing::PrintPostcardPins9},
+      {"pins9-poster", 4, printing::PrintPosterA4},          {"pins24-poster", 1, printing::PrintPosterA4Pins24},
+      {"pins24-across", 3, printing::PrintPostcardAcrossPins24}, {"pins24-tall", 9, printing::PrintTallCardPins24},
+      {"pins24-midi", 17, printing::PrintMidiCard},          {"pins24-mini", 1, printing::PrintMiniCardPins24},
   };
   static Bytes sent;
   platform::UsePrinterDouble([](std::span<const std::uint8_t> piece) {
@@ -198,9 +194,8 @@ void EscpSeeds() {
   for (const Layout& l : layouts) {
     fuzzing::Fresh();
     fuzzing::PatternPage();
-    fuzzing::UseKeys("\"3\" CR CR CR");
     sent.clear();
-    fuzzing::Run(l.print);
+    fuzzing::Run([&] { l.print("   "); });
     if (sent.empty()) continue;  // a layout not built yet
     // A print run's beginning holds every kind of command it sends.
     if (sent.size() > 6000) sent.resize(6000);

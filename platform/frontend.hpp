@@ -27,6 +27,10 @@ struct Frontend {
   void (*beep)() = nullptr;
   // Pauses take real time (false: a virtual clock, no real waiting).
   bool realtime = true;
+  // After a print run to a preview: target, the run's first page is shown
+  // in the work area until a key is pressed (a window does; headless runs
+  // and their key scripts never see it).
+  bool shows_previews = false;
 };
 
 void UseFrontend(const Frontend& frontend);
@@ -55,7 +59,7 @@ std::uint64_t BeepCount();
 struct HostSetup {
   std::filesystem::path workdir;                    // the current directory
   std::map<char, std::filesystem::path> drives;     // upper-case letter -> folder
-  std::string printer = "";                         // "file:PATH"
+  std::string printer = "";                         // a printer target: "preview:DIR", "file:PATH"...
 };
 void UseHostSetup(const HostSetup& setup);
 const HostSetup& CurrentHostSetup();

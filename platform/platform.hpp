@@ -10,6 +10,10 @@
 #include <span>
 #include <string>
 
+namespace printing::escp {
+struct Raster;
+}
+
 namespace platform {
 
 // ---------------------------------------------------------------- errors
@@ -129,12 +133,20 @@ void WriteListing(const std::string& dos_dir, const std::string& pattern,
 
 // ---------------------------------------------------------------- printer
 
+// The printer a run's bytes are written for. A preview: target draws the
+// run as that printer would print it.
+enum class PrinterPins { Nine, TwentyFour };
+
 // Printer runs: a run is opened before its first piece and closed after its
 // last; a piece is sent whole and the printer checked after it.
-void BeginPrintRun();
+void BeginPrintRun(PrinterPins pins);
 void SendPiece(std::span<const std::uint8_t> piece);
 void EndPrintRun();
 // Ends a run that was abandoned halfway.
 void AbandonPrintRun();
+// Page 1 of the last run that went to a preview: target, reduced for the
+// work area, when the front end shows previews (a headless one never
+// does); false when there is nothing to show.
+bool PrintPreviewToShow(printing::escp::Raster& reduced);
 
 }  // namespace platform

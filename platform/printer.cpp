@@ -7,6 +7,8 @@
 // device with poll(), so a printer that stops taking data fails the piece
 // after the time-out instead of hanging the program; after every piece the
 // device is asked for its status lines. cups:QUEUE is in printer_cups.cpp.
+// preview:DIR keeps the run's bytes and hands them to the printer model at
+// the end of the run; a preview that cannot be written is a printer fault.
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
@@ -19,10 +21,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <vector>
 
 #include "platform/fault_injection.hpp"
 #include "platform/frontend.hpp"
 #include "platform/printer_channel.hpp"
+#include "printing/escp/output.hpp"
 
 namespace platform {
 
@@ -32,12 +36,16 @@ using Clock = std::chrono::steady_clock;
 
 struct Channel {
   PrinterTarget target;  // fixed for the run when it begins
+  PrinterPins pins = PrinterPins::Nine;
   int fd = -1;
   bool pipe_like = false;    // a pipe or socket: a write may raise SIGPIPE
   bool has_status = true;    // the device answers the status request
+  std::vector<std::uint8_t> run_bytes;  // preview: everything sent so far
 };
 
 Channel g_channel;
+// Page 1 of the last preview written, reduced for the screen.
+printing::escp::Raster g_last_preview;
 PrinterDouble g_double;
 double g_device_timeout = kDeviceTimeoutSeconds;
 
@@ -94,6 +102,26 @@ ErrorCode SendToFile(std::span<const std::uint8_t> piece) {
     }
     done += std::size_t(n);
   }
+  return ErrorCode::None;
+}
+
+// ---------------------------------------------------------------- preview:DIR
+
+ErrorCode KeepForPreview(std::span<const std::uint8_t> piece) {
+  g_channel.run_bytes.insert(g_channel.run_bytes.end(), piece.begin(), piece.end());
+  return ErrorCode::None;
+}
+
+// Writes the run's preview; each repeat writes it under the next number.
+ErrorCode WriteRunPreview() {
+  using namespace printing::escp;
+  const Model model = g_channel.pins == PrinterPins::TwentyFour ? Model::Pins24 : Model::Pins9;
+  PreviewFiles files;
+  std::string error;
+  if (!printing::escp::WritePreview(g_channel.run_bytes, DefaultSetup(model), g_channel.target.name, error, files)) {
+    return ErrorCode::DeviceIo;
+  }
+  g_last_preview = std::move(files.first_page_reduced);
   return ErrorCode::None;
 }
 
@@ -177,6 +205,7 @@ ErrorCode SendToDevice(std::span<const std::uint8_t> piece) {
 ErrorCode SendOnce(std::span<const std::uint8_t> piece) {
   if (g_double) return g_double(piece);
   switch (g_channel.target.kind) {
+    case PrinterKind::Preview: return KeepForPreview(piece);
     case PrinterKind::File: return SendToFile(piece);
     case PrinterKind::Device: return SendToDevice(piece);
     case PrinterKind::Queue: return queue::Send(g_channel.target.name, piece);
@@ -203,6 +232,7 @@ PrinterTarget ParsePrinterTarget(std::string_view text) {
   const auto after = [&](std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix ? text.substr(prefix.size()) : std::string_view();
   };
+  if (const auto path = after("preview:"); !path.empty()) return {PrinterKind::Preview, std::string(path)};
   if (const auto path = after("file:"); !path.empty()) return {PrinterKind::File, std::string(path)};
   if (const auto path = after("device:"); !path.empty()) return {PrinterKind::Device, std::string(path)};
   if (const auto name = after("cups:"); IsQueueName(name)) return {PrinterKind::Queue, std::string(name)};
@@ -221,9 +251,11 @@ void SetDeviceTimeout(double seconds) { g_device_timeout = seconds > 0 ? seconds
 
 // ---------------------------------------------------------------- the run
 
-void BeginPrintRun() {
+void BeginPrintRun(PrinterPins pins) {
   AbandonPrintRun();  // whatever an earlier run left
   g_channel.target = ParsePrinterTarget(CurrentHostSetup().printer);
+  g_channel.pins = pins;
+  g_last_preview = {};
 }
 
 void SendPiece(std::span<const std::uint8_t> piece) {
@@ -238,14 +270,23 @@ void SendPiece(std::span<const std::uint8_t> piece) {
 
 void EndPrintRun() {
   if (!g_double && g_channel.target.kind == PrinterKind::Queue) Attempt([] { return queue::Finish(); });
+  if (!g_double && g_channel.target.kind == PrinterKind::Preview) Attempt([] { return WriteRunPreview(); });
   CloseDevice();
   g_channel.target = {};
+  g_channel.run_bytes = {};
 }
 
 void AbandonPrintRun() {
   queue::Cancel();
   CloseDevice();
   g_channel.target = {};
+  g_channel.run_bytes = {};
+}
+
+bool PrintPreviewToShow(printing::escp::Raster& reduced) {
+  if (!CurrentFrontend().shows_previews || g_last_preview.width == 0) return false;
+  reduced = g_last_preview;
+  return true;
 }
 
 }  // namespace platform

@@ -3,6 +3,9 @@
 // to an error code, and a stand-in printer for tests.
 //
 // Targets (the host setup's printer string):
+//   preview:DIR  collects each run's bytes and, at the end of the run, writes
+//                DIR/NNNN.prn (the bytes), DIR/NNNN.pdf and DIR/NNNN-P.png
+//                (the sheets as the run's printer would print them);
 //   file:PATH    appends each run's bytes to the file PATH;
 //   device:PATH  a printer device such as /dev/usb/lp0 or /dev/lp0, asked
 //                for its status after every piece;
@@ -19,7 +22,7 @@
 
 namespace platform {
 
-enum class PrinterKind { None, File, Device, Queue };
+enum class PrinterKind { None, Preview, File, Device, Queue };
 
 struct PrinterTarget {
   PrinterKind kind = PrinterKind::None;

@@ -46,7 +46,7 @@ void BuildLine(int top, std::vector<std::uint8_t>& piece) {
 }  // namespace
 
 void PrintMidiCard(const std::string& margin) {
-  StartPrintRun();
+  StartPrintRun(platform::PrinterPins::TwentyFour);
   std::vector<std::uint8_t> line(kPieceBytes, 0);
   std::copy(kBitImage.begin(), kBitImage.end(), line.begin());
   line[kPieceBytes - 2] = 13;

@@ -48,7 +48,7 @@ void BuildLine(int top, std::vector<std::uint8_t>& piece) {
 }  // namespace
 
 void PrintPosterA4(const std::string& margin) {
-  StartPrintRun();
+  StartPrintRun(platform::PrinterPins::Nine);
   std::vector<std::uint8_t> line(kPieceBytes, 0);
   std::copy(kBitImage.begin(), kBitImage.end(), line.begin());
   line[kPieceBytes - 2] = 13;

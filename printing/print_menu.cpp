@@ -6,6 +6,7 @@
 
 #include "config/config.hpp"
 #include "platform/platform.hpp"
+#include "printing/escp/render.hpp"
 #include "printing/printing.hpp"
 #include "screen/line_input.hpp"
 #include "screen/screen_page.hpp"
@@ -53,24 +54,29 @@ int MenuKey(int count) {
 
 constexpr int FunctionKey(int n) { return shell::key::F1 + n - 1; }
 
-void PosterA4Entry() {
-  const std::string margin = AskLeftMargin();
-  PrintPosterA4(margin);
-  platform::Beep();
+// After a run to a preview: target, a window shows the run's first page in
+// the work area until a key is pressed; the main loop then redraws.
+void ShowRunPreview() {
+  escp::Raster page;
+  if (!platform::PrintPreviewToShow(page)) return;
+  escp::ShowReducedPage(page);
+  platform::WaitKey();
 }
 
-void MidiCardEntry() {
+// One menu entry: the margin, the run, the beep.
+void RunLayout(void (*layout)(const std::string& margin)) {
   const std::string margin = AskLeftMargin();
-  PrintMidiCard(margin);
+  layout(margin);
   platform::Beep();
+  ShowRunPreview();
 }
 
 void MenuPins9() {
   ShowMenu(kMenuPins9);
   switch (MenuKey(3)) {
-    case FunctionKey(1): PosterA4Entry(); break;
-    case FunctionKey(2): PrintTallCardPins9(); break;
-    case FunctionKey(3): PrintPostcardPins9(); break;
+    case FunctionKey(1): RunLayout(PrintPosterA4); break;
+    case FunctionKey(2): RunLayout(PrintTallCardPins9); break;
+    case FunctionKey(3): RunLayout(PrintPostcardPins9); break;
     default: break;  // ESC
   }
 }
@@ -78,11 +84,11 @@ void MenuPins9() {
 void MenuPins24() {
   ShowMenu(kMenuPins24);
   switch (MenuKey(5)) {
-    case FunctionKey(1): PrintPosterA4Pins24(); break;
-    case FunctionKey(2): PrintPostcardAcrossPins24(); break;
-    case FunctionKey(3): PrintTallCardPins24(); break;
-    case FunctionKey(4): MidiCardEntry(); break;
-    case FunctionKey(5): PrintMiniCardPins24(); break;
+    case FunctionKey(1): RunLayout(PrintPosterA4Pins24); break;
+    case FunctionKey(2): RunLayout(PrintPostcardAcrossPins24); break;
+    case FunctionKey(3): RunLayout(PrintTallCardPins24); break;
+    case FunctionKey(4): RunLayout(PrintMidiCard); break;
+    case FunctionKey(5): RunLayout(PrintMiniCardPins24); break;
     default: break;  // ESC
   }
 }
@@ -112,9 +118,9 @@ std::string MarginText(const std::string& answer) {
   return n >= 1 ? std::string(std::size_t(n), ' ') : std::string();
 }
 
-void StartPrintRun() {
+void StartPrintRun(platform::PrinterPins pins) {
   shell::ErrorHint().clear();  // a printer error shows its message alone
-  platform::BeginPrintRun();
+  platform::BeginPrintRun(pins);
   SendPiece(kSkipOverPerforationOff);
 }
 

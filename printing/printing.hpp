@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "platform/platform.hpp"
+
 namespace printing {
 
 void PrintMenu();  // F7
@@ -26,9 +28,9 @@ std::string MarginText(const std::string& answer);
 
 // ---------------------------------------------------------------- print runs
 
-// The start of every run: an empty error hint, then ESC "O" (no skip over
-// the perforation) as the first piece.
-void StartPrintRun();
+// The start of every run for a printer of so many pins: an empty error
+// hint, then ESC "O" (no skip over the perforation) as the first piece.
+void StartPrintRun(platform::PrinterPins pins);
 void SendPiece(std::span<const std::uint8_t> piece);
 void SendText(const std::string& text);
 // After the last piece.
@@ -41,14 +43,19 @@ void PrintPosterA4(const std::string& margin);
 // 24 pins: "Midi Karte", each band struck once, no form feed.
 void PrintMidiCard(const std::string& margin);
 
-// The menu's other entries. Each is the whole entry (margin and run
-// included) and ends by going back to the main loop; until its layout is
-// built, it returns at once without printing.
-void PrintTallCardPins9();          // 9 pins, "Karte hoch", 2-fold printing
-void PrintPostcardPins9();          // 9 pins, "Postkarte", 4-fold interpolated
-void PrintPosterA4Pins24();         // 24 pins, "Poster DIN A4"
-void PrintPostcardAcrossPins24();   // 24 pins, "Postkarte quer"
-void PrintTallCardPins24();         // 24 pins, "Karte hoch"
-void PrintMiniCardPins24();         // 24 pins, "Mini Karte"
+// The menu's other layouts (printing/other_layouts.cpp): the card laid on
+// the printer's dot grid at the size named, each pixel a block of dots.
+// 9 pins, "Karte hoch", 2-fold printing: upright, A6 portrait.
+void PrintTallCardPins9(const std::string& margin);
+// 9 pins, "Postkarte", 4-fold interpolated: turned, A6 landscape.
+void PrintPostcardPins9(const std::string& margin);
+// 24 pins, "Poster DIN A4": upright on an A4 sheet.
+void PrintPosterA4Pins24(const std::string& margin);
+// 24 pins, "Postkarte quer": turned, A6 landscape.
+void PrintPostcardAcrossPins24(const std::string& margin);
+// 24 pins, "Karte hoch": upright, A6 portrait.
+void PrintTallCardPins24(const std::string& margin);
+// 24 pins, "Mini Karte": upright, half the size of the "Midi Karte".
+void PrintMiniCardPins24(const std::string& margin);
 
 }  // namespace printing

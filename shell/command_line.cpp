@@ -32,7 +32,9 @@ std::string UsageText() {
          "  --workdir DIR       the current directory, where config.zmb lives\n"
          "                      (default: $XDG_DATA_HOME/zimbelo or ~/.local/share/zimbelo)\n"
          "  --drive L=DIR       drive L: is the folder DIR (repeatable; default WORKDIR/l)\n"
-         "  --printer TARGET    where printing goes (default file:WORKDIR/lpt1.prn):\n"
+         "  --printer TARGET    where printing goes (default preview:WORKDIR/druck):\n"
+         "                      preview:DIR writes each print to DIR as NNNN.prn (the printer's\n"
+         "                      bytes), NNNN.pdf and NNNN-P.png (the sheets as printed),\n"
          "                      file:PATH appends to the file PATH,\n"
          "                      device:PATH writes to a printer device (/dev/usb/lp0, /dev/lp0),\n"
          "                      cups:QUEUE sends each print as one raw job to a CUPS queue\n"
@@ -70,7 +72,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
     } else if (name == "--printer") {
       if (!take()) return false;
       if (platform::ParsePrinterTarget(value).kind == platform::PrinterKind::None) {
-        error = "unknown printer target '" + value + "' (use file:PATH, device:PATH or cups:QUEUE)";
+        error = "unknown printer target '" + value + "' (use preview:DIR, file:PATH, device:PATH or cups:QUEUE)";
         return false;
       }
       options.printer = value;

@@ -78,7 +78,9 @@ int main(int argc, char** argv) {
   platform::HostSetup setup;
   setup.workdir = workdir;
   setup.drives = options.drives;
-  setup.printer = options.printer.value_or("file:" + (workdir / "lpt1.prn").string());
+  // Out of the box a print run becomes files to look at; a printer is one
+  // option away.
+  setup.printer = options.printer.value_or("preview:" + (workdir / "druck").string());
   platform::UseHostSetup(setup);
 
   if (options.keys) {

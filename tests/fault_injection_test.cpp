@@ -301,8 +301,17 @@ TEST_P(FailureWalk, EveryStepFailsOnceAndJRepeatsItWhileNReturnsToTheMenu) {
   }
   ASSERT_FALSE(base.steps.empty());
 
+  // A print run sends hundreds of pieces, all by the same step: the first
+  // and the last few, and an even spread between, stand for them all.
+  int pieces = 0;
+  for (const auto& step : base.steps) pieces += step.kind == faults::Kind::Printer;
+  const int stride = std::max(1, pieces / 40);
   for (std::size_t i = 0; i < base.steps.size(); ++i) {
     const faults::Step& step = base.steps[i];
+    if (step.kind == faults::Kind::Printer) {
+      const int n = NthOfKind(base.steps, i);
+      if (n > 5 && n <= pieces - 5 && n % stride != 0) continue;
+    }
     const ErrorCode code = AskingCode(step);
     faults::Step failed = step;
     failed.failed = code;

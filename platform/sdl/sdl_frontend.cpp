@@ -298,6 +298,7 @@ Frontend WindowFrontend(const WindowOptions& options) {
   fe.pump = Pump;
   fe.beep = StartBeep;
   fe.realtime = true;
+  fe.shows_previews = true;
   return fe;
 }
 

@@ -1,0 +1,78 @@
+// Laying the card on a printer's dot grid: the layouts that print the card
+// at a size of their own choosing, upright or turned, each card pixel
+// covering the dots whose centres fall inside it.
+//
+// A grid is the printer's column density across and a row pitch down that
+// is a fraction of the pin pitch: a band of pins is struck several times,
+// each strike one row lower, so that the strikes fill in the rows between
+// the pins. Where the column density is one at which the head cannot fire
+// a pin in two neighbouring columns, every strike is sent as two passes
+// over the same line, even columns first, then odd columns after a CR.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+
+namespace printing {
+
+// The card area as a layout prints it, pixel (u, v) at ink[v * width + u].
+struct CardPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> ink;  // 1 for ink
+
+  bool At(int u, int v) const { return ink[std::size_t(v) * std::size_t(width) + std::size_t(u)] != 0; }
+};
+
+enum class Turn {
+  // As on the screen: 280 pixels across, 344 down.
+  Upright,
+  // The page turned a quarter turn clockwise, so that the address lettering
+  // reads left to right: 344 pixels across, 280 down. The bottom row of the
+  // card is the left column of the picture, the card's left column its top
+  // row.
+  QuarterTurn,
+};
+
+// Reads the card area with ReadPixel, each pixel once.
+CardPicture ReadCard(Turn turn);
+
+// Each pixel as a block of 2 x 2 (Scale2x): a corner of the block takes the
+// colour of the two neighbours it touches when these agree and the other
+// two differ, so that staircases of diagonal edges become smooth lines.
+// Beyond the edges the picture continues its border pixels.
+CardPicture Smoothed2x(const CardPicture& picture);
+
+struct DotGrid {
+  platform::PrinterPins pins;
+  // Columns per inch: 120 or 240 on 9 pins; 180 or 360 on 24 pins (240
+  // and 360 in two passes, no pin fired in neighbouring columns).
+  int column_dpi;
+  // Rows per inch: 216 on 9 pins (a third of the pin pitch); 180 or 360 on
+  // 24 pins (the pin pitch or half of it).
+  int row_dpi;
+  // Strikes of a band, each one row lower than the one before: as many as
+  // the pin pitch has rows to fill every row, fewer to leave rows out.
+  int strikes;
+};
+
+struct PictureLayout {
+  DotGrid grid;
+  int columns;     // the printed picture, in dots of the grid
+  int rows;
+  bool form_feed;  // the sheet is ejected after the picture
+};
+
+// The whole number of dots at dpi closest to a length of mm millimetres.
+constexpr int DotsFor(int mm, int dpi) { return (mm * dpi * 10 + 127) / 254; }
+
+// The whole run: ESC "O", then band by band, each strike with its line
+// spacing, and for each pass the margin and the graphics line; the form
+// feed at the end when the layout asks for it. The dot in column c, row r
+// shows the picture's pixel under the dot's centre.
+void PrintPicture(const CardPicture& picture, const PictureLayout& layout, const std::string& margin);
+
+}  // namespace printing
