@@ -167,6 +167,11 @@ bool SplitRepeat(std::string_view token, std::string_view& base, long& count) {
   return true;
 }
 
+// A script holds at most this many keys and IDLE steps, repeats counted:
+// each costs memory, and a few repeat counts of seven digits would
+// otherwise take gigabytes.
+constexpr std::size_t kMaxScriptSteps = 1'000'000;
+
 }  // namespace
 
 char32_t Cp437ToUnicode(unsigned char code) { return kCp437[code]; }
@@ -186,6 +191,7 @@ bool ParseKeyScript(const std::string& text, KeyScript& script, KeyScriptError& 
   bool in_group = false;
   int group_line = 0;
   ScriptStep group;
+  std::size_t steps = 0;  // keys and IDLE steps so far
   std::size_t i = 0;
   auto fail = [&](int at, std::string message) {
     error.line = at;
@@ -242,6 +248,9 @@ bool ParseKeyScript(const std::string& text, KeyScript& script, KeyScriptError& 
     if (base == "}") {
       if (!in_group) return fail(line, "'}' without '{'");
       in_group = false;
+      if (count > 1 && (steps += std::size_t(count - 1) * group.keys.size()) > kMaxScriptSteps) {
+        return fail(line, "script too long: more than " + std::to_string(kMaxScriptSteps) + " keys");
+      }
       if (!group.keys.empty()) {
         for (long k = 0; k < count; ++k) script.push_back(group);
       }
@@ -251,6 +260,9 @@ bool ParseKeyScript(const std::string& text, KeyScript& script, KeyScriptError& 
     bool idle = false;
     std::string why;
     if (!TokenKeys(base, keys, idle, why)) return fail(line, why + ": '" + std::string(token) + "'");
+    if ((steps += std::size_t(count) * std::max<std::size_t>(keys.size(), 1)) > kMaxScriptSteps) {
+      return fail(line, "script too long: more than " + std::to_string(kMaxScriptSteps) + " keys");
+    }
     if (in_group) {
       if (idle) return fail(line, "IDLE inside a group");
       for (long k = 0; k < count; ++k) group.keys.insert(group.keys.end(), keys.begin(), keys.end());

@@ -300,9 +300,9 @@ TEST(Soak, RandomKeysLeaveTheProgramTheScreenAndTheFilesWhole) {
   const long soak_seconds = EnvNumber("ZIMBELO_SOAK_SECONDS", 0);
   const bool long_soak = soak_seconds > 0;
   const auto seed = std::uint32_t(EnvNumber("ZIMBELO_SOAK_SEED", long_soak ? long(std::random_device{}()) : 20240501));
-  const int keys_per_run = int(EnvNumber("ZIMBELO_SOAK_KEYS", long_soak ? 20000 : 700));
+  const int keys_per_run = int(EnvNumber("ZIMBELO_SOAK_KEYS", long_soak ? 20000 : 1000));
   const int runs_per_workspace = 3;
-  const int workspaces = long_soak ? 1'000'000 : 2;  // a few thousand keys in an ordinary test run
+  const int workspaces = long_soak ? 1'000'000 : 3;  // 9,000 keys in an ordinary test run
   const double limit = long_soak ? 600 : 120;
   std::mt19937 rng(seed);
   std::cout << "soak seed " << seed << ", " << keys_per_run << " keys a run\n";
