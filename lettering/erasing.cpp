@@ -4,6 +4,7 @@
 
 #include "lettering/lettering.hpp"
 #include "platform/platform.hpp"
+#include "screen/moving.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "shell/shell.hpp"
@@ -27,8 +28,6 @@ constexpr int kMinX = screen::kCardArea.x1 - 1;
 constexpr int kMinY = screen::kCardArea.y1 - 1;
 constexpr int kMaxX = screen::kCardArea.x2 + 2 - kFrameWidth;
 constexpr int kMaxY = screen::kCardArea.y2 + 2 - kFrameHeight;
-constexpr int kMaxStep = 9;
-constexpr double kMoveSeconds = 0.1;
 
 bool IsYes(const platform::KeyPress& k) { return k.size() == 1 && (k[0] == 'j' || k[0] == 'J'); }
 
@@ -57,18 +56,12 @@ void EraseTool() {
       ShowFrame(x, y);
       continue;
     }
-    switch (code) {
-      case shell::key::Up: y -= 1 + s; break;
-      case shell::key::Down: y += 1 + s; break;
-      case shell::key::Right: x += 1 + s; break;
-      case shell::key::Left: x -= 1 + s; break;
-      default: break;
-    }
+    screen::MoveByKey(code, s, x, y);
     x = std::max(std::min(x, kMaxX), kMinX);
     y = std::max(std::min(y, kMaxY), kMinY);
     ShowFrame(x, y);
-    s = std::min(s + 1, kMaxStep);
-    platform::Pause(kMoveSeconds);
+    s = screen::NextStep(s);
+    platform::Pause(screen::kMovePause);
   }
 }
 

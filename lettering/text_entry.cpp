@@ -9,6 +9,7 @@
 #include "lettering/text_line.hpp"
 #include "pictures/file_picker.hpp"
 #include "platform/platform.hpp"
+#include "screen/moving.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "shell/shell.hpp"
@@ -27,8 +28,6 @@ constexpr const char* kTooLong = "Zeile zu lang !";
 constexpr const char* kTooLongBlank = "                ";
 
 constexpr int kStartY = 150;
-constexpr int kMaxStep = 9;
-constexpr double kMoveSeconds = 0.1;
 
 constexpr char kBackspace = 8;
 constexpr char kCarriageReturn = 13;
@@ -101,22 +100,16 @@ void PlaceLine(const Font& font) {
       return;
     }
     screen::PutBlock(x, y, background, screen::Action::Pset);
-    switch (code) {
-      case shell::key::Up: y -= 1 + s; break;
-      case shell::key::Down: y += 1 + s; break;
-      case shell::key::Right: x += 1 + s; break;
-      case shell::key::Left: x -= 1 + s; break;
-      default: break;
-    }
+    screen::MoveByKey(code, s, x, y);
     // The blank last column and the row under the ink may reach the
     // frame; the ink itself stays on the card.
     x = std::max(x, card.x1);
     y = std::max(y, card.y1);
     x = std::min(x, card.x2 + 1 - l);
     y = std::min(y, card.y2 + 1 - h);
-    s = std::min(s + 1, kMaxStep);
+    s = screen::NextStep(s);
     show();
-    platform::Pause(kMoveSeconds);
+    platform::Pause(screen::kMovePause);
   }
 }
 

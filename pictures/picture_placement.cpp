@@ -13,6 +13,7 @@
 #include "pictures/picture_file.hpp"
 #include "pictures/pictures.hpp"
 #include "platform/platform.hpp"
+#include "screen/moving.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "shell/shell.hpp"
@@ -32,7 +33,6 @@ constexpr int kQuestionColumn = 50;
 constexpr char kNegateQuestion[] = "Bild negieren ? (j/n)";
 constexpr char kFlipQuestion[] = "Bild umklappen? (j/n)";
 constexpr char kQuestionGone[] = "                     ";  // 21 blanks
-constexpr double kMovePause = 0.1;
 
 // A moving picture starts here on the card.
 constexpr int kStartX = 100, kStartY = 150;
@@ -116,7 +116,7 @@ void MovePicture(int slot) {
     MovePlacement(at, code);
     TakeBackground(at);
     screen::PutBlock(at.x, at.y, picture, screen::Action::Or);
-    platform::Pause(kMovePause);
+    platform::Pause(screen::kMovePause);
   }
 }
 
@@ -210,19 +210,12 @@ void FlipSlot(int slot) {
 }
 
 void MovePlacement(Placement& at, int code) {
-  const int distance = 1 + at.step;
-  switch (code) {
-    case key::Up: at.y -= distance; break;
-    case key::Down: at.y += distance; break;
-    case key::Right: at.x += distance; break;
-    case key::Left: at.x -= distance; break;
-    default: break;
-  }
+  screen::MoveByKey(code, at.step, at.x, at.y);
   if (at.x < kPlacementLeft) at.x = kPlacementLeft;
   if (at.y < kPlacementTop) at.y = kPlacementTop;
   if (at.x > kPlacementRight) at.x = kPlacementRight;
   if (at.y > kPlacementBottom) at.y = kPlacementBottom;
-  if (++at.step > kLongestStep) at.step = kLongestStep;
+  at.step = screen::NextStep(at.step);
 }
 
 void PlacePictures() {

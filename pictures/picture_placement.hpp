@@ -27,7 +27,6 @@ struct Placement {
 };
 constexpr int kPlacementLeft = 3, kPlacementTop = 2;
 constexpr int kPlacementRight = 195, kPlacementBottom = 294;
-constexpr int kLongestStep = 9;
 
 // One move for a key: the position goes 1 + step in the key's direction
 // (other keys leave it), is kept inside the card, and the step grows.

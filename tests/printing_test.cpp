@@ -281,26 +281,31 @@ TEST_F(Printing, MenusByPrinterType) {
   }
 }
 
-TEST_F(Printing, KeysOutsideTheMenuAreIgnoredAndOpenEntriesPrintNothing) {
+TEST_F(Printing, EachMenuKeyRunsItsLayoutAndOtherKeysAreIgnored) {
   const struct {
     const char* type;
-    const char* keys;
-  } open_entries[] = {{"FX", "F6 F10 CR F4 x F2"}, {"FX", "F3"},         {"LQ", "F6 CR F1"},
-                      {"LQ", "F2"},                {"LQ", "F3"},         {"LQ", "F5"}};
-  for (const auto& c : open_entries) {
-    SCOPED_TRACE(c.keys);
-    screen::ClearPage();
+    const char* keys;  // ignored keys, then the entry's
+    void (*layout)(const std::string& margin);
+  } entries[] = {
+      {"FX", "F6 F10 CR F4 x F1", printing::PrintPosterA4},      {"FX", "F2", printing::PrintTallCardPins9},
+      {"FX", "F3", printing::PrintPostcardPins9},                {"LQ", "F6 CR F1", printing::PrintPosterA4Pins24},
+      {"LQ", "F2", printing::PrintPostcardAcrossPins24},         {"LQ", "F3", printing::PrintTallCardPins24},
+      {"LQ", "F7 F10 x F4", printing::PrintMidiCard},            {"LQ", "F5", printing::PrintMiniCardPins24},
+  };
+  RandomCardArea(4);
+  for (const auto& c : entries) {
+    SCOPED_TRACE(std::string(c.type) + ": " + c.keys);
     config::Entry(config::PrinterType) = c.type;
+    printer.arrived.clear();
+    c.layout("  ");
+    const Bytes direct = printer.Stream();
+    printer.arrived.clear();
     const std::uint64_t beeps = platform::BeepCount();
-    EXPECT_TRUE(RunPrintMenu(c.keys));
-    EXPECT_TRUE(printer.arrived.empty());
-    EXPECT_EQ(platform::BeepCount(), beeps);
-    EXPECT_NE(PageText(15, 48, 25), "Abstand vom linken Rand ?");
+    EXPECT_TRUE(RunPrintMenu(std::string(c.keys) + " \"2\" CR"));
+    EXPECT_EQ(PageText(15, 48, 25), "Abstand vom linken Rand ?");
+    EXPECT_TRUE(printer.Stream() == direct);
+    EXPECT_EQ(platform::BeepCount(), beeps + 1);
   }
-  // F1 after ignored keys prints the poster on 9 pins.
-  config::Entry(config::PrinterType) = "FX";
-  EXPECT_TRUE(RunPrintMenu("F6 F10 CR F4 x F1 \"0\" CR"));
-  EXPECT_EQ(printer.Stream().size(), kPosterBytes);
 }
 
 TEST_F(Printing, APrintRunAsksTheMarginThenBeepsOnce) {
