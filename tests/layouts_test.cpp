@@ -201,7 +201,8 @@ TEST_P(Layouts, EachCardPixelBecomesItsBlockOfDots) {
   std::size_t attributed = 0;
   int wrong = 0;
   const int row_gap = l.rows_per_pin - l.strikes;  // rows a strike leaves out
-  for (auto [u, v] : inked) {
+  for (const auto& [pu, pv] : inked) {
+    const int u = pu, v = pv;
     int cmin = l.columns, cmax = -1, rmin = l.rows, rmax = -1;
     window(u, v, [&](int c, int r) {
       if (!d.At(c, r)) return;
@@ -219,7 +220,8 @@ TEST_P(Layouts, EachCardPixelBecomesItsBlockOfDots) {
     if (!ok && ++wrong <= 5) ADD_FAILURE() << "pixel (" << u << ", " << v << "): dots " << cmin << ".." << cmax << " x "
                                            << rmin << ".." << rmax;
   }
-  for (auto [u, v] : blank) {
+  for (const auto& [pu, pv] : blank) {
+    const int u = pu, v = pv;
     window(u, v, [&](int c, int r) {
       if (d.At(c, r) && ++wrong <= 5) ADD_FAILURE() << "ink for the blank pixel (" << u << ", " << v << ")";
     });

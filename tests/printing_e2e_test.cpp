@@ -71,10 +71,32 @@ TEST(PrintingEndToEnd, APosterAndAMarginlessPosterAppendToThePrinterFile) {
 
 TEST(PrintingEndToEnd, AMidiCardOnA24PinPrinter) {
   Workspace w("LQ");
-  const auto run = RunZimbelo(w.ws, "F4 CR F7 F6 F1 F7 F4 \"3.5\" CR", w.Printer());
+  const auto run = RunZimbelo(w.ws, "F4 CR F7 F6 CR F4 \"3.5\" CR", w.Printer());
   ASSERT_EQ(run.status, 0) << run.err;
-  // F1 of the 24-pin menu printed nothing; F4 printed the card with 4 blanks.
+  // F6 and CR are no keys of the menu; F4 printed the card with 4 blanks.
   EXPECT_TRUE(w.Printed() == AsText(MidiCardReference([&](int x, int y) { return w.Ink(x, y); }, 4)));
+}
+
+// Without --printer a run goes to the preview folder of the workspace;
+// preview:DIR puts it elsewhere. Each run adds its bytes, PDF and pages.
+TEST(PrintingEndToEnd, RunsGoToPreviewsOutOfTheBox) {
+  Workspace w("LQ");
+  const auto ink = [&](int x, int y) { return w.Ink(x, y); };
+  const auto run = RunZimbelo(w.ws, "F4 CR F7 F4 \"1\" CR F7 F5 CR");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const fs::path druck = w.ws / "druck";
+  EXPECT_TRUE(ReadFile(druck / "0001.prn") == AsText(MidiCardReference(ink, 1)));
+  for (const char* name : {"0001.pdf", "0001-1.png", "0002.prn", "0002.pdf", "0002-1.png"}) {
+    EXPECT_TRUE(fs::exists(druck / name)) << name;
+  }
+  EXPECT_EQ(run.page.At(0, 0), 1);  // back in the main loop
+
+  const fs::path elsewhere = w.dir.path / "vorschau";
+  const auto there = RunZimbelo(w.ws, "F4 CR F7 F4 CR", {"--printer", "preview:" + elsewhere.string()});
+  ASSERT_EQ(there.status, 0) << there.err;
+  EXPECT_TRUE(ReadFile(elsewhere / "0001.prn") == AsText(MidiCardReference(ink, 0)));
+  EXPECT_TRUE(fs::exists(elsewhere / "0001.pdf"));
+  EXPECT_FALSE(fs::exists(druck / "0003.prn"));
 }
 
 TEST(PrintingEndToEnd, EscInThePrintMenuPrintsNothing) {
@@ -103,7 +125,7 @@ TEST(PrintingEndToEnd, AMissingPrinterAsksAndIsGivenUp) {
 
 TEST(PrintingEndToEnd, BadPrinterTargetsAreRefused) {
   Workspace w;
-  for (const char* target : {"cups:", "cups:a/b", "cups:two words", "device:", "file:"}) {
+  for (const char* target : {"cups:", "cups:a/b", "cups:two words", "device:", "file:", "preview:"}) {
     const auto run = RunZimbelo(w.ws, "F10 j", {"--printer", target});
     EXPECT_EQ(run.status, 2) << target;
   }

@@ -15,6 +15,7 @@
 #include "config/config.hpp"
 #include "platform/frontend.hpp"
 #include "platform/printer_channel.hpp"
+#include "printing/escp/output.hpp"
 #include "printing/printing.hpp"
 #include "screen/screen_page.hpp"
 #include "shell/shell.hpp"
@@ -462,6 +463,71 @@ TEST_F(PrinterTargets, AFileGetsEachRunAppended) {
   EXPECT_TRUE(ReadFile(file) == expected);
 }
 
+TEST_F(PrinterTargets, APreviewGetsEachRunsBytesAndSheetsAsItsPrinterPrintsThem) {
+  const fs::path out = dir.path / "druck";
+  UsePrinter("preview:" + out.string());
+  RandomCardArea(1);
+  const Bytes poster = PosterA4Reference(PagePixel, 1), midi = MidiCardReference(PagePixel, 0);
+  EXPECT_EQ(CodeRaisedBy([] { printing::PrintPosterA4(" "); }), ErrorCode::None);
+  EXPECT_EQ(CodeRaisedBy([] { printing::PrintMidiCard(""); }), ErrorCode::None);
+  screen::ClearPage();
+  EXPECT_EQ(CodeRaisedBy([] { printing::PrintMidiCard(""); }), ErrorCode::None);
+  EXPECT_TRUE(ReadFile(out / "0001.prn") == std::string(poster.begin(), poster.end()));
+  EXPECT_TRUE(ReadFile(out / "0002.prn") == std::string(midi.begin(), midi.end()));
+  // The 24-pin run was read by the 24-pin printer (a 9-pin one has no
+  // ESC * 40 and would print nothing); the blank card has its bytes alone.
+  for (const char* name : {"0001.pdf", "0001-1.png", "0002.pdf", "0002-1.png", "0003.prn"}) {
+    EXPECT_TRUE(fs::exists(out / name)) << name;
+  }
+  EXPECT_FALSE(fs::exists(out / "0003.pdf"));
+  EXPECT_FALSE(fs::exists(out / "0001-2.png"));
+}
+
+TEST_F(PrinterTargets, APreviewThatCannotBeWrittenIsAPrinterFault) {
+  WriteFile(dir.path / "druck", "a file, not a folder");
+  UsePrinter("preview:" + (dir.path / "druck").string());
+  RandomCardArea(2);
+  EXPECT_EQ(CodeRaisedBy([] { printing::PrintMidiCard(""); }), ErrorCode::DeviceIo);
+  EXPECT_EQ(ReadFile(dir.path / "druck"), "a file, not a folder");
+}
+
+// In a window, page 1 of a run to a preview is shown reduced in the work
+// area until a key is pressed; headless, the margin prompt stays.
+TEST_F(PrinterTargets, AWindowShowsTheRunsFirstPageUntilAKeyIsPressed) {
+  const fs::path out = dir.path / "druck";
+  UsePrinter("preview:" + out.string());
+  RandomCardArea(6);
+  platform::Frontend window = platform::CurrentFrontend();
+  window.shows_previews = true;
+  platform::UseFrontend(window);
+  ASSERT_TRUE(RunPrintMenu("F1 CR x"));
+  const platform::PageMemory shown = platform::Page();
+  // What the preview screen draws for the run's bytes.
+  printing::escp::PreviewFiles files;
+  std::string error;
+  ASSERT_TRUE(printing::escp::WritePreview(Bytes(PosterA4Reference(PagePixel, 0)),
+                                           printing::escp::DefaultSetup(printing::escp::Model::Pins9),
+                                           dir.path / "again", error, files))
+      << error;
+  printing::escp::ShowReducedPage(files.first_page_reduced);
+  int ink = 0;
+  for (int y = screen::kWorkArea.y1; y <= screen::kWorkArea.y2; ++y) {
+    for (int x = screen::kWorkArea.x1; x <= screen::kWorkArea.x2; ++x) {
+      ASSERT_EQ(screen::ReadPixel(x, y), (shown[std::size_t(screen::PixelAddress(x, y))] >> (7 - x % 8)) & 1)
+          << x << "," << y;
+      ink += screen::ReadPixel(x, y);
+    }
+  }
+  EXPECT_GT(ink, 1000);
+  // Without a key the preview waits: the key script ends there.
+  EXPECT_THROW(RunPrintMenu("F1 CR"), platform::ProgramEnd);
+  window.shows_previews = false;
+  platform::UseFrontend(window);
+  ASSERT_TRUE(RunPrintMenu("F1 CR"));
+  EXPECT_EQ(PageText(15, 48, 25), "Abstand vom linken Rand ?");
+  EXPECT_TRUE(fs::exists(out / "0003.prn"));
+}
+
 TEST_F(PrinterTargets, TargetsThatFailTheFirstPiece) {
   const fs::path fifo = dir.path / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -565,6 +631,8 @@ TEST(PrinterTarget, TargetStrings) {
     PrinterKind kind;
     const char* name;
   } cases[] = {
+      {"preview:/tmp/druck", PrinterKind::Preview, "/tmp/druck"},
+      {"preview:", PrinterKind::None, ""},
       {"file:/tmp/x.prn", PrinterKind::File, "/tmp/x.prn"},
       {"device:/dev/usb/lp0", PrinterKind::Device, "/dev/usb/lp0"},
       {"cups:Epson_LX-400", PrinterKind::Queue, "Epson_LX-400"},

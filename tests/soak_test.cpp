@@ -377,4 +377,21 @@ TEST(Soak, RandomKeysLeaveTheProgramTheScreenAndTheFilesWhole) {
   }
 }
 
+// Text that runs to the last column covers the right edge of the screen
+// frame, which the main loop then mends: here a long path shown again by
+// the settings.
+TEST(Soak, TextToTheLastColumnLeavesTheScreenFrameWhole) {
+  TempDir scratch;
+  for (const char* folder : {"home", "cwd", "tmp", "io"}) fs::create_directories(scratch.path / folder);
+  const fs::path ws = scratch.path / "ws";
+  testing_support::MakeWorkspace(ws);
+  const ProgramRun fresh = RunProgram(scratch.path, ws, "IDLE\n", 60);
+  const std::string path = "\"a:\\\\" + std::string(60, 'x') + "\\\\\"";
+  const ProgramRun run = RunProgram(scratch.path, ws, "F9 " + path + " CR CR CR CR 1 F9 CR CR CR CR 1\n", 60);
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.page.width, 720);
+  std::string where;
+  EXPECT_EQ(DifferencesOutsideCard(run.page, fresh.page, where), 0) << "first at " << where;
+}
+
 }  // namespace
