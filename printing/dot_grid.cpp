@@ -2,6 +2,7 @@
 // smoothing enlargement, and the bands, strikes and passes of a run.
 #include "printing/dot_grid.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "printing/printing.hpp"
