@@ -1,6 +1,10 @@
-// Listing files: any bytes as the picture listing "bild.dir" (the directory
-// command leaves it as it is), read into the picture list and picked from
-// with cursor keys taken from the first input bytes.
+// Listings, two ways, as the first byte chooses:
+//   - any bytes as the picture listing "bild.dir", left on the disk as it
+//     is (the directory command writes nothing), read into the picture
+//     list and picked from with cursor keys taken from the next bytes;
+//   - the rest of the input split at '/' into host file names in the
+//     picture folder, listed by the platform and read back: every name
+//     offered must open.
 #include "fuzz_support.hpp"
 #include "pictures/file_picker.hpp"
 
@@ -8,28 +12,64 @@ namespace {
 
 constexpr const char* kPickKeys[] = {"UP", "DOWN", "LEFT", "RIGHT", "IDLE", "x"};
 
+void CheckNames(int count) {
+  using fuzzing::Check;
+  const auto& names = screen::Shared().PictureNames;
+  Check(count >= 0 && count <= 35, "more names than the list holds");
+  for (int i = 1; i <= count; ++i) Check(names[std::size_t(i)].size() <= 8, "a name longer than 8 characters");
+  for (int i = count + 1; i < screen::kNameListSize; ++i) Check(names[std::size_t(i)].empty(), "the footer became a name");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace fuzzing;
   Input in{{data, size}};
+  const std::uint8_t mode = in.Byte();
+  Workspace& ws = Fresh();
+  for (const auto& old : fs::directory_iterator(ws.bilder)) {
+    if (old.path().filename() != "bilder") fs::remove(old.path());
+  }
+
+  if ((mode & 0x80) != 0) {
+    std::string name;
+    int made = 0;
+    const auto make = [&] {
+      if (!name.empty() && name != "." && name != ".." && made < 50) {
+        Workspace::Write(ws.bilder / name, {});
+        ++made;
+      }
+      name.clear();
+    };
+    for (const std::uint8_t b : in.bytes) {
+      if (b == '/' || b == 0) {
+        make();
+      } else if (name.size() < 40) {
+        name.push_back(char(b));
+      }
+    }
+    make();
+    if (Run([] { pictures::MakeListing(pictures::ListKind::Pictures); }) != End::Done) return 0;
+    const int count = pictures::NameCount(pictures::ListKind::Pictures);
+    CheckNames(count);
+    for (int i = 1; i <= count; ++i) {
+      Check(platform::FileExists(pictures::ChosenFile(pictures::ListKind::Pictures, i)),
+            "the list offers a picture file that does not open");
+    }
+    return 0;
+  }
+
   std::string keys;
   const int moves = in.Byte() % 8;
   for (int i = 0; i < moves; ++i) keys += std::string(kPickKeys[in.Byte() % std::size(kPickKeys)]) + " ";
   keys += "CR";
-
-  Workspace& ws = Fresh();
   Workspace::Write(ws.bilder / "bild.dir", in.bytes);
   platform::faults::SkipListingWrites(true);
   const End listed = Run([] { pictures::MakeListing(pictures::ListKind::Pictures); });
   platform::faults::SkipListingWrites(false);
   if (listed != End::Done) return 0;
-
   const int count = pictures::NameCount(pictures::ListKind::Pictures);
-  const auto& names = screen::Shared().PictureNames;
-  Check(count >= 0 && count <= 35, "more names than the list holds");
-  for (int i = 1; i <= count; ++i) Check(names[std::size_t(i)].size() <= 8, "a name longer than 8 characters");
-  for (int i = count + 1; i < screen::kNameListSize; ++i) Check(names[std::size_t(i)].empty(), "the footer became a name");
+  CheckNames(count);
 
   UseKeys(keys);
   std::optional<int> chosen;

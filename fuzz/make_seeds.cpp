@@ -71,12 +71,14 @@ Bytes Listing(const fuzzing::Workspace& ws, const std::vector<std::string>& file
 
 void ListingSeeds(const fuzzing::Workspace& ws) {
   const Bytes moves = {3, 1, 3, 0};  // three moves: DOWN, RIGHT, UP
-  Seed("listing", "three", moves + Listing(ws, {"blumen.shp", "tiere.shp", "ab.shp"}));
-  Seed("listing", "none", Bytes{0} + Listing(ws, {}));
+  Seed("listing", "three", Bytes{0} + moves + Listing(ws, {"blumen.shp", "tiere.shp", "ab.shp"}));
+  Seed("listing", "none", Bytes{0, 0} + Listing(ws, {}));
   std::vector<std::string> many;
   for (int i = 0; i < 40; ++i) many.push_back("bild" + std::to_string(i) + ".shp");
-  Seed("listing", "many", Bytes{2, 1, 1} + Listing(ws, many));
-  Seed("listing", "one", Bytes{1, 1} + Listing(ws, {"x.shp"}));
+  Seed("listing", "many", Bytes{0, 2, 1, 1} + Listing(ws, many));
+  Seed("listing", "one", Bytes{0, 1, 1} + Listing(ws, {"x.shp"}));
+  Seed("listing", "names", Bytes{0x80} + Text("blumen.shp/TIERE.SHP/tiere.shp/a b.shp/x.shp.shp/lang-name.shp/"
+                                              "ohne/k\xf6nig.shp/.shp/bild,1.shp"));
 }
 
 Bytes Pictures(int count, std::size_t size_change = 0) {
