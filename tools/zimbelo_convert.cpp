@@ -14,6 +14,7 @@
 #include "tools/content/compose.hpp"
 #include "tools/content/files.hpp"
 #include "tools/content/font_render.hpp"
+#include "tools/content/tool_args.hpp"
 #include "tools/content/formats.hpp"
 #include "tools/content/image_io.hpp"
 
@@ -66,60 +67,11 @@ const char* const kUsage =
     "designer lists at most 35 files of a kind in a folder, so a 36th is refused.\n"
     "Exit status: 0 done, 1 failed (the reason on standard error), 2 bad command line.\n";
 
-struct Args {
-  std::vector<std::string> plain;
-  std::map<std::string, std::string> values;
-  std::map<std::string, bool> flags;
-};
-
-// Options with a value; all others starting with "--" are flags.
-bool TakesValue(const std::string& name) {
-  for (const char* v : {"--name", "--height", "--row-bytes", "--spacing", "--sample", "--out", "--threshold",
-                        "--margin", "--page", "--pixel"}) {
-    if (name == v) return true;
-  }
-  return false;
-}
-
-bool IsFlag(const std::string& name) {
-  for (const char* v : {"--smooth", "--force", "--dither", "--negate"}) {
-    if (name == v) return true;
-  }
-  return false;
-}
+using Args = content::ToolArgs;
 
 bool Parse(int argc, char** argv, Args& args, std::string& error) {
-  for (int i = 2; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg.rfind("--", 0) != 0 || arg == "--") {
-      args.plain.push_back(arg);
-      continue;
-    }
-    std::string value;
-    const std::size_t eq = arg.find('=');
-    bool has_value = false;
-    if (eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-      has_value = true;
-    }
-    if (TakesValue(arg)) {
-      if (!has_value) {
-        if (i + 1 >= argc) {
-          error = arg + " needs a value";
-          return false;
-        }
-        value = argv[++i];
-      }
-      args.values[arg] = value;
-    } else if (IsFlag(arg) && !has_value) {
-      args.flags[arg] = true;
-    } else {
-      error = "unknown option '" + arg + "'";
-      return false;
-    }
-  }
-  return true;
+  return content::ParseToolArgs(argc, argv, {"--name", "--height", "--row-bytes", "--spacing", "--sample", "--out", "--threshold", "--margin", "--page", "--pixel"},
+                                {"--smooth", "--force", "--dither", "--negate"}, args, error);
 }
 
 bool Number(const Args& args, const std::string& name, int low, int high, int& out, std::string& error) {

@@ -14,6 +14,7 @@
 #include "tools/content/image_io.hpp"
 #include "tools/frames/frame_art.hpp"
 #include "tools/frames/starter_frames.hpp"
+#include "tools/content/tool_args.hpp"
 
 namespace {
 
@@ -61,57 +62,11 @@ const char* const kUsage =
     "temporary file; an existing frame is replaced only with --force.\n"
     "Exit status: 0 done, 1 failed (the reason on standard error), 2 bad command line.\n";
 
-struct Args {
-  std::vector<std::string> plain;
-  std::map<std::string, std::string> values;
-  std::map<std::string, bool> flags;
-};
-
-bool TakesValue(const std::string& name) {
-  for (const char* v : {"--corner", "--edge", "--side", "--inset", "--threshold", "--pixel", "--previews"}) {
-    if (name == v) return true;
-  }
-  return false;
-}
-
-bool IsFlag(const std::string& name) {
-  for (const char* v : {"--force", "--dither", "--negate", "--half"}) {
-    if (name == v) return true;
-  }
-  return false;
-}
+using Args = content::ToolArgs;
 
 bool Parse(int argc, char** argv, Args& args, std::string& error) {
-  for (int i = 2; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg.rfind("--", 0) != 0 || arg == "--") {
-      args.plain.push_back(arg);
-      continue;
-    }
-    std::string value;
-    const std::size_t eq = arg.find('=');
-    const bool has_value = eq != std::string::npos;
-    if (has_value) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-    }
-    if (TakesValue(arg)) {
-      if (!has_value) {
-        if (i + 1 >= argc) {
-          error = arg + " needs a value";
-          return false;
-        }
-        value = argv[++i];
-      }
-      args.values[arg] = value;
-    } else if (IsFlag(arg) && !has_value) {
-      args.flags[arg] = true;
-    } else {
-      error = "unknown option '" + arg + "'";
-      return false;
-    }
-  }
-  return true;
+  return content::ParseToolArgs(argc, argv, {"--corner", "--edge", "--side", "--inset", "--threshold", "--pixel", "--previews"},
+                                {"--force", "--dither", "--negate", "--half"}, args, error);
 }
 
 bool Fail(const std::string& message) {
