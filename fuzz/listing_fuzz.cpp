@@ -72,11 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckNames(count);
 
   UseKeys(keys);
-  std::optional<int> chosen;
-  Run([&] { chosen = pictures::Pick(pictures::ListKind::Pictures); });
-  if (chosen) {
-    Check(*chosen >= 1 && *chosen <= count, "the picker chose an entry that holds no name");
-    const std::string file = pictures::ChosenFile(pictures::ListKind::Pictures, *chosen);
+  int chosen = 0;  // nothing chosen: ESC, or the keys ran out
+  Run([&] { chosen = pictures::Pick(pictures::ListKind::Pictures).value_or(0); });
+  if (chosen != 0) {
+    Check(chosen >= 1 && chosen <= count, "the picker chose an entry that holds no name");
+    const std::string file = pictures::ChosenFile(pictures::ListKind::Pictures, chosen);
     Check(file.starts_with("a:\\bilder\\") && file.ends_with(".shp"), "a chosen file off the picture path");
   }
   return 0;
