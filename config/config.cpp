@@ -16,6 +16,7 @@ constexpr char kConfigHint[] = "CONFIG.ZMB fehlt !";
 constexpr char kReadName[] = "config.zmb";
 constexpr char kWriteName[] = "CONFIG.ZMB";
 constexpr char kDefaultPath[] = "a:\\";
+constexpr int kLastPathColumn = 79;
 
 struct PathLabel {
   int entry;
@@ -28,12 +29,21 @@ constexpr std::array<PathLabel, 4> kPaths = {{
     {CardPath, "FERTIGE KARTEN"},
 }};
 
+// A long path continues on the next rows under its start, so that it never
+// reaches the screen frame in column 80 or the card in columns 1 to 32.
+void ShowPath(int row, int column, const std::string& path) {
+  const std::size_t per_row = std::size_t(kLastPathColumn - column + 1);
+  for (std::size_t at = 0; at < path.size(); at += per_row, ++row) {
+    screen::PrintAt(row, column, path.substr(at, per_row));
+  }
+}
+
 void EditPath(const PathLabel& path) {
   std::string& entry = Entry(path.entry);
   screen::ClearWorkArea();
   screen::PrintAt(13, 39, std::string("Alter Suchweg fuer ") + path.label);
   if (entry.empty()) entry = kDefaultPath;
-  screen::PrintAt(15, 39, entry);
+  ShowPath(15, 39, entry);
   const std::string old_path = entry;
   screen::PrintAt(17, 39, std::string("Neuer Suchweg fuer ") + path.label);
   screen::PrintAt(21, 39, "CR = Alter Suchweg");

@@ -270,3 +270,29 @@ TEST_F(ConfigEditorTest, WithoutAConfigTheEditorOffersDriveA) {
 }
 
 }  // namespace
+
+namespace {
+
+// A path longer than the row shows continued under its start and never
+// prints over the card or the screen frame.
+TEST(ConfigEditorDisplay, ALongPathStaysInTheWorkArea) {
+  testing_support::TempDir dir;
+  testing_support::MakeWorkspace(dir.path / "ws");
+  const std::string long_path = "a:\\" + std::string(120, 'x') + "\\";
+  std::string config;
+  for (int i = 1; i <= 10; ++i) config += (i == 2 ? long_path : std::string(i == 10 ? "FX" : "")) + "\r\n";
+  testing_support::WriteFile(dir.path / "ws" / "config.zmb", config);
+  const auto before = testing_support::RunZimbelo(dir.path / "ws", "IDLE");
+  const auto during = testing_support::RunZimbelo(dir.path / "ws", "F9 IDLE");
+  ASSERT_EQ(during.status, 0) << during.err;
+  ASSERT_EQ(during.page.width, 720);
+  for (int y = 0; y < 348; ++y) {
+    for (int x = 0; x < 720; ++x) {
+      const bool work_area = x >= 286 && x <= 716 && y >= 15 && y <= 345;
+      if (work_area) continue;
+      ASSERT_EQ(during.page.At(x, y), before.page.At(x, y)) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
