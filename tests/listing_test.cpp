@@ -16,6 +16,7 @@
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "shell/shell.hpp"
+#include "support/in_process.hpp"
 #include "support/run_zimbelo.hpp"
 
 namespace {
@@ -70,11 +71,7 @@ class ListingTest : public ::testing::Test {
     platform::EndWhenScriptDone(true);
   }
   void TearDown() override {
-    platform::CloseAllFiles();
-    platform::UseKeyScript({});
-    platform::ClearKeyBuffer();
-    platform::EndWhenScriptDone(false);
-    platform::InstallErrorHandler(nullptr);
+    testing_support::ReleasePlatform();
   }
   fs::path Pictures() const { return dir_.path / "a" / "bilder"; }
   std::vector<std::string> ListingLines() {

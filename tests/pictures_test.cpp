@@ -19,6 +19,7 @@
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "shell/shell.hpp"
+#include "support/in_process.hpp"
 #include "support/picture_files.hpp"
 
 namespace {
@@ -88,11 +89,7 @@ class PicturesTest : public ::testing::Test {
     screen::DrawCardFrame();
   }
   void TearDown() override {
-    platform::CloseAllFiles();
-    platform::UseKeyScript({});
-    platform::ClearKeyBuffer();
-    platform::EndWhenScriptDone(false);
-    platform::InstallErrorHandler(nullptr);
+    testing_support::ReleasePlatform();
   }
 
   fs::path Folder() const { return dir_.path / "a" / "bilder"; }

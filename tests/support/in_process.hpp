@@ -85,6 +85,16 @@ inline void ResetPlatform() {
   shell::KeyCode() = 0;
 }
 
+// After a test: no open file, no keys or script, no handler, keyboard reads
+// wait again.
+inline void ReleasePlatform() {
+  platform::CloseAllFiles();
+  platform::UseKeyScript({});
+  platform::ClearKeyBuffer();
+  platform::EndWhenScriptDone(false);
+  platform::InstallErrorHandler(nullptr);
+}
+
 // Parses a key script and feeds it to the keyboard; fails the test on a
 // script error.
 inline void UseKeys(const std::string& text) {
