@@ -83,6 +83,16 @@ bool OpenDisplay() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail();
+  // Without a display SDL falls back on drivers that show nothing (a window
+  // nobody can see); those count only when asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (invisible && (asked == nullptr || *asked == '\0')) {
+    g_failure = "no display: neither DISPLAY nor WAYLAND_DISPLAY leads to one";
+    SDL_Quit();
+    return false;
+  }
 
   const WindowOptions& o = g_win.options;
   const int width = kPageWidth * std::max(1, o.scale_x);
@@ -238,7 +248,11 @@ bool HandlePendingEvents() {
 }
 
 void Pump(bool may_wait, int wait_ms) {
-  if (g_win.window == nullptr) return;
+  if (g_win.window == nullptr) {
+    // No window (it could not be opened): a wait still lets time pass.
+    if (may_wait && wait_ms > 0) SDL_Delay(Uint32(wait_ms));
+    return;
+  }
   bool acted = HandlePendingEvents();
   acted = ShowPage() || acted;
   if (!may_wait || acted || wait_ms <= 0) return;
