@@ -50,7 +50,8 @@ std::string UsageText() {
          "  --help              show this help and exit\n"
          "  --version           show the version and exit\n"
          "\n"
-         "Fonts, pictures and cards of your own: see 'zimbelo-convert --help'.\n";
+         "Fonts, pictures and cards of your own: see 'zimbelo-convert --help';\n"
+         "frames of your own: 'zimbelo-frame --help'; print runs again: 'zimbelo-preview --help'.\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error) {
