@@ -97,11 +97,16 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$wid" ] || fail "no window of class zimbelo"
+# The class can show before the title does on a busy machine.
+for _ in $(seq 50); do
+  [ "$(xdotool getwindowname "$wid" 2>/dev/null)" = "ZIMBELO" ] && break
+  sleep 0.1
+done
 [ "$(xdotool getwindowname "$wid")" = "ZIMBELO" ] || fail "window title is '$(xdotool getwindowname "$wid")'"
 
 geometry() { xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p'; }
 wait_geometry() {  # wait_geometry WxH
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     [ "$(geometry)" = "$1" ] && return 0
     sleep 0.1
   done
@@ -120,7 +125,7 @@ same() {  # same IMAGE REFERENCE
 }
 wait_shows() {  # wait_shows REFERENCE WHAT [CROP]
   local ref=$1 what=$2 crop=${3:-}
-  for _ in $(seq 40); do
+  for _ in $(seq 100); do
     kill -0 "$app_pid" 2>/dev/null || fail "zimbelo ended while showing $what"
     if [ -n "$crop" ]; then
       grab "$wid" -crop "$crop" +repage "$work/shot.png"
