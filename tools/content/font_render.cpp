@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/key_script.hpp"
 #include "tools/content/cp437.hpp"
 #include "tools/content/files.hpp"
 
@@ -235,7 +236,8 @@ bool ConsoleBitmapFont(const ConsoleFont& cf, const FontRequest& request, std::v
   for (int c = kFirstCode; c < 256; ++c) {
     int glyph = -1;
     if (cf.has_table) {
-      for (char32_t u : {kCp437[std::size_t(c)], StandIn(kCp437[std::size_t(c)])}) {
+      const char32_t shown = platform::Cp437ToUnicode(static_cast<unsigned char>(c));
+      for (char32_t u : {shown, StandIn(shown)}) {
         const auto it = cf.by_unicode.find(u);
         if (u != 0 && it != cf.by_unicode.end() && glyph < 0) glyph = it->second;
       }
@@ -276,9 +278,10 @@ bool FreeTypeBitmapFont(const std::vector<std::uint8_t>& bytes, const FontReques
                   (face.face->style_name ? face.face->style_name : "");
   std::array<FT_UInt, 256> index{};
   for (int c = kFirstCode; c < 256; ++c) {
-    index[std::size_t(c)] = FT_Get_Char_Index(face.face, kCp437[std::size_t(c)]);
-    if (index[std::size_t(c)] == 0 && StandIn(kCp437[std::size_t(c)]) != 0) {
-      index[std::size_t(c)] = FT_Get_Char_Index(face.face, StandIn(kCp437[std::size_t(c)]));
+    const char32_t shown = platform::Cp437ToUnicode(static_cast<unsigned char>(c));
+    index[std::size_t(c)] = FT_Get_Char_Index(face.face, shown);
+    if (index[std::size_t(c)] == 0 && StandIn(shown) != 0) {
+      index[std::size_t(c)] = FT_Get_Char_Index(face.face, StandIn(shown));
     }
   }
   const int H = request.height;
