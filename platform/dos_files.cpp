@@ -193,6 +193,31 @@ ErrorCode WriteOnce(OpenEntry& e, std::span<const std::uint8_t> bytes) {
 void UseHostSetup(const HostSetup& setup) { g_setup = setup; }
 const HostSetup& CurrentHostSetup() { return g_setup; }
 
+int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes) {
+  std::string temp = (file.parent_path() / ".zimbelo-XXXXXX").string();
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return errno;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  int err = 0;
+  for (std::size_t done = 0; done < bytes.size() && err == 0;) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += std::size_t(n);
+    } else if (n == 0) {
+      err = ENOSPC;
+    } else if (errno != EINTR) {
+      err = errno;
+    }
+  }
+  if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), file.c_str()) != 0) err = errno;
+  if (err != 0) ::unlink(temp.c_str());
+  return err;
+}
+
 ErrorCode ErrorFromErrno(int err) {
   switch (err) {
     case 0: return ErrorCode::None;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.hpp"
 
@@ -23,5 +24,10 @@ ResolvedPath ResolveDosPath(const std::string& dos_name);
 
 // The error code of a host errno value.
 ErrorCode ErrorFromErrno(int err);
+
+// Writes bytes to a new file beside file (".zimbelo-XXXXXX", the usual
+// permissions of a new file) and renames it over file, so that file is
+// either the old one or the whole new one. Returns 0 or the errno value.
+int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace platform

@@ -153,31 +153,8 @@ ErrorCode WriteOnce(const std::string& dos_dir, const std::string& pattern, cons
   }
 
   // Written beside the old listing and renamed over it.
-  std::string temp = (folder / ".zimbelo-XXXXXX").string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return WriteError(errno);
-  // The usual permissions of a new file, not the private ones of mkstemp.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return WriteError(err);
-    }
-    done += std::size_t(n);
-  }
-  if (::close(fd) != 0 || ::rename(temp.c_str(), target.host.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return WriteError(err);
-  }
-  return ErrorCode::None;
+  const int err = ReplaceHostFile(target.host, text);
+  return err == 0 ? ErrorCode::None : WriteError(err);
 }
 
 }  // namespace

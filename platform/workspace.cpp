@@ -1,10 +1,8 @@
 #include "platform/workspace.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/host_files.hpp"
 
-#include <cerrno>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -44,35 +42,9 @@ constexpr std::uintmax_t kMaxStarterFile = 16u << 20;
 
 // Writes text beside file under a temporary name and renames it over file.
 bool WriteFile(const fs::path& file, const std::string& text, std::string& error) {
-  std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = "cannot write in " + file.parent_path().string() + ": " + std::strerror(errno);
-    return false;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  std::size_t done = 0;
-  int err = 0;
-  while (done < text.size() && err == 0) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n > 0) {
-      done += std::size_t(n);
-    } else if (n < 0 && errno != EINTR) {
-      err = errno;
-    } else if (n == 0) {
-      err = ENOSPC;
-    }
-  }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), file.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    error = "cannot write " + file.string() + ": " + std::strerror(err);
-    return false;
-  }
-  return true;
+  const int err = ReplaceHostFile(file, text);
+  if (err != 0) error = "cannot write " + file.string() + ": " + std::strerror(err);
+  return err == 0;
 }
 
 bool ReadFile(const fs::path& file, std::string& text, std::string& error) {

@@ -9,7 +9,7 @@ PACKAGES="
   libsdl2-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data console-setup-linux
-  libfreetype-dev libturbojpeg0-dev fonts-urw-base35 fonts-dejavu-core fonts-symbola
+  libfreetype-dev libturbojpeg0-dev fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra fonts-symbola
   xvfb xdotool imagemagick openbox x11-xkb-utils python3
   libcups2-dev libcairo2-dev cups-daemon cups-client
 "

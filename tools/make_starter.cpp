@@ -48,7 +48,7 @@ struct Licence {
 constexpr Licence kLicences[] = {
     {Origin::Urw, "fonts-urw-base35", "(URW)++ Design & Development, URW Software 2013-2015",
      "GNU Affero General Public License 3 with the font exception", "fonts-urw-base35/copyright"},
-    {Origin::DejaVu, "fonts-dejavu-core", "Bitstream, Inc. 2003; DejaVu changes in the public domain",
+    {Origin::DejaVu, "fonts-dejavu-core, fonts-dejavu-extra", "Bitstream, Inc. 2003; DejaVu changes in the public domain",
      "Bitstream Vera Fonts licence (changed fonts carry other names)", "fonts-dejavu-core/copyright"},
     {Origin::Terminus, "console-setup-linux", "Dimitar Toshkov Zhekov 2010 (Terminus Font)",
      "SIL Open Font License 1.1 (changed fonts carry other names)", "console-setup-linux/copyright.fonts.gz"},

@@ -1,11 +1,9 @@
 #include "tools/content/files.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/host_files.hpp"
+
 
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 
@@ -48,35 +46,9 @@ bool ReadWholeFile(const std::filesystem::path& file, std::uintmax_t max_bytes, 
 
 bool WriteFileAtomic(const std::filesystem::path& file, std::string_view text, std::string& error) {
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = "cannot write in " + folder.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = "cannot write " + file.string() + ": " + std::strerror(n < 0 ? errno : ENOSPC);
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return false;
-    }
-    done += std::size_t(n);
-  }
-  const bool synced = ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!synced || !closed || ::rename(temp.c_str(), file.c_str()) != 0) {
-    error = "cannot write " + file.string() + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  const int err = platform::ReplaceHostFile(folder / file.filename(), text);
+  if (err != 0) error = "cannot write " + file.string() + ": " + std::strerror(err);
+  return err == 0;
 }
 
 bool WriteFileAtomic(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes, std::string& error) {
