@@ -57,8 +57,8 @@ std::uint64_t BeepCount();
 
 // Where the DOS world lives on the host.
 struct HostSetup {
-  std::filesystem::path workdir;                    // the current directory
-  std::map<char, std::filesystem::path> drives;     // upper-case letter -> folder
+  std::filesystem::path workdir{};                  // the current directory
+  std::map<char, std::filesystem::path> drives{};   // upper-case letter -> folder
   std::string printer = "";                         // a printer target: "preview:DIR", "file:PATH"...
 };
 void UseHostSetup(const HostSetup& setup);

@@ -113,9 +113,7 @@ class CardsTest : public ::testing::Test {
     testing_support::ResetPlatform();
     saved_setup_ = platform::CurrentHostSetup();
     disk_ = testing_support::MakeCardWorkspace(dir_.path);
-    platform::HostSetup setup;
-    setup.workdir = dir_.path;
-    platform::UseHostSetup(setup);
+    platform::UseHostSetup({.workdir = dir_.path});
     config::Entry(config::FontPath) = "a:\\schrift\\";
     config::Entry(config::CardPath) = "a:\\karten\\";
   }

@@ -31,9 +31,7 @@ class ConfigReadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing_support::ResetPlatform();
-    platform::HostSetup setup;
-    setup.workdir = tmp.path;
-    platform::UseHostSetup(setup);
+    platform::UseHostSetup({.workdir = tmp.path});
   }
   void TearDown() override {
     testing_support::PumpHook() = nullptr;

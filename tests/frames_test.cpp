@@ -85,9 +85,7 @@ class FramesTest : public ::testing::Test {
 
   void SetUp() override {
     testing_support::ResetPlatform();
-    platform::HostSetup setup;
-    setup.workdir = dir_.path;
-    platform::UseHostSetup(setup);
+    platform::UseHostSetup({.workdir = dir_.path});
     platform::InstallErrorHandler(Record);
     g_codes.clear();
     g_hints.clear();

@@ -110,9 +110,7 @@ class LetteringTest : public ::testing::Test {
     platform::Frontend fe = platform::HeadlessFrontend(false);
     fe.beep = [] { g_beep_pages.push_back(platform::Page()); };
     platform::UseFrontend(fe);
-    platform::HostSetup setup;
-    setup.workdir = dir_.path;
-    platform::UseHostSetup(setup);
+    platform::UseHostSetup({.workdir = dir_.path});
     platform::CloseAllFiles();
     platform::ClearKeyBuffer();
     screen::CreateSharedArrays();

@@ -55,9 +55,7 @@ class ListingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::UseFrontend(platform::HeadlessFrontend(false));
-    platform::HostSetup setup;
-    setup.workdir = dir_.path;
-    platform::UseHostSetup(setup);
+    platform::UseHostSetup({.workdir = dir_.path});
     screen::CreateSharedArrays();
     for (const char* name : {"bilder", "karten"}) fs::create_directories(dir_.path / "a" / name);
     WriteFile(dir_.path / "a" / "bilder" / "bilder", "");

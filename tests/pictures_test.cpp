@@ -72,9 +72,7 @@ class PicturesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::UseFrontend(platform::HeadlessFrontend(false));
-    platform::HostSetup setup;
-    setup.workdir = dir_.path;
-    platform::UseHostSetup(setup);
+    platform::UseHostSetup({.workdir = dir_.path});
     fs::create_directories(Folder());
     WriteFile(Folder() / "bilder", "");
     screen::CreateSharedArrays();
