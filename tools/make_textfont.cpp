@@ -7,18 +7,14 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "tools/console_font.hpp"
+
 namespace {
 
-struct ConsoleFont {
-  int glyph_count = 0;
-  int height = 0;
-  std::vector<std::uint8_t> glyphs;        // glyph_count * height bytes
-  std::map<std::uint32_t, int> by_unicode;  // code point -> glyph
-};
+using console_font::ConsoleFont;
 
 std::vector<std::uint8_t> ReadGzip(const char* path) {
   std::vector<std::uint8_t> out;
@@ -31,62 +27,10 @@ std::vector<std::uint8_t> ReadGzip(const char* path) {
   return out;
 }
 
-std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
-}
-
-// Decodes one UTF-8 sequence of a PSF2 Unicode table.
-std::uint32_t NextUtf8(const std::vector<std::uint8_t>& b, std::size_t& at) {
-  std::uint32_t c = b[at++];
-  int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  if (more > 0) c &= (0x3F >> more);
-  while (more-- > 0 && at < b.size()) c = (c << 6) | (b[at++] & 0x3F);
-  return c;
-}
-
-bool Parse(const std::vector<std::uint8_t>& b, ConsoleFont& font) {
-  if (b.size() >= 4 && b[0] == 0x36 && b[1] == 0x04) {
-    const int mode = b[2];
-    font.height = b[3];
-    font.glyph_count = (mode & 1) ? 512 : 256;
-    const std::size_t size = std::size_t(font.glyph_count) * font.height;
-    if (b.size() < 4 + size) return false;
-    font.glyphs.assign(b.begin() + 4, b.begin() + 4 + long(size));
-    if (mode & 6) {
-      std::size_t at = 4 + size;
-      for (int g = 0; g < font.glyph_count && at + 1 < b.size(); ++g) {
-        while (at + 1 < b.size()) {
-          const std::uint32_t u = b[at] | (b[at + 1] << 8);
-          at += 2;
-          if (u == 0xFFFF) break;
-          if (u != 0xFFFE) font.by_unicode.emplace(u, g);
-        }
-      }
-    }
-    return true;
-  }
-  if (b.size() >= 32 && Le32(b, 0) == 0x864ab572u) {
-    const std::uint32_t header = Le32(b, 8), flags = Le32(b, 12), count = Le32(b, 16);
-    const std::uint32_t bytes = Le32(b, 20), height = Le32(b, 24), width = Le32(b, 28);
-    if (width != 8 || bytes != height) return false;
-    font.glyph_count = int(count);
-    font.height = int(height);
-    const std::size_t size = std::size_t(count) * bytes;
-    if (b.size() < header + size) return false;
-    font.glyphs.assign(b.begin() + header, b.begin() + long(header + size));
-    if (flags & 1) {
-      std::size_t at = header + size;
-      for (std::uint32_t g = 0; g < count && at < b.size(); ++g) {
-        while (at < b.size() && b[at] != 0xFF) {
-          if (b[at] == 0xFE) { ++at; continue; }
-          font.by_unicode.emplace(NextUtf8(b, at), int(g));
-        }
-        ++at;
-      }
-    }
-    return true;
-  }
-  return false;
+bool Parse(const std::vector<std::uint8_t>& bytes, ConsoleFont& font) {
+  std::string error;
+  return console_font::IsConsoleFont(bytes) && console_font::ParseConsoleFont(bytes, font, error) &&
+         font.width == 8;
 }
 
 }  // namespace
@@ -97,7 +41,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   ConsoleFont dos, uni;
-  if (!Parse(ReadGzip(argv[1]), dos) || dos.height != 14 || dos.glyph_count < 256) {
+  if (!Parse(ReadGzip(argv[1]), dos) || dos.height != 14 || dos.count < 256) {
     std::fprintf(stderr, "make_textfont: %s is not an 8 x 14 console font of 256 glyphs\n", argv[1]);
     return 1;
   }
