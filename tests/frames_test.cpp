@@ -81,7 +81,7 @@ platform::Outcome Record(ErrorCode code) {
 
 class FramesTest : public ::testing::Test {
  protected:
-  enum class End { Returned, ScriptDone, Abandoned };
+  using End = testing_support::Ending;
 
   void SetUp() override {
     testing_support::ResetPlatform();
@@ -103,20 +103,7 @@ class FramesTest : public ::testing::Test {
   fs::path Folder() const { return dir_.path / "a" / "rand"; }
 
   // Runs F1 with a key script, as the main loop would.
-  End Run(const std::string& keys) {
-    testing_support::UseKeys(keys);
-    platform::EndWhenScriptDone(true);
-    End end = End::Returned;
-    try {
-      pictures::PlaceFrame();
-    } catch (const platform::ProgramEnd&) {
-      end = End::ScriptDone;
-    } catch (const platform::AbandonFunction&) {
-      end = End::Abandoned;
-    }
-    platform::EndWhenScriptDone(false);
-    return end;
-  }
+  End Run(const std::string& keys) { return testing_support::RunFunction(pictures::PlaceFrame, keys); }
 
   TempDir dir_;
 };

@@ -18,6 +18,7 @@
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "shell/shell.hpp"
+#include "support/in_process.hpp"
 #include "support/lettering_fonts.hpp"
 
 namespace {
@@ -104,7 +105,7 @@ TestFont StandardFont() {
 
 class LetteringTest : public ::testing::Test {
  protected:
-  enum class End { Returned, ScriptDone, Abandoned };
+  using End = testing_support::Ending;
 
   void SetUp() override {
     platform::Frontend fe = platform::HeadlessFrontend(false);
@@ -133,22 +134,8 @@ class LetteringTest : public ::testing::Test {
 
   // Runs one function with a key script, as the main loop would.
   End Run(const std::function<void()>& function, const std::string& keys) {
-    platform::KeyScript script;
-    platform::KeyScriptError error;
-    EXPECT_TRUE(platform::ParseKeyScript(keys, script, error)) << error.message;
-    platform::UseKeyScript(script);
-    platform::EndWhenScriptDone(true);
     screen::Shared().SlotTable.fill(0);  // as every pass of the main menu does
-    End end = End::Returned;
-    try {
-      function();
-    } catch (const platform::ProgramEnd&) {
-      end = End::ScriptDone;
-    } catch (const platform::AbandonFunction&) {
-      end = End::Abandoned;
-    }
-    platform::EndWhenScriptDone(false);
-    return end;
+    return testing_support::RunFunction(function, keys);
   }
 
   lettering::Font Load(const TestFont& f) {

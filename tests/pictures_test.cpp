@@ -46,7 +46,7 @@ platform::Outcome RecordError(ErrorCode code) {
   return repeat ? platform::Outcome::Repeat : platform::Outcome::Abandon;
 }
 
-enum class Ending { Returned, ScriptDone, Abandoned };
+using testing_support::Ending;
 
 // The page as pixels, for comparing regions.
 using Pixels = std::vector<std::uint8_t>;
@@ -93,20 +93,7 @@ class PicturesTest : public ::testing::Test {
   fs::path Folder() const { return dir_.path / "a" / "bilder"; }
 
   // Runs F2 with the keys; the script running out ends the run.
-  Ending RunF2(const std::string& keys) {
-    platform::KeyScript script;
-    platform::KeyScriptError error;
-    EXPECT_TRUE(platform::ParseKeyScript(keys, script, error)) << error.message;
-    platform::UseKeyScript(script);
-    try {
-      pictures::PlacePictures();
-      return Ending::Returned;
-    } catch (const platform::ProgramEnd&) {
-      return Ending::ScriptDone;
-    } catch (const platform::AbandonFunction&) {
-      return Ending::Abandoned;
-    }
-  }
+  Ending RunF2(const std::string& keys) { return testing_support::RunFunction(pictures::PlacePictures, keys); }
 
   // Slot s shows picture k (for k < 0 an empty picture), negated if asked.
   void ExpectSlot(int slot, int k, bool negated = false) {

@@ -104,6 +104,24 @@ inline void UseKeys(const std::string& text) {
   platform::UseKeyScript(std::move(script));
 }
 
+// How a menu function run by RunFunction ended.
+enum class Ending { Returned, ScriptDone, Abandoned };
+
+// Runs one function with a key script, as the main loop would: the script
+// running out ends it, and an abandoned function comes back as Abandoned.
+inline Ending RunFunction(const std::function<void()>& function, const std::string& keys) {
+  UseKeys(keys);
+  platform::EndWhenScriptDone(true);
+  try {
+    function();
+    return Ending::Returned;
+  } catch (const platform::ProgramEnd&) {
+    return Ending::ScriptDone;
+  } catch (const platform::AbandonFunction&) {
+    return Ending::Abandoned;
+  }
+}
+
 // The pixel a printed cell shows at (dx, dy), 0 <= dx < 9, 0 <= dy < 14:
 // the glyph in the left eight columns, the ninth dark except for the
 // block and line codes 176..223, which repeat their eighth column.
