@@ -35,9 +35,10 @@ void Dispatch(int entry) {
 }
 
 void MainLoopPass() {
-  // Text that runs to the last column of a row (a long path in the
-  // settings, a long typed line) covers the right edge of the screen frame;
-  // each pass mends it before the card frame is drawn.
+  // Text in the last column of a row covers the right edge of the screen
+  // frame (the dialogues keep clear of it, but a cell printed there would
+  // stay until the end of the run); each pass mends it before the card
+  // frame is drawn.
   screen::DrawScreenFrame();
   screen::DrawCardFrame();
   screen::ShowStatus(screen::StatusMenu);
