@@ -131,11 +131,10 @@ bool WritePng(const Raster& raster, int x_dpi, int y_dpi, const std::filesystem:
   return true;
 }
 
-bool WritePdf(std::span<const Raster> pages, const SheetSize& sheet, int x_dpi, int y_dpi,
-              const std::filesystem::path& file, std::string& error) {
-  constexpr double kUnitsPerPoint = kUnitsPerInch / 72.0;
-  cairo_surface_t* surface =
-      cairo_pdf_surface_create(file.c_str(), sheet.width / kUnitsPerPoint, sheet.height / kUnitsPerPoint);
+namespace {
+
+// Draws every raster as a page of surface and finishes it.
+bool DrawPdf(cairo_surface_t* surface, std::span<const Raster> pages, int x_dpi, int y_dpi, std::string& why) {
   cairo_t* cr = cairo_create(surface);
   bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   for (const Raster& page : pages) {
@@ -146,9 +145,58 @@ bool WritePdf(std::span<const Raster> pages, const SheetSize& sheet, int x_dpi, 
   cairo_destroy(cr);
   cairo_surface_finish(surface);
   ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-  if (!ok) error = CannotWrite(file, 0) + " (" + cairo_status_to_string(cairo_surface_status(surface)) + ")";
+  if (!ok) why = cairo_status_to_string(cairo_surface_status(surface));
   cairo_surface_destroy(surface);
   return ok;
+}
+
+constexpr double kUnitsPerPoint = kUnitsPerInch / 72.0;
+
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+bool WritePdf(std::span<const Raster> pages, const SheetSize& sheet, int x_dpi, int y_dpi,
+              const std::filesystem::path& file, std::string& error) {
+  std::string why;
+  if (DrawPdf(cairo_pdf_surface_create(file.c_str(), sheet.width / kUnitsPerPoint, sheet.height / kUnitsPerPoint),
+              pages, x_dpi, y_dpi, why)) {
+    return true;
+  }
+  error = CannotWrite(file, 0) + " (" + why + ")";
+  return false;
+}
+
+bool PdfBytes(std::span<const Raster> pages, const SheetSize& sheet, int x_dpi, int y_dpi, std::string& pdf,
+              std::string& error) {
+  pdf.clear();
+  std::string why;
+  if (DrawPdf(cairo_pdf_surface_create_for_stream(AppendToString, &pdf, sheet.width / kUnitsPerPoint,
+                                                  sheet.height / kUnitsPerPoint),
+              pages, x_dpi, y_dpi, why)) {
+    return true;
+  }
+  error = "cannot make the PDF (" + why + ")";
+  pdf.clear();
+  return false;
+}
+
+bool MakeRunPdf(std::span<const std::uint8_t> bytes, const Setup& setup, DotShape shape, RunPdf& out,
+                std::string& error) {
+  out = RunPdf{};
+  const Printout printout = Interpret(bytes, setup);
+  out.sheet = printout.sheet;
+  if (printout.pages.empty()) return true;
+  const RenderOptions options{kPreviewDpi, kPreviewDpi, shape};
+  std::vector<Raster> rasters;
+  rasters.reserve(printout.pages.size());
+  for (const Page& page : printout.pages) rasters.push_back(RenderPage(printout, page, options));
+  if (!PdfBytes(rasters, printout.sheet, kPreviewDpi, kPreviewDpi, out.pdf, error)) return false;
+  out.sheets = int(rasters.size());
+  return true;
 }
 
 bool WritePreview(std::span<const std::uint8_t> bytes, Model model, const std::filesystem::path& dir,

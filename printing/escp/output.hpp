@@ -23,6 +23,22 @@ bool WritePng(const Raster& raster, int x_dpi, int y_dpi, const std::filesystem:
 bool WritePdf(std::span<const Raster> pages, const SheetSize& sheet, int x_dpi, int y_dpi,
               const std::filesystem::path& file, std::string& error);
 
+// The same PDF in memory.
+bool PdfBytes(std::span<const Raster> pages, const SheetSize& sheet, int x_dpi, int y_dpi, std::string& pdf,
+              std::string& error);
+
+// A print run for an ordinary printer: every printed sheet at its true
+// size as a PDF of pages of that sheet's size, the dots drawn in the given
+// shape at kPreviewDpi. A run that puts no ink on paper has no sheets: the
+// PDF stays empty and sheets 0.
+struct RunPdf {
+  std::string pdf;
+  SheetSize sheet{};
+  int sheets = 0;
+};
+bool MakeRunPdf(std::span<const std::uint8_t> bytes, const Setup& setup, DotShape shape, RunPdf& out,
+                std::string& error);
+
 struct PreviewFiles {
   int number = 0;                        // the NNNN of the run
   std::filesystem::path prn;             // the raw bytes
