@@ -9,11 +9,14 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "platform/frontend.hpp"
 #include "platform/host_files.hpp"
 #include "platform/printer_channel.hpp"
-#include "printing/escp/output.hpp"
+#include "escp/model.hpp"
+#include "escp/render.hpp"
+#include "escp/writers.hpp"
 
 namespace platform::sheets {
 
@@ -28,21 +31,35 @@ http_t* Connect() {
   return http;
 }
 
-// The run's sheets drawn by the printer model; false when no PDF can be
-// made of them.
-bool Draw(std::span<const std::uint8_t> run, PrinterPins pins, printing::escp::RunPdf& out) {
-  using namespace printing::escp;
-  const Setup setup = DefaultSetup(pins == PrinterPins::TwentyFour ? Model::Pins24 : Model::Pins9);
-  const DotShape shape = CurrentHostSetup().look == PrintLook::Crisp ? DotShape::Square : DotShape::Round;
+struct Sheets {
+  std::vector<std::uint8_t> pdf;
+  escp::SheetSize sheet{};
+  std::size_t count = 0;  // 0: the run put no ink on paper
+};
+
+// The run's sheets drawn by the printer model as the host setup's look,
+// at the preview's resolution; false when no PDF can be made of them.
+bool Draw(std::span<const std::uint8_t> run, PrinterPins pins, Sheets& out) {
+  const escp::Printout printout =
+      escp::Interpret(run, escp::DefaultSetup(pins == PrinterPins::TwentyFour ? escp::Model::Pins24 : escp::Model::Pins9));
+  out.sheet = printout.sheet;
+  out.count = printout.pages.size();
+  if (out.count == 0) return true;
+  const escp::RenderOptions options{escp::kPreviewDpi, escp::kPreviewDpi,
+                                    CurrentHostSetup().look == PrintLook::Crisp ? escp::DotShape::Square
+                                                                                : escp::DotShape::Round};
+  std::vector<escp::Raster> rasters;
+  rasters.reserve(out.count);
+  for (const escp::Page& page : printout.pages) rasters.push_back(escp::RenderPage(printout, page, options));
   std::string error;
-  return MakeRunPdf(run, setup, shape, out, error);
+  return escp::PdfImage(rasters, printout.sheet, escp::kPreviewDpi, escp::kPreviewDpi, out.pdf, error);
 }
 
 // The media name (PWG 5101.1) of a sheet: the standard one for A4 and
 // Letter, else a custom size in millimetres.
-std::string MediaName(const printing::escp::SheetSize& sheet) {
-  const double w = sheet.width * 25.4 / printing::escp::kUnitsPerInch;
-  const double h = sheet.height * 25.4 / printing::escp::kUnitsPerInch;
+std::string MediaName(const escp::SheetSize& sheet) {
+  const double w = sheet.width * 25.4 / escp::kUnitsPerInch;
+  const double h = sheet.height * 25.4 / escp::kUnitsPerInch;
   const auto near = [](double a, double b) { return std::fabs(a - b) < 0.5; };
   if (near(w, 210) && near(h, 297)) return "iso_a4_210x297mm";
   if (near(w, 215.9) && near(h, 279.4)) return "na_letter_8.5x11in";
@@ -107,16 +124,17 @@ ErrorCode AskRoute(const std::string& queue, QueueRoute& route) {
 }
 
 ErrorCode WriteFile(const std::string& file, std::span<const std::uint8_t> run, PrinterPins pins) {
-  printing::escp::RunPdf pdf;
-  if (!Draw(run, pins, pdf)) return ErrorCode::DeviceIo;
-  if (pdf.sheets == 0) return ErrorCode::None;
-  return ReplaceHostFile(file, pdf.pdf) == 0 ? ErrorCode::None : ErrorCode::DeviceIo;
+  Sheets sheets;
+  if (!Draw(run, pins, sheets)) return ErrorCode::DeviceIo;
+  if (sheets.count == 0) return ErrorCode::None;
+  const std::string_view pdf(reinterpret_cast<const char*>(sheets.pdf.data()), sheets.pdf.size());
+  return ReplaceHostFile(file, pdf) == 0 ? ErrorCode::None : ErrorCode::DeviceIo;
 }
 
 ErrorCode SendJob(const std::string& queue, std::span<const std::uint8_t> run, PrinterPins pins) {
-  printing::escp::RunPdf pdf;
-  if (!Draw(run, pins, pdf)) return ErrorCode::PrinterTimeout;
-  if (pdf.sheets == 0) return ErrorCode::None;
+  Sheets sheets;
+  if (!Draw(run, pins, sheets)) return ErrorCode::PrinterTimeout;
+  if (sheets.count == 0) return ErrorCode::None;
   QueueRoute route = QueueRoute::Pdf;
   if (const ErrorCode ready = AskRoute(queue, route); ready != ErrorCode::None) return ready;
   http_t* http = Connect();
@@ -126,12 +144,12 @@ ErrorCode SendJob(const std::string& queue, std::span<const std::uint8_t> run, P
   int count = 0;
   count = cupsAddOption("print-scaling", "none", count, &options);
   count = cupsAddOption("fit-to-page", "false", count, &options);
-  count = cupsAddOption("media", MediaName(pdf.sheet).c_str(), count, &options);
+  count = cupsAddOption("media", MediaName(sheets.sheet).c_str(), count, &options);
   const int id = cupsCreateJob(http, queue.c_str(), kJobTitle, count, options);
   cupsFreeOptions(count, options);
   bool sent = id != 0 &&
               cupsStartDocument(http, queue.c_str(), id, kJobTitle, CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE &&
-              cupsWriteRequestData(http, pdf.pdf.data(), pdf.pdf.size()) == HTTP_STATUS_CONTINUE;
+              cupsWriteRequestData(http, reinterpret_cast<const char*>(sheets.pdf.data()), sheets.pdf.size()) == HTTP_STATUS_CONTINUE;
   sent = sent && cupsFinishDocument(http, queue.c_str()) <= IPP_STATUS_OK_CONFLICTING;
   httpClose(http);
   if (!sent && id != 0) {
