@@ -10,6 +10,7 @@ PACKAGES="
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data console-setup-linux
   libfreetype-dev libturbojpeg0-dev fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra fonts-symbola
+  fonts-blankenburg fonts-dancingscript fonts-roboto-slab openclipart-png
   xvfb xdotool imagemagick openbox x11-xkb-utils python3
   libcups2-dev libcairo2-dev cups-daemon cups-client
 "
