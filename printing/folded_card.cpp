@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "screen/formats.hpp"
+
 namespace printing {
 
 namespace {
@@ -22,10 +24,8 @@ constexpr double kBorder = 8.0;
 // Pixels of the card are printed this many times as tall as wide, the
 // shape its lettering and pictures are drawn for.
 constexpr double kPixelAspect = 1.25;
-constexpr int kCardWidth = 280;   // the card area
-constexpr int kCardHeight = 344;
-constexpr int kCardImageRowBytes = 36;
-constexpr int kCardAreaLeft = 3;  // of the stored image's 288 columns
+using screen::kCardHeight;  // the card area
+using screen::kCardWidth;
 // Fold marks: this long from the sheet edge inwards, and this far in from
 // the bottom edge, where a single sheet leaves the platen.
 constexpr double kMarkLength = 6.0;
@@ -160,7 +160,7 @@ CardPicture CardAreaOfImage(std::span<const std::uint8_t> rows) {
   CardPicture card{kCardWidth, kCardHeight, std::vector<std::uint8_t>(std::size_t(kCardWidth) * kCardHeight, 0)};
   for (int v = 0; v < kCardHeight; ++v) {
     for (int u = 0; u < kCardWidth; ++u) {
-      const std::size_t bit = std::size_t(v) * kCardImageRowBytes * 8 + std::size_t(kCardAreaLeft + u);
+      const std::size_t bit = std::size_t(v) * screen::kCardRowBytes * 8 + std::size_t(screen::kCardInkLeft + u);
       if (bit / 8 < rows.size() && (rows[bit / 8] & (0x80 >> (bit % 8))) != 0) {
         card.ink[std::size_t(v) * kCardWidth + std::size_t(u)] = 1;
       }

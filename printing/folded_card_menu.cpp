@@ -3,21 +3,21 @@
 #include <array>
 #include <optional>
 
-#include "pictures/file_picker.hpp"
 #include "platform/platform.hpp"
 #include "printing/folded_card.hpp"
 #include "printing/printing.hpp"
+#include "screen/file_picker.hpp"
+#include "screen/formats.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 
 namespace printing {
 
 namespace {
 
-constexpr std::uint8_t kShapeMarker = 0xFD;
-constexpr int kShapeHeaderBytes = 7;
-constexpr std::int64_t kCardImageBytes = 12384;
+using screen::kCardImageBytes;
+using screen::kShapeHeaderBytes;
 constexpr char kCardDiskHint[] = "Ablage Disk einlegen !";
 
 struct Line {
@@ -49,26 +49,26 @@ std::optional<Fold> AskFold() {
   screen::ClearWorkArea();
   Show(kFoldMenu);
   for (;;) {
-    const int code = shell::PollKey();
-    if (code == shell::key::Esc) return std::nullopt;
-    if (code == shell::key::F1) return Fold::A5;
-    if (code == shell::key::F1 + 1) return Fold::A6;
+    const int code = screen::PollKey();
+    if (code == screen::key::Esc) return std::nullopt;
+    if (code == screen::key::F1) return Fold::A5;
+    if (code == screen::key::F1 + 1) return Fold::A6;
   }
 }
 
 // The card area of a stored card file. A file without the marker is a
 // general error; image bytes the file lacks are paper.
 CardPicture ReadStoredCard(const std::string& dos_name) {
-  shell::ErrorHint() = kCardDiskHint;
+  screen::ErrorHint() = kCardDiskHint;
   std::vector<std::uint8_t> rows;
   for (;;) {
     platform::OpenFile(dos_name, platform::FileMode::Binary);
     const std::int64_t size = platform::FileSize();
     std::array<std::uint8_t, kShapeHeaderBytes> header{};
     if (size >= kShapeHeaderBytes) platform::ReadBytesAt(0, header);
-    if (size >= kShapeHeaderBytes && header[0] == kShapeMarker) {
+    if (size >= kShapeHeaderBytes && header[0] == screen::kShapeMarker) {
       const std::int64_t length = header[5] | (header[6] << 8);
-      rows.resize(std::size_t(std::clamp<std::int64_t>(std::min(length, size - kShapeHeaderBytes), 0, kCardImageBytes)));
+      rows.resize(std::size_t(std::clamp<std::int64_t>(std::min(length, size - kShapeHeaderBytes), 0, std::int64_t{kCardImageBytes})));
       platform::ReadBytesAt(kShapeHeaderBytes, rows);
       platform::CloseFile();
       return CardAreaOfImage(rows);
@@ -79,11 +79,11 @@ CardPicture ReadStoredCard(const std::string& dos_name) {
 }
 
 std::optional<CardPicture> PickInsideCard() {
-  pictures::MakeListing(pictures::ListKind::Cards);
+  screen::MakeListing(screen::ListKind::Cards);
   screen::ShowStatus(screen::StatusPick);
-  const std::optional<int> entry = pictures::Pick(pictures::ListKind::Cards);
+  const std::optional<int> entry = screen::Pick(screen::ListKind::Cards);
   if (!entry) return std::nullopt;
-  CardPicture card = ReadStoredCard(pictures::ChosenFile(pictures::ListKind::Cards, *entry));
+  CardPicture card = ReadStoredCard(screen::ChosenFile(screen::ListKind::Cards, *entry));
   auto& names = screen::Shared().CardNames;
   for (std::size_t i = 1; i < names.size(); ++i) names[i].clear();
   return card;
@@ -93,9 +93,9 @@ bool AskTurnSheet() {
   screen::ClearWorkArea();
   Show(kTurnSheet);
   for (;;) {
-    const int code = shell::PollKey();
-    if (code == shell::key::Esc) return false;
-    if (code == shell::key::Enter) return true;
+    const int code = screen::PollKey();
+    if (code == screen::key::Esc) return false;
+    if (code == screen::key::Enter) return true;
   }
 }
 

@@ -4,13 +4,13 @@
 #include <array>
 #include <span>
 
-#include "config/config.hpp"
 #include "platform/platform.hpp"
-#include "printing/escp/render.hpp"
+#include "escp/render.hpp"
 #include "printing/printing.hpp"
 #include "screen/line_input.hpp"
 #include "screen/screen_page.hpp"
-#include "shell/shell.hpp"
+#include "screen/shared.hpp"
+#include "screen/ui.hpp"
 
 namespace printing {
 
@@ -49,22 +49,40 @@ void ShowMenu(std::span<const MenuLine> lines) {
 // Polls until ESC, F11 or one of the function keys F1 to F<count> comes.
 int MenuKey(int count) {
   for (;;) {
-    const int code = shell::PollKey();
-    if (code == shell::key::Esc || code == shell::key::F11 ||
-        (code >= shell::key::F1 && code < shell::key::F1 + count)) {
+    const int code = screen::PollKey();
+    if (code == screen::key::Esc || code == screen::key::F11 ||
+        (code >= screen::key::F1 && code < screen::key::F1 + count)) {
       return code;
     }
   }
 }
 
-constexpr int FunctionKey(int n) { return shell::key::F1 + n - 1; }
+constexpr int FunctionKey(int n) { return screen::key::F1 + n - 1; }
+
+}  // namespace
+
+void ShowReducedPage(const escp::Raster& reduced) {
+  screen::ClearWorkArea();
+  const screen::Rect& area = screen::kWorkArea;
+  const int box_w = reduced.width + 2, box_h = reduced.height + 2;
+  const int x0 = area.x1 + std::max(0, (area.x2 - area.x1 + 1 - box_w) / 2);
+  const int y0 = area.y1 + std::max(0, (area.y2 - area.y1 + 1 - box_h) / 2);
+  screen::DrawBox(x0, y0, x0 + box_w - 1, y0 + box_h - 1, 1);
+  for (int v = 0; v < reduced.height; ++v) {
+    for (int u = 0; u < reduced.width; ++u) {
+      if (reduced.Ink(u, v)) screen::SetPixel(x0 + 1 + u, y0 + 1 + v, 1);
+    }
+  }
+}
+
+namespace {
 
 // After a run to a preview: target, a window shows the run's first page in
 // the work area until a key is pressed; the main loop then redraws.
 void ShowRunPreview() {
   escp::Raster page;
   if (!platform::PrintPreviewToShow(page)) return;
-  escp::ShowReducedPage(page);
+  ShowReducedPage(page);
   platform::WaitKey();
 }
 
@@ -90,7 +108,7 @@ void MenuPins9() {
     case FunctionKey(1): RunLayout(PrintPosterA4); break;
     case FunctionKey(2): RunLayout(PrintTallCardPins9); break;
     case FunctionKey(3): RunLayout(PrintPostcardPins9); break;
-    case shell::key::F11: RunFoldedCard(platform::PrinterPins::Nine); break;
+    case screen::key::F11: RunFoldedCard(platform::PrinterPins::Nine); break;
     default: break;  // ESC
   }
 }
@@ -104,7 +122,7 @@ void MenuPins24() {
     case FunctionKey(3): RunLayout(PrintTallCardPins24); break;
     case FunctionKey(4): RunLayout(PrintMidiCard); break;
     case FunctionKey(5): RunLayout(PrintMiniCardPins24); break;
-    case shell::key::F11: RunFoldedCard(platform::PrinterPins::TwentyFour); break;
+    case screen::key::F11: RunFoldedCard(platform::PrinterPins::TwentyFour); break;
     default: break;  // ESC
   }
 }
@@ -115,7 +133,7 @@ void PrintMenu() {
   // The card alone, without its frame: the 24-pin layout reads the frame's
   // bottom rows as blank paper.
   screen::DrawCardFrame(0);
-  if (config::Entry(config::PrinterType) == kPins24Type) {
+  if (screen::ConfigEntry(screen::kPrinterType) == kPins24Type) {
     MenuPins24();
   } else {
     MenuPins9();
@@ -135,7 +153,7 @@ std::string MarginText(const std::string& answer) {
 }
 
 void StartPrintRun(platform::PrinterPins pins) {
-  shell::ErrorHint().clear();  // a printer error shows its message alone
+  screen::ErrorHint().clear();  // a printer error shows its message alone
   platform::BeginPrintRun(pins);
   SendPiece(kSkipOverPerforationOff);
 }

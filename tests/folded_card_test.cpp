@@ -15,7 +15,7 @@
 #include "config/config.hpp"
 #include "platform/frontend.hpp"
 #include "platform/printer_channel.hpp"
-#include "printing/escp/model.hpp"
+#include "escp/model.hpp"
 #include "printing/folded_card.hpp"
 #include "printing/printing.hpp"
 #include "screen/screen_page.hpp"
@@ -25,7 +25,6 @@
 
 namespace {
 
-namespace escp = printing::escp;
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using platform::PrinterPins;
@@ -271,7 +270,7 @@ class FoldedCardMenu : public ::testing::Test {
     disk_ = testing_support::MakeCardWorkspace(dir_.path);
     saved_ = platform::CurrentHostSetup();
     platform::UseHostSetup({.workdir = dir_.path});
-    config::Entry(config::CardPath) = "a:\\karten\\";
+    screen::ConfigEntry(screen::kCardPath) = "a:\\karten\\";
     platform::UsePrinterDouble([this](std::span<const std::uint8_t> piece) {
       stream.insert(stream.end(), piece.begin(), piece.end());
       return platform::ErrorCode::None;
@@ -325,7 +324,7 @@ TEST_F(FoldedCardMenu, F11PrintsThePageCardAsTheFrontWithThePickedInsideCard) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    config::Entry(config::PrinterType) = c.type;
+    screen::ConfigEntry(screen::kPrinterType) = c.type;
     stream.clear();
     const auto ending = testing_support::RunFunction(printing::PrintMenu, c.keys);
     EXPECT_NE(ending, testing_support::Ending::Abandoned);
@@ -335,7 +334,7 @@ TEST_F(FoldedCardMenu, F11PrintsThePageCardAsTheFrontWithThePickedInsideCard) {
 
 TEST_F(FoldedCardMenu, TheMenusShowTheEntryAfterTheirOwnAndEscapeGivesUpWithoutPrinting) {
   for (const char* type : {"FX", "LQ"}) {
-    config::Entry(config::PrinterType) = type;
+    screen::ConfigEntry(screen::kPrinterType) = type;
     ASSERT_EQ(testing_support::RunFunction(printing::PrintMenu, "ESC"), testing_support::Ending::Returned);
     if (std::string(type) == "FX") {
       EXPECT_EQ(testing_support::PageText(19, 47, 18), "F11 >>> Klappkarte");

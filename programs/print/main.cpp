@@ -8,9 +8,9 @@
 
 #include "programs/common/print_run.hpp"
 #include "printing/folded_card.hpp"
-#include "tools/content/files.hpp"
-#include "tools/content/formats.hpp"
-#include "tools/content/tool_args.hpp"
+#include "programs/common/files.hpp"
+#include "programs/common/formats.hpp"
+#include "programs/common/options.hpp"
 
 namespace {
 
