@@ -46,6 +46,7 @@ struct NamedKey {
 constexpr NamedKey kNamedKeys[] = {
     {"F1", -1, 59},    {"F2", -1, 60},    {"F3", -1, 61},    {"F4", -1, 62},   {"F5", -1, 63},
     {"F6", -1, 64},    {"F7", -1, 65},    {"F8", -1, 66},    {"F9", -1, 67},   {"F10", -1, 68},
+    {"F11", -1, 133},
     {"ESC", 27, 0},    {"CR", 13, 0},     {"ENTER", 13, 0},  {"BS", 8, 0},     {"TAB", 9, 0},
     {"SPACE", 32, 0},  {"UP", -1, 72},    {"DOWN", -1, 80},  {"LEFT", -1, 75}, {"RIGHT", -1, 77},
     {"PGUP", -1, 73},  {"PGDN", -1, 81},  {"HOME", -1, 71},  {"END", -1, 79},  {"INS", -1, 82},
@@ -128,6 +129,15 @@ bool TokenKeys(std::string_view token, std::vector<std::string>& keys, bool& idl
       keys.push_back(named.plain >= 0 ? Plain(named.plain) : Extended(named.scan));
       return true;
     }
+  }
+  // Ctrl plus a letter types the PC's control code: Ctrl+A is 1, Ctrl+Z 26.
+  if (upper.rfind("CTRL+", 0) == 0) {
+    if (upper.size() == 6 && upper[5] >= 'A' && upper[5] <= 'Z') {
+      keys.push_back(Plain(upper[5] - 'A' + 1));
+      return true;
+    }
+    why = "CTRL+ needs one letter from A to Z";
+    return false;
   }
   if (upper.rfind("ALT+", 0) == 0 && upper.size() > 4 && upper.size() <= 7) {
     const std::string digits = upper.substr(4);

@@ -1,5 +1,6 @@
 // The keyboard codes, the main menu and the exit question.
 #include <array>
+#include <string>
 
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
@@ -30,21 +31,31 @@ void DrawExitQuestion() {
   throw platform::ProgramEnd{0};
 }
 
+// The KeyCode of a key as the keyboard handed it over.
+int CodeOf(const platform::KeyPress& k) {
+  if (k.empty()) return key::None;
+  if (k.size() == 2) return static_cast<unsigned char>(k[1]);
+  if (k[0] == 27) return key::Esc;
+  if (k[0] == 13) return key::Enter;
+  return key::None;
+}
+
+// Ctrl+Z and Ctrl+Y step through the card's history; with no step left
+// there is only the beep.
+void StepCard(bool forward) {
+  if (!(forward ? RedoCardChange() : UndoCardChange())) platform::Beep();
+}
+
+void DrawMenuEntries() {
+  for (int k = 1; k <= 10; ++k) screen::PrintAt(2 * k + 1, 50, kMenuEntries[std::size_t(k - 1)], true);
+}
+
 }  // namespace
 
 int& KeyCode() { return g_key_code; }
 
 int PollKey() {
-  g_key_code = key::None;
-  const platform::KeyPress k = platform::ReadKeyNow();
-  if (k.empty()) return g_key_code;
-  if (k.size() == 2) {
-    g_key_code = static_cast<unsigned char>(k[1]);
-  } else if (k[0] == 27) {
-    g_key_code = key::Esc;
-  } else if (k[0] == 13) {
-    g_key_code = key::Enter;
-  }
+  g_key_code = CodeOf(platform::ReadKeyNow());
   return g_key_code;
 }
 
@@ -56,11 +67,15 @@ int PollLatestKey() {
 
 void MainMenu() {
   screen::ClearWorkArea();
-  for (int k = 1; k <= 10; ++k) screen::PrintAt(2 * k + 1, 50, kMenuEntries[std::size_t(k - 1)], true);
+  DrawMenuEntries();
   for (;;) {
-    PollKey();
+    const platform::KeyPress k = platform::ReadKeyNow();
+    g_key_code = CodeOf(k);
     if (g_key_code == key::Esc) ExitConfirm();
     if (g_key_code >= key::F1 && g_key_code <= key::F10) break;
+    if (k == std::string(1, kCtrlZ)) StepCard(false);
+    if (k == std::string(1, kCtrlY)) StepCard(true);
+    if (g_key_code == key::F11 || k == "?") HelpScreen();
   }
   g_key_code -= key::F1 - 1;
   screen::ClearWorkArea();

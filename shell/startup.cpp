@@ -44,7 +44,16 @@ void MainLoopPass() {
   screen::ShowStatus(screen::StatusMenu);
   screen::Shared().SlotTable.fill(0);
   MainMenu();
-  Dispatch(KeyCode());
+  // Whatever a function leaves on the card, also when it is abandoned
+  // halfway, can be taken back from the menu.
+  CardImage before = TakeCard();
+  try {
+    Dispatch(KeyCode());
+  } catch (const platform::AbandonFunction&) {
+    NoteCardChange(std::move(before));
+    throw;
+  }
+  NoteCardChange(std::move(before));
 }
 
 }  // namespace
@@ -55,6 +64,7 @@ void Run() {
   platform::SelectGraphicsPage();
   screen::CreateSharedArrays();
   ErrorHint().clear();
+  ForgetCardHistory();
   platform::InstallErrorHandler(ErrorHandler);
   screen::DrawScreenFrame();
   try {
