@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "cards/cards.hpp"
-#include "config/config.hpp"
 #include "platform/platform.hpp"
 #include "screen/line_input.hpp"
 #include "screen/screen_page.hpp"
+#include "screen/shared.hpp"
 
 namespace cards {
 
@@ -138,7 +138,7 @@ void LabelBlock(const char* title, std::span<const TurnedLine> lines) {
     }
     starts.push_back(start_y);
   }
-  platform::OpenFile(config::Entry(config::FontPath) + kSystemFont, platform::FileMode::Binary);
+  platform::OpenFile(screen::ConfigEntry(screen::kFontPath) + kSystemFont, platform::FileMode::Binary);
   for (std::size_t i = 0; i < lines.size(); ++i) DrawTurnedText(answers[i], lines[i].line_x, starts[i], lines[i].extra_step);
   platform::CloseFile();
 }

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "config/config.hpp"
 #include "platform/frontend.hpp"
 #include "platform/host_files.hpp"
 #include "screen/screen_page.hpp"
+#include "screen/shared.hpp"
+#include "screen/ui.hpp"
 #include "shell/shell.hpp"
 
 namespace shell {
@@ -94,10 +95,10 @@ Page PlacesPage() {
     const char* label;
     int entry;
   };
-  constexpr Place kPlaces[] = {{"Karten ", config::CardPath},
-                               {"Schrift", config::FontPath},
-                               {"Bilder ", config::PicturePath},
-                               {"Rahmen ", config::FramePath}};
+  constexpr Place kPlaces[] = {{"Karten ", screen::kCardPath},
+                               {"Schrift", screen::kFontPath},
+                               {"Bilder ", screen::kPicturePath},
+                               {"Rahmen ", screen::kFramePath}};
   const platform::HostSetup& setup = platform::CurrentHostSetup();
   Page page = {"Ablage auf diesem Rechner"};
   page.push_back("Arbeitsordner");
@@ -105,7 +106,7 @@ Page PlacesPage() {
   // The drives the search paths name, and those given a folder of their own.
   std::string letters;
   for (const Place& place : kPlaces) {
-    const std::string& path = config::Entry(place.entry);
+    const std::string& path = screen::ConfigEntry(place.entry);
     if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
       letters += char(std::toupper(static_cast<unsigned char>(path[0])));
     }
@@ -123,7 +124,7 @@ Page PlacesPage() {
     AddWrapped(page, folder.string() + (std::filesystem::is_directory(folder, ec) ? "" : " (fehlt)"));
   }
   for (const Place& place : kPlaces) {
-    const std::string& path = config::Entry(place.entry);
+    const std::string& path = screen::ConfigEntry(place.entry);
     page.push_back(std::string(place.label) + " " + path.substr(0, kWidth - 8));
     AddWrapped(page, HostFolder(path));
   }
@@ -164,11 +165,11 @@ void HelpScreen() {
     ShowPage(pages, index);
     const platform::KeyPress k = platform::WaitKey();
     const int scan = k.size() == 2 ? static_cast<unsigned char>(k[1]) : 0;
-    if (scan == key::PageDown && index + 1 < pages.size()) {
+    if (scan == screen::key::PageDown && index + 1 < pages.size()) {
       ++index;
-    } else if (scan == key::PageUp && index > 0) {
+    } else if (scan == screen::key::PageUp && index > 0) {
       --index;
-    } else if (scan != key::PageDown && scan != key::PageUp) {
+    } else if (scan != screen::key::PageDown && scan != screen::key::PageUp) {
       break;
     }
   }

@@ -1,16 +1,15 @@
-// The keyboard codes, the main menu and the exit question.
+// The main menu and the exit question.
 #include <array>
 #include <string>
 
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
+#include "screen/ui.hpp"
 #include "shell/shell.hpp"
 
 namespace shell {
 
 namespace {
-
-int g_key_code = 0;
 
 constexpr std::array<const char*, 10> kMenuEntries = {
     "F1   >   Rand",     "F2   >   Bilder", "F3   >   Schrift",  "F4   >   Laden",   "F5   >   Speichern",
@@ -31,15 +30,6 @@ void DrawExitQuestion() {
   throw platform::ProgramEnd{0};
 }
 
-// The KeyCode of a key as the keyboard handed it over.
-int CodeOf(const platform::KeyPress& k) {
-  if (k.empty()) return key::None;
-  if (k.size() == 2) return static_cast<unsigned char>(k[1]);
-  if (k[0] == 27) return key::Esc;
-  if (k[0] == 13) return key::Enter;
-  return key::None;
-}
-
 // Ctrl+Z and Ctrl+Y step through the card's history; with no step left
 // there is only the beep.
 void StepCard(bool forward) {
@@ -52,32 +42,19 @@ void DrawMenuEntries() {
 
 }  // namespace
 
-int& KeyCode() { return g_key_code; }
-
-int PollKey() {
-  g_key_code = CodeOf(platform::ReadKeyNow());
-  return g_key_code;
-}
-
-int PollLatestKey() {
-  PollKey();
-  while (platform::KeyWaiting()) PollKey();
-  return g_key_code;
-}
-
 void MainMenu() {
   screen::ClearWorkArea();
   DrawMenuEntries();
   for (;;) {
     const platform::KeyPress k = platform::ReadKeyNow();
-    g_key_code = CodeOf(k);
-    if (g_key_code == key::Esc) ExitConfirm();
-    if (g_key_code >= key::F1 && g_key_code <= key::F10) break;
+    const int code = screen::KeyCode() = screen::KeyCodeOf(k);
+    if (code == screen::key::Esc) ExitConfirm();
+    if (code >= screen::key::F1 && code <= screen::key::F10) break;
     if (k == std::string(1, kCtrlZ)) StepCard(false);
     if (k == std::string(1, kCtrlY)) StepCard(true);
-    if (g_key_code == key::F11 || k == "?") HelpScreen();
+    if (code == screen::key::F11 || k == "?") HelpScreen();
   }
-  g_key_code -= key::F1 - 1;
+  screen::KeyCode() -= screen::key::F1 - 1;
   screen::ClearWorkArea();
 }
 

@@ -1,5 +1,5 @@
-// The application shell: start-up, the main loop and menu, the keyboard
-// codes every function reads, and the central error handling.
+// The application shell: start-up, the main loop and menu, dispatch to the
+// functions, the version screen.
 #pragma once
 
 #include <cstdint>
@@ -10,33 +10,9 @@
 
 namespace shell {
 
-// ---------------------------------------------------------------- keys
-
-// KeyCode values: 0 no key (or a plain key other than Esc and Enter),
-// 1 Esc, 2 Enter, else the scan code of an extended key.
-namespace key {
-constexpr int None = 0;
-constexpr int Esc = 1;
-constexpr int Enter = 2;
-constexpr int F1 = 59;
-constexpr int F10 = 68;
-constexpr int Up = 72;
-constexpr int Down = 80;
-constexpr int Left = 75;
-constexpr int Right = 77;
-constexpr int PageUp = 73;
-constexpr int PageDown = 81;
-constexpr int F11 = 133;
-}  // namespace key
-
 // Plain keys the main menu acts on besides the function keys.
 constexpr char kCtrlY = 25;  // redo
 constexpr char kCtrlZ = 26;  // undo
-
-// The code of the last key read, shared by all keyboard loops.
-int& KeyCode();
-int PollKey();
-int PollLatestKey();
 
 // ---------------------------------------------------------------- menu
 
@@ -66,17 +42,6 @@ bool RedoCardChange();
 void ForgetCardHistory();
 // What the kept steps take, in bytes.
 std::size_t CardHistoryBytes();
-
-// ---------------------------------------------------------------- errors
-
-// The line the error handler shows after its message.
-std::string& ErrorHint();
-platform::Outcome ErrorHandler(platform::ErrorCode code);
-platform::Outcome StartupCheck(platform::ErrorCode code);
-// The message ErrorHandler prints for a code (24 characters).
-std::string ErrorMessage(platform::ErrorCode code);
-// Whether the code asks the user to repeat or give up.
-bool AsksToRepeat(platform::ErrorCode code);
 
 // ---------------------------------------------------------------- run
 

@@ -6,6 +6,7 @@
 #include "printing/printing.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
+#include "screen/ui.hpp"
 #include "shell/shell.hpp"
 
 namespace shell {
@@ -48,7 +49,7 @@ void MainLoopPass() {
   // halfway, can be taken back from the menu.
   CardImage before = TakeCard();
   try {
-    Dispatch(KeyCode());
+    Dispatch(screen::KeyCode());
   } catch (const platform::AbandonFunction&) {
     NoteCardChange(std::move(before));
     throw;
@@ -60,12 +61,12 @@ void MainLoopPass() {
 
 void Run() {
   // The text screen of the host needs no clearing.
-  platform::InstallErrorHandler(StartupCheck);
+  platform::InstallErrorHandler(screen::StartupCheck);
   platform::SelectGraphicsPage();
   screen::CreateSharedArrays();
-  ErrorHint().clear();
+  screen::ErrorHint().clear();
   ForgetCardHistory();
-  platform::InstallErrorHandler(ErrorHandler);
+  platform::InstallErrorHandler(screen::ErrorHandler);
   screen::DrawScreenFrame();
   try {
     config::LoadConfig();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/shell.hpp"
 #include "support/in_process.hpp"
 #include "support/run_zimbelo.hpp"
 
