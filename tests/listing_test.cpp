@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "config/config.hpp"
-#include "pictures/file_picker.hpp"
+#include "screen/file_picker.hpp"
 #include "platform/frontend.hpp"
 #include "platform/headless.hpp"
 #include "platform/key_script.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 #include "support/in_process.hpp"
 #include "support/read_only_folder.hpp"
 #include "support/run_zimbelo.hpp"
@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::ErrorCode;
-using pictures::ListKind;
+using screen::ListKind;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -63,8 +63,8 @@ class ListingTest : public ::testing::Test {
     for (const char* name : {"bilder", "karten"}) fs::create_directories(dir_.path / "a" / name);
     WriteFile(dir_.path / "a" / "bilder" / "bilder", "");
     WriteFile(dir_.path / "a" / "karten" / "eps", "");
-    config::Entry(config::PicturePath) = "a:\\bilder\\";
-    config::Entry(config::CardPath) = "a:\\karten\\";
+    screen::ConfigEntry(screen::kPicturePath) = "a:\\bilder\\";
+    screen::ConfigEntry(screen::kCardPath) = "a:\\karten\\";
     g_codes.clear();
     g_repeat = nullptr;
     platform::InstallErrorHandler(Record);
@@ -117,30 +117,30 @@ TEST_F(ListingTest, UsableNamesInNameOrderInTheFixedLayout) {
   for (const auto& e : fs::directory_iterator(Pictures())) entries += e.path().filename().string().rfind(".zimbelo", 0) == 0;
   EXPECT_EQ(entries, 0);
 
-  pictures::MakeListing(ListKind::Pictures);
-  ASSERT_EQ(pictures::NameCount(ListKind::Pictures), 6);
+  screen::MakeListing(ListKind::Pictures);
+  ASSERT_EQ(screen::NameCount(ListKind::Pictures), 6);
   EXPECT_EQ(screen::Shared().PictureNames[1], "A       ");
   EXPECT_EQ(screen::Shared().PictureNames[7], "");
-  EXPECT_EQ(pictures::ChosenName(ListKind::Pictures, 2), "A1");
-  EXPECT_EQ(pictures::ChosenFile(ListKind::Pictures, 2), "a:\\bilder\\A1.shp");
+  EXPECT_EQ(screen::ChosenName(ListKind::Pictures, 2), "A1");
+  EXPECT_EQ(screen::ChosenFile(ListKind::Pictures, 2), "a:\\bilder\\A1.shp");
   EXPECT_EQ(platform::OpenFileCount(), 0);
 }
 
 TEST_F(ListingTest, NoMatchGivesTheMessageLineAndAnEmptyList) {
   WriteFile(Pictures() / "notiz.txt", "");
-  pictures::MakeListing(ListKind::Pictures);
+  screen::MakeListing(ListKind::Pictures);
   const std::vector<std::string> lines = ListingLines();
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[4], "Datei nicht gefunden");
-  EXPECT_EQ(pictures::NameCount(ListKind::Pictures), 0);
+  EXPECT_EQ(screen::NameCount(ListKind::Pictures), 0);
   EXPECT_EQ(screen::Shared().PictureNames[1], "");
 }
 
 TEST_F(ListingTest, AtMostThirtyFiveNamesAndTheFooterNeverBecomesOne) {
   for (int i = 0; i < 40; ++i) WriteFile(Pictures() / ("bild" + std::to_string(10 + i) + ".shp"), "");
-  pictures::MakeListing(ListKind::Pictures);
+  screen::MakeListing(ListKind::Pictures);
   EXPECT_EQ(ListingLines().size(), 4u + 35u + 1u);
-  ASSERT_EQ(pictures::NameCount(ListKind::Pictures), 35);
+  ASSERT_EQ(screen::NameCount(ListKind::Pictures), 35);
   EXPECT_EQ(screen::Shared().PictureNames[1], "BILD10  ");
   EXPECT_EQ(screen::Shared().PictureNames[35], "BILD44  ");
   EXPECT_EQ(screen::Shared().PictureNames[36], "");
@@ -149,14 +149,14 @@ TEST_F(ListingTest, AtMostThirtyFiveNamesAndTheFooterNeverBecomesOne) {
 TEST_F(ListingTest, PicturesAreListedOnceARunCardsAtEveryCall) {
   WriteFile(Pictures() / "eins.shp", "");
   WriteFile(dir_.path / "a" / "karten" / "eins.eps", "");
-  pictures::MakeListing(ListKind::Pictures);
-  pictures::MakeListing(ListKind::Cards);
+  screen::MakeListing(ListKind::Pictures);
+  screen::MakeListing(ListKind::Cards);
   WriteFile(Pictures() / "zwei.shp", "");
   WriteFile(dir_.path / "a" / "karten" / "zwei.eps", "");
-  pictures::MakeListing(ListKind::Pictures);
-  pictures::MakeListing(ListKind::Cards);
-  EXPECT_EQ(pictures::NameCount(ListKind::Pictures), 1);
-  EXPECT_EQ(pictures::NameCount(ListKind::Cards), 2);
+  screen::MakeListing(ListKind::Pictures);
+  screen::MakeListing(ListKind::Cards);
+  EXPECT_EQ(screen::NameCount(ListKind::Pictures), 1);
+  EXPECT_EQ(screen::NameCount(ListKind::Cards), 2);
 }
 
 TEST_F(ListingTest, AFolderThatCannotTakeTheListing) {
@@ -225,9 +225,9 @@ TEST_F(ListingTest, AReadOnlyFolderIsListedThroughTheCacheFolder) {
 
   // $XDG_CACHE_HOME/zimbelo takes the listing; nothing is asked.
   ::setenv("XDG_CACHE_HOME", (dir_.path / "cache").c_str(), 1);
-  pictures::MakeListing(ListKind::Pictures);
+  screen::MakeListing(ListKind::Pictures);
   EXPECT_TRUE(g_codes.empty());
-  ASSERT_EQ(pictures::NameCount(ListKind::Pictures), 1);
+  ASSERT_EQ(screen::NameCount(ListKind::Pictures), 1);
   EXPECT_EQ(screen::Shared().PictureNames[1], "EINS    ");
   EXPECT_EQ(ReadFile(Pictures() / "bild.dir").find("EINS"), std::string::npos);
   ASSERT_EQ(CachedListings(dir_.path / "cache" / "zimbelo").size(), 1u);
@@ -236,9 +236,9 @@ TEST_F(ListingTest, AReadOnlyFolderIsListedThroughTheCacheFolder) {
   // Without it, ~/.cache/zimbelo.
   ::unsetenv("XDG_CACHE_HOME");
   ::setenv("HOME", (dir_.path / "home").c_str(), 1);
-  pictures::MakeListing(ListKind::Cards);
+  screen::MakeListing(ListKind::Cards);
   EXPECT_TRUE(g_codes.empty());
-  EXPECT_EQ(pictures::NameCount(ListKind::Cards), 1);
+  EXPECT_EQ(screen::NameCount(ListKind::Cards), 1);
   EXPECT_EQ(CachedListings(dir_.path / "home" / ".cache" / "zimbelo").size(), 1u);
   EXPECT_FALSE(fs::exists(cards / "eps.dir"));
 
@@ -249,18 +249,18 @@ TEST_F(ListingTest, AReadOnlyFolderIsListedThroughTheCacheFolder) {
     card_folder.Release();
     return true;
   };
-  pictures::MakeListing(ListKind::Cards);
+  screen::MakeListing(ListKind::Cards);
   EXPECT_EQ(g_codes, std::vector<ErrorCode>{ErrorCode::WriteProtected});
-  EXPECT_EQ(shell::ErrorMessage(ErrorCode::WriteProtected), "Schreibschutz entfernen!");
-  EXPECT_EQ(pictures::NameCount(ListKind::Cards), 1);
+  EXPECT_EQ(screen::ErrorMessage(ErrorCode::WriteProtected), "Schreibschutz entfernen!");
+  EXPECT_EQ(screen::NameCount(ListKind::Cards), 1);
   EXPECT_TRUE(fs::exists(cards / "eps.dir"));
 
   // A drive that takes files again has its listing on the drive, read
   // from there.
   WriteFile(cards / "zwei.eps", "");
   ::setenv("HOME", (dir_.path / "home").c_str(), 1);
-  pictures::MakeListing(ListKind::Cards);
-  EXPECT_EQ(pictures::NameCount(ListKind::Cards), 2);
+  screen::MakeListing(ListKind::Cards);
+  EXPECT_EQ(screen::NameCount(ListKind::Cards), 2);
   EXPECT_NE(ReadFile(cards / "eps.dir").find("ZWEI"), std::string::npos);
 }
 
@@ -269,12 +269,12 @@ TEST_F(ListingTest, NamesWithUmlautsCrossAsCodePage437BothWays) {
   fs::create_directories(gruen);
   WriteFile(gruen / "bilder", "");
   WriteFile(gruen / "m\xc3\xbcll.shp", "0123456789");
-  config::Entry(config::PicturePath) = "a:\\gr\x81n\\";  // as typed: ü is 0x81
-  pictures::MakeListing(ListKind::Pictures);
+  screen::ConfigEntry(screen::kPicturePath) = "a:\\gr\x81n\\";  // as typed: ü is 0x81
+  screen::MakeListing(ListKind::Pictures);
   EXPECT_TRUE(g_codes.empty());
-  ASSERT_EQ(pictures::NameCount(ListKind::Pictures), 1);
+  ASSERT_EQ(screen::NameCount(ListKind::Pictures), 1);
   EXPECT_EQ(screen::Shared().PictureNames[1], "M\x9aLL    ");  // Ü is 0x9A
-  platform::OpenFile(pictures::ChosenFile(ListKind::Pictures, 1), platform::FileMode::Binary);
+  platform::OpenFile(screen::ChosenFile(ListKind::Pictures, 1), platform::FileMode::Binary);
   EXPECT_EQ(platform::FileSize(), 10);
   platform::CloseFile();
 }
@@ -285,12 +285,12 @@ TEST_F(ListingTest, CaseTwinsListTheFileTheLoaderOpens) {
   // Of these twins the first in byte order is a folder: nothing to load.
   fs::create_directories(Pictures() / "B.SHP");
   WriteFile(Pictures() / "b.shp", "12");
-  pictures::MakeListing(ListKind::Pictures);
+  screen::MakeListing(ListKind::Pictures);
   const std::vector<std::string> lines = ListingLines();
   ASSERT_EQ(lines.size(), 4u + 1u + 1u);
   EXPECT_EQ(lines[4].substr(0, 23), "A        SHP          4");
-  ASSERT_EQ(pictures::NameCount(ListKind::Pictures), 1);
-  platform::OpenFile(pictures::ChosenFile(ListKind::Pictures, 1), platform::FileMode::Binary);
+  ASSERT_EQ(screen::NameCount(ListKind::Pictures), 1);
+  platform::OpenFile(screen::ChosenFile(ListKind::Pictures, 1), platform::FileMode::Binary);
   EXPECT_EQ(platform::FileSize(), 4);
   platform::CloseFile();
 }
@@ -298,7 +298,7 @@ TEST_F(ListingTest, CaseTwinsListTheFileTheLoaderOpens) {
 // Choosing with the cursor keys in a list of five names.
 TEST_F(ListingTest, TheSelectionWrapsInAListOfFive) {
   for (const char* name : {"a.shp", "b.shp", "c.shp", "d.shp", "e.shp"}) WriteFile(Pictures() / name, "");
-  pictures::MakeListing(ListKind::Pictures);
+  screen::MakeListing(ListKind::Pictures);
   const struct {
     const char* keys;
     int chosen;
@@ -311,17 +311,17 @@ TEST_F(ListingTest, TheSelectionWrapsInAListOfFive) {
     platform::KeyScriptError error;
     ASSERT_TRUE(platform::ParseKeyScript(c.keys, script, error));
     platform::UseKeyScript(script);
-    EXPECT_EQ(pictures::Pick(ListKind::Pictures), std::optional<int>(c.chosen)) << c.keys;
+    EXPECT_EQ(screen::Pick(ListKind::Pictures), std::optional<int>(c.chosen)) << c.keys;
   }
 }
 
 TEST_F(ListingTest, CrInAnEmptyListKeepsThePickerWaiting) {
-  pictures::MakeListing(ListKind::Pictures);
+  screen::MakeListing(ListKind::Pictures);
   platform::KeyScript script;
   platform::KeyScriptError error;
   ASSERT_TRUE(platform::ParseKeyScript("CR DOWN CR RIGHT CR ESC", script, error));
   platform::UseKeyScript(script);
-  EXPECT_EQ(pictures::Pick(ListKind::Pictures), std::nullopt);
+  EXPECT_EQ(screen::Pick(ListKind::Pictures), std::nullopt);
 }
 
 }  // namespace
