@@ -11,6 +11,8 @@
 #                             a queue whose jobs go to FILE
 #   stop_private_cupsd        ends it (the caller's trap)
 #   cupsd_running             whether it answers
+#   random_card_workspace DIR a workspace with one card of random ink,
+#                             a:\karten\KARTE.eps, and the 9-pin printer
 CUPSD="$(command -v cupsd || echo /usr/sbin/cupsd)"
 CUPSD_PID=""
 CUPSD_DIR=""
@@ -95,4 +97,15 @@ tofile_queue() {
     echo "FAIL: lpadmin $name: $(cat "$CUPSD_DIR/log/lpadmin.out")"
     exit 1
   }
+}
+
+random_card_workspace() {
+  local ws="$1"
+  mkdir -p "$ws"
+  for folder in bilder:bilder schrift:font rand:rand karten:eps; do
+    mkdir -p "$ws/a/${folder%%:*}" && : >"$ws/a/${folder%%:*}/${folder#*:}"
+  done
+  printf 'Bilder\r\na:\\bilder\\\r\nSchriften\r\na:\\schrift\\\r\nRaender\r\na:\\rand\\\r\nKarten\r\na:\\karten\\\r\n\r\nFX\r\n' \
+    >"$ws/config.zmb"
+  { printf '\xfd\x00\xb8\x00\x00\x60\x30'; head -c 12384 /dev/urandom; printf '\x1a'; } >"$ws/a/karten/KARTE.eps"
 }
