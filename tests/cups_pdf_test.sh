@@ -19,15 +19,7 @@ done
 # shellcheck source=support/private_cupsd.sh
 . "$HERE/support/private_cupsd.sh"
 
-DIR="$(mktemp -d)"
-trap 'stop_private_cupsd; rm -rf "$DIR"' EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -f "$DIR/cupsd/log/error_log" ] && tail -20 "$DIR/cupsd/log/error_log"
-  exit 1
-}
-chmod 0755 "$DIR"  # the server runs its backend as its own user
-start_private_cupsd "$DIR/cupsd"
+begin_queue_test
 
 # Drivers: a generic PDF printer, and a dot-matrix printer (whose raster
 # filter the raw jobs never reach).
