@@ -4,41 +4,24 @@
 // (which first clears the folder of stale temporary files) and writing a
 // listing, in folders of the size a card disk has and far beyond.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/frontend.hpp"
-#include "platform/headless.hpp"
+#include "bench_workspace.hpp"
 #include "platform/platform.hpp"
-#include "screen/ui.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // A workspace whose a:\bilder holds `count` picture files.
-struct BenchFolder {
+struct BenchFolder : bench::BenchWorkspace {
   explicit BenchFolder(int count) {
-    std::string pattern = (fs::temp_directory_path() / "zimbelo-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    root = pattern;
-    fs::create_directories(root / "a" / "bilder");
-    for (int i = 0; i < count; ++i) std::ofstream(root / "a" / "bilder" / ("bild" + std::to_string(i) + ".shp")) << "x";
-    platform::UseFrontend(platform::HeadlessFrontend(false));
-    platform::HostSetup setup;
-    setup.workdir = root;
-    platform::UseHostSetup(setup);
-    platform::InstallErrorHandler(screen::ErrorHandler);
+    for (int i = 0; i < count; ++i) std::ofstream(Pictures() / ("bild" + std::to_string(i) + ".shp")) << "x";
   }
-  ~BenchFolder() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  fs::path root;
 };
 
 void BM_OpenAndClose(benchmark::State& state) {
