@@ -27,10 +27,13 @@ constexpr int kBeepHz = 800;
 constexpr double kBeepSeconds = 0.25;
 constexpr int kAudioRate = 44100;
 constexpr Sint16 kBeepLevel = 6000;
+constexpr double kClickSeconds = 0.006;
 
 // Presents follow each other at most this often: a drawing loop that
 // polls the keyboard after every step is not slowed down to the display.
 constexpr Uint32 kMinFrameMs = 8;
+// A change made while the program is busy is shown after this long.
+constexpr Uint32 kBusyFrameMs = 16;
 
 struct Window {
   WindowOptions options;
@@ -41,6 +44,8 @@ struct Window {
   PageMemory shown{};                 // the page last put into the texture
   bool have_shown = false;
   bool must_present = false;          // exposed or resized: present again
+  bool unshown = false;               // a change waits for its present
+  Uint32 unshown_since = 0;           // since this tick
   Uint32 last_present = 0;
   bool fullscreen = false;
   // The speaker: opened on the first beep; a machine without sound stays silent.
@@ -161,15 +166,30 @@ void Present() {
   SDL_RenderPresent(g_win.renderer);
 }
 
-// Shows the page if it changed (or the window needs drawing again) and a
-// frame's time has passed since the last present. True when it presented.
-bool ShowPage() {
+// Shows the page when it changed (or the window needs drawing again).
+// The page the user looks at is the one the program rests on while it
+// waits; what it draws between two waits may be undone before the next
+// (the lettering cursor is drawn, waited on, erased and drawn again), so
+// a change seen while the program is busy is shown only once it has stayed
+// unshown for a frame's time: a drawing loop that never waits is still
+// seen moving, and a cursor that is off only between two waits is never
+// presented off. True when it presented.
+bool ShowPage(bool resting) {
   // A minimised window shows nothing; it is drawn again when restored.
   if ((SDL_GetWindowFlags(g_win.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return false;
   const PageMemory& page = Page();
   const bool changed = !g_win.have_shown || std::memcmp(page.data(), g_win.shown.data(), page.size()) != 0;
-  if (!changed && !g_win.must_present) return false;
-  if (SDL_GetTicks() - g_win.last_present < kMinFrameMs) return false;
+  if (!changed && !g_win.must_present) {
+    g_win.unshown = false;
+    return false;
+  }
+  const Uint32 now = SDL_GetTicks();
+  if (!g_win.unshown) {
+    g_win.unshown = true;
+    g_win.unshown_since = now;
+  }
+  if (!resting && now - g_win.unshown_since < kBusyFrameMs) return false;
+  if (now - g_win.last_present < kMinFrameMs) return false;
   if (changed) {
     g_win.shown = page;
     g_win.have_shown = true;
@@ -177,14 +197,8 @@ bool ShowPage() {
     SDL_UpdateTexture(g_win.texture, nullptr, g_win.pixels.data(), kPageWidth * int(sizeof(std::uint32_t)));
   }
   Present();
+  g_win.unshown = false;
   return true;
-}
-
-// True while a change waits for its present.
-bool PresentPending() {
-  if ((SDL_GetWindowFlags(g_win.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return false;
-  return g_win.must_present || !g_win.have_shown ||
-         std::memcmp(Page().data(), g_win.shown.data(), g_win.shown.size()) != 0;
 }
 
 void ToggleFullscreen() {
@@ -192,6 +206,53 @@ void ToggleFullscreen() {
   if (SDL_SetWindowFullscreen(g_win.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) g_win.fullscreen = on;
   g_win.must_present = true;
 }
+
+void MakeBeep(int rate) {
+  const int samples = int(rate * kBeepSeconds);
+  g_win.beep.resize(std::size_t(samples));
+  for (int i = 0; i < samples; ++i) {
+    // Which half of the current period sample i falls into.
+    const long half = (long(i) * 2 * kBeepHz) / rate;
+    g_win.beep[std::size_t(i)] = (half % 2 == 0) ? kBeepLevel : Sint16(-kBeepLevel);
+  }
+}
+
+void OpenAudio() {
+  g_win.audio_tried = true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = kAudioRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 1024;
+  want.callback = nullptr;  // samples are queued
+  SDL_AudioSpec have{};
+  g_win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (g_win.audio == 0) return;
+  MakeBeep(have.freq);
+  SDL_PauseAudioDevice(g_win.audio, 0);
+}
+
+bool AudioReady() {
+  if (g_win.window == nullptr) return false;
+  if (!g_win.audio_tried) OpenAudio();
+  return g_win.audio != 0;
+}
+
+void StartBeep() {
+  if (!AudioReady()) return;
+  SDL_QueueAudio(g_win.audio, g_win.beep.data(), Uint32(g_win.beep.size() * sizeof(Sint16)));
+}
+
+// A key lost to a full keyboard buffer: the first few milliseconds of the
+// beep, and none while any sound still plays, so a held key never piles
+// up sound either.
+void StartClick() {
+  if (!AudioReady() || SDL_GetQueuedAudioSize(g_win.audio) != 0) return;
+  const std::size_t samples = std::min(g_win.beep.size(), std::size_t(kAudioRate * kClickSeconds));
+  SDL_QueueAudio(g_win.audio, g_win.beep.data(), Uint32(samples * sizeof(Sint16)));
+}
+
 
 // Handles one event; true when it gave the designer something to do.
 bool HandleEvent(const SDL_Event& event) {
@@ -233,7 +294,9 @@ bool HandleEvent(const SDL_Event& event) {
     case SDL_TEXTINPUT: {
       const sdl::KeyOutcome out = sdl::TranslateKeyEvent(event);
       if (out.toggle_fullscreen) ToggleFullscreen();
-      for (const KeyPress& key : out.keys) PushKey(key);
+      bool lost = false;
+      for (const KeyPress& key : out.keys) lost = !PushKey(key) || lost;
+      if (lost) StartClick();
       return !out.keys.empty();
     }
     default: return false;
@@ -253,11 +316,14 @@ void Pump(bool may_wait, int wait_ms) {
     if (may_wait && wait_ms > 0) SDL_Delay(Uint32(wait_ms));
     return;
   }
-  bool acted = HandlePendingEvents();
-  acted = ShowPage() || acted;
-  if (!may_wait || acted || wait_ms <= 0) return;
-  // A change held back by the frame limit is shown when its time comes.
-  if (PresentPending()) {
+  const bool acted = HandlePendingEvents();
+  if (!may_wait || acted || wait_ms <= 0) {
+    ShowPage(may_wait);
+    return;
+  }
+  // The program rests: show what it rests on, at once or, when the last
+  // present was too recent, as soon as a frame's time has passed.
+  if (!ShowPage(true) && g_win.unshown) {
     const Uint32 since = SDL_GetTicks() - g_win.last_present;
     wait_ms = std::min<int>(wait_ms, since >= kMinFrameMs ? 0 : int(kMinFrameMs - since));
   }
@@ -266,40 +332,7 @@ void Pump(bool may_wait, int wait_ms) {
     HandleEvent(event);
     HandlePendingEvents();
   }
-  ShowPage();
-}
-
-void MakeBeep(int rate) {
-  const int samples = int(rate * kBeepSeconds);
-  g_win.beep.resize(std::size_t(samples));
-  for (int i = 0; i < samples; ++i) {
-    // Which half of the current period sample i falls into.
-    const long half = (long(i) * 2 * kBeepHz) / rate;
-    g_win.beep[std::size_t(i)] = (half % 2 == 0) ? kBeepLevel : Sint16(-kBeepLevel);
-  }
-}
-
-void OpenAudio() {
-  g_win.audio_tried = true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want{};
-  want.freq = kAudioRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 1024;
-  want.callback = nullptr;  // samples are queued
-  SDL_AudioSpec have{};
-  g_win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (g_win.audio == 0) return;
-  MakeBeep(have.freq);
-  SDL_PauseAudioDevice(g_win.audio, 0);
-}
-
-void StartBeep() {
-  if (g_win.window == nullptr) return;
-  if (!g_win.audio_tried) OpenAudio();
-  if (g_win.audio == 0) return;
-  SDL_QueueAudio(g_win.audio, g_win.beep.data(), Uint32(g_win.beep.size() * sizeof(Sint16)));
+  ShowPage(true);
 }
 
 }  // namespace
