@@ -6,7 +6,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 PACKAGES="
   build-essential cmake pkg-config clang libclang-rt-14-dev ghostscript
-  libsdl2-dev libpng-dev zlib1g-dev
+  libsdl2-dev libx11-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data console-setup-linux
   libfreetype-dev libturbojpeg0-dev fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra fonts-symbola

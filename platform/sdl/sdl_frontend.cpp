@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_keyboard.hpp"
+#include "platform/sdl/window_manager.hpp"
 
 namespace platform {
 
@@ -44,10 +45,13 @@ struct Window {
   PageMemory shown{};                 // the page last put into the texture
   bool have_shown = false;
   bool must_present = false;          // exposed or resized: present again
+  int presents_owed = 0;              // after a resize of our own: presents still to make
   bool unshown = false;               // a change waits for its present
   Uint32 unshown_since = 0;           // since this tick
   Uint32 last_present = 0;
   bool fullscreen = false;
+  bool own_fullscreen = false;        // full screen made here, for want of a window manager
+  SDL_Rect windowed{};                // where the window was before full screen
   // The speaker: opened on the first beep; a machine without sound stays silent.
   bool audio_tried = false;
   SDL_AudioDeviceID audio = 0;
@@ -73,6 +77,91 @@ void CloseDisplay() {
   g_win.options = options;
   sdl::ForgetHeldKeys();
   SDL_Quit();
+}
+
+constexpr int kMaxScale = 16;
+// How long the window manager may take to frame a new window.
+constexpr int kFrameTries = 10;
+constexpr Uint32 kFrameTryMs = 20;
+
+// Window rows per page row for a scale across: Hercules pixels are about
+// 1.5 times as tall as wide (1x2, 2x3, 3x5, 4x6 ...).
+int ScaleDown(int across) { return (3 * across + 1) / 2; }
+
+// The largest whole scale whose page fits w x h; 1 when none does.
+int FitScale(int w, int h) {
+  int across = 1;
+  while (across < kMaxScale && kPageWidth * (across + 1) <= w && kPageHeight * ScaleDown(across + 1) <= h) ++across;
+  return across;
+}
+
+// The desktop's usable area (without panels and docks) of the display the
+// window is on, or of the first one before there is a window.
+SDL_Rect UsableArea() {
+  const int display = g_win.window != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(g_win.window)) : 0;
+  SDL_Rect area{};
+  if (SDL_GetDisplayUsableBounds(display, &area) != 0 || area.w <= 0 || area.h <= 0) {
+    if (SDL_GetDisplayBounds(display, &area) != 0) area = SDL_Rect{0, 0, 0, 0};
+  }
+  return area;
+}
+
+// Sizes the new window for the usable area, its frame included, and
+// centres it there: the largest whole scale that fits, else scale 1 cut to
+// the area (the page is then shrunk to fit, as in a small resized window).
+void FitWindowToScreen() {
+  const SDL_Rect area = UsableArea();
+  if (area.w <= 0 || area.h <= 0) return;
+  // The frame is known once the window manager has put it round the
+  // window: a few events after the window shows.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const bool managed = sdl::WindowManagerRuns(g_win.window);
+  for (int tries = 0; tries < kFrameTries; ++tries) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(g_win.window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    if (!managed || top + left + bottom + right > 0) break;
+    SDL_Delay(kFrameTryMs);
+  }
+  const int free_w = std::max(1, area.w - left - right), free_h = std::max(1, area.h - top - bottom);
+  const int across = FitScale(free_w, free_h);
+  const int w = std::min(kPageWidth * across, free_w), h = std::min(kPageHeight * ScaleDown(across), free_h);
+  SDL_SetWindowSize(g_win.window, w, h);
+  SDL_SetWindowPosition(g_win.window, area.x + left + (free_w - w) / 2, area.y + top + (free_h - h) / 2);
+  g_win.presents_owed = 1;
+}
+
+void ToggleFullscreen() {
+  SDL_Window* const window = g_win.window;
+  if (!g_win.fullscreen) {
+    SDL_GetWindowPosition(window, &g_win.windowed.x, &g_win.windowed.y);
+    SDL_GetWindowSize(window, &g_win.windowed.w, &g_win.windowed.h);
+    if (sdl::WindowManagerRuns(window)) {
+      g_win.fullscreen = SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    } else {
+      // A bare X server: a window without frame over the whole display is
+      // all that full screen is there.
+      SDL_Rect display{};
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display) == 0) {
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowSize(window, display.w, display.h);
+        SDL_SetWindowPosition(window, display.x, display.y);
+        g_win.fullscreen = g_win.own_fullscreen = true;
+      }
+    }
+  } else {
+    if (g_win.own_fullscreen) {
+      SDL_SetWindowBordered(window, SDL_TRUE);
+    } else {
+      SDL_SetWindowFullscreen(window, 0);
+    }
+    // Back to the size and place from before, told again: without a window
+    // manager SDL's own idea of them can be the full screen's.
+    SDL_SetWindowSize(window, g_win.windowed.w, g_win.windowed.h);
+    SDL_SetWindowPosition(window, g_win.windowed.x, g_win.windowed.y);
+    g_win.fullscreen = g_win.own_fullscreen = false;
+  }
+  g_win.must_present = true;
+  g_win.presents_owed = 1;
 }
 
 bool OpenDisplay() {
@@ -102,15 +191,13 @@ bool OpenDisplay() {
   const WindowOptions& o = g_win.options;
   const int width = kPageWidth * std::max(1, o.scale_x);
   const int height = kPageHeight * std::max(1, o.scale_y);
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  g_win.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+  g_win.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                  SDL_WINDOW_RESIZABLE);
   if (g_win.window == nullptr) {
     Fail();
     CloseDisplay();
     return false;
   }
-  g_win.fullscreen = o.fullscreen;
   g_win.renderer = SDL_CreateRenderer(g_win.window, -1, 0);
   if (g_win.renderer == nullptr) {
     Fail();
@@ -124,6 +211,11 @@ bool OpenDisplay() {
     CloseDisplay();
     return false;
   }
+  // The renderer may have made the window anew: size and place it now.
+  if (o.fit_screen) FitWindowToScreen();
+  // Full screen from the start goes the way Alt+Enter does, so Alt+Enter
+  // finds the window it is to come back to.
+  if (o.fullscreen) ToggleFullscreen();
   g_win.pixels.assign(std::size_t(kPageWidth) * kPageHeight, 0);
   g_win.have_shown = false;
   g_win.must_present = true;
@@ -137,7 +229,7 @@ bool OpenDisplay() {
 // window too small even for 1x2 gets the page shrunk in the same aspect.
 SDL_Rect PageRect(int w, int h) {
   for (int across = std::min(w / kPageWidth, 64); across >= 1; --across) {
-    const int down = (3 * across + 1) / 2;
+    const int down = ScaleDown(across);
     if (kPageHeight * down <= h) {
       const int pw = kPageWidth * across, ph = kPageHeight * down;
       return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
@@ -155,7 +247,10 @@ SDL_Rect PageRect(int w, int h) {
 }
 
 void Present() {
-  g_win.must_present = false;
+  // A size the program gave the window itself reaches the GL drawable only
+  // with the next frame, and no event announces it: one present more.
+  g_win.must_present = g_win.presents_owed > 0;
+  if (g_win.presents_owed > 0) --g_win.presents_owed;
   g_win.last_present = SDL_GetTicks();
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(g_win.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
@@ -199,12 +294,6 @@ bool ShowPage(bool resting) {
   Present();
   g_win.unshown = false;
   return true;
-}
-
-void ToggleFullscreen() {
-  const bool on = !g_win.fullscreen;
-  if (SDL_SetWindowFullscreen(g_win.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) g_win.fullscreen = on;
-  g_win.must_present = true;
 }
 
 void MakeBeep(int rate) {
