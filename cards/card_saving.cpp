@@ -6,13 +6,12 @@
 #include <string_view>
 
 #include "cards/cards.hpp"
-#include "config/config.hpp"
-#include "lettering/shape_file.hpp"
+#include "screen/shape_file.hpp"
 #include "platform/platform.hpp"
 #include "screen/line_input.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 
 namespace cards {
 
@@ -31,6 +30,12 @@ constexpr char kOverwriteQuestion[] = "Karte ueberschreiben ? (j/n)";
 // Notices are as wide as the error messages that share their place.
 constexpr char kBadName[] = "  Name nicht erlaubt !  ";
 constexpr char kSaved[] = "  Karte gespeichert !   ";
+constexpr char kCardDiskFull[] = "Ablage voll: 35 Karten !";
+
+// The card list of F4 shows at most this many cards: a new card beyond
+// them could never be loaded.
+constexpr int kMaxCards = 35;
+constexpr char kCardPattern[] = "*.eps";
 
 constexpr std::size_t kMaxNameLength = 8;
 // Names DOS keeps for its devices: a file of that name cannot be made.
@@ -53,7 +58,7 @@ void WriteCardFile(const std::string& dos_name) {
   auto& buffer = screen::Shared().BlockBuffer;
   screen::GetBlock(kCardImageLeft, kCardImageTop, kCardImageLeft + kCardImageWidth - 1,
                    kCardImageTop + kCardImageHeight - 1, buffer);
-  lettering::SaveShapeFile(dos_name, std::span<const std::uint8_t>(buffer.data() + kBlockHeaderBytes,
+  screen::SaveShapeFile(dos_name, std::span<const std::uint8_t>(buffer.data() + kBlockHeaderBytes,
                                                                    std::size_t(kCardImageBytes)));
 }
 
@@ -85,8 +90,8 @@ void SaveCard() {
       platform::Pause(1);
       continue;
     }
-    shell::ErrorHint() = kCardHint;
-    const std::string path = config::Entry(config::CardPath);
+    screen::ErrorHint() = kCardHint;
+    const std::string path = screen::ConfigEntry(screen::kCardPath);
     platform::OpenFile(path + kCardMarker, platform::FileMode::Input);
     platform::CloseFile();
     const std::string file = path + name + kCardExtension;
@@ -95,6 +100,12 @@ void SaveCard() {
       platform::Beep();
       screen::Print(kOverwriteQuestion);
       if (!IsYes(platform::WaitKey())) continue;
+    } else if (platform::CountListable(path, kCardPattern) >= kMaxCards) {
+      // Overwriting a card is still allowed.
+      screen::PrintAt(kNoticeRow, kNoticeColumn, kCardDiskFull);
+      platform::Beep();
+      platform::Pause(1);
+      continue;
     }
     WriteCardFile(file);
     screen::PrintAt(kNoticeRow, kNoticeColumn, kSaved);

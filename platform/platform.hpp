@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-namespace printing::escp {
+namespace escp {
 struct Raster;
 }
 
@@ -130,6 +130,9 @@ bool FileExists(const std::string& dos_name);
 // into dos_dir + listing_name, in the fixed layout of a directory listing.
 void WriteListing(const std::string& dos_dir, const std::string& pattern,
                   const std::string& listing_name);
+// How many files in dos_dir match pattern as a listing counts them (a
+// listing shows at most 35 of them).
+int CountListable(const std::string& dos_dir, const std::string& pattern);
 
 // ---------------------------------------------------------------- printer
 
@@ -147,6 +150,6 @@ void AbandonPrintRun();
 // Page 1 of the last run that went to a preview: target, reduced for the
 // work area, when the front end shows previews (a headless one never
 // does); false when there is nothing to show.
-bool PrintPreviewToShow(printing::escp::Raster& reduced);
+bool PrintPreviewToShow(escp::Raster& reduced);
 
 }  // namespace platform

@@ -21,6 +21,7 @@ struct Options {
   int scale = 2;              // of the --dump picture, and of the window when scale_given
   bool scale_given = false;   // else the window takes the largest scale that fits the screen
   platform::Tint tint = platform::Tint::White;
+  platform::PrintLook look = platform::PrintLook::Dots;
   bool fullscreen = false;
   bool realtime = false;
   bool help = false;

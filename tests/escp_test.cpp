@@ -3,20 +3,21 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "printing/escp/model.hpp"
-#include "printing/escp/output.hpp"
-#include "printing/escp/render.hpp"
+#include "escp/model.hpp"
+#include "platform/preview_files.hpp"
+#include "escp/render.hpp"
 #include "support/run_zimbelo.hpp"
 
 namespace {
 
-namespace escp = printing::escp;
 using escp::Model;
 using escp::Paper;
 using Bytes = std::vector<std::uint8_t>;
@@ -364,6 +365,48 @@ TEST(EscpRaster, SolidAreasStaySolidWithDotsOfRealSize) {
   EXPECT_FALSE(Solid(escp::RenderPage(once, once.pages[0], {720, 720}), 10, 40, 100, 90));
 }
 
+// The ink's bounding box on a raster: x0, y0, x1, y1 (inclusive).
+std::array<int, 4> InkBox(const escp::Raster& r) {
+  std::array<int, 4> box{r.width, r.height, -1, -1};
+  for (int y = 0; y < r.height; ++y) {
+    for (int x = 0; x < r.width; ++x) {
+      if (!r.Ink(x, y)) continue;
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    }
+  }
+  return box;
+}
+
+TEST(EscpRaster, CrispSquaresCloseUpWhereRoundDotsLeavePinholesAndKeepTheirSize) {
+  // 9 pins struck once: pin rows 1/72 inch apart, wider than a dot, and
+  // columns 1/120 inch apart. Round dots leave pinholes; squares of the grid
+  // close up, and their ink ends half a step outside the outermost dots,
+  // within a dot of where the round dots end.
+  const Bytes strike = B({ESC, 'J', 10, ESC, '$', 1, 0, ESC, 'L', 60, 0}) + Bytes(60, 0xFF) + B({13, 10});
+  const escp::Printout out = escp::Interpret(strike, escp::DefaultSetup(Model::Pins9));
+  const escp::Raster round = escp::RenderPage(out, out.pages[0], {720, 720, escp::DotShape::Round});
+  const escp::Raster square = escp::RenderPage(out, out.pages[0], {720, 720, escp::DotShape::Square});
+  EXPECT_FALSE(Solid(round, 10, 40, 100, 90));
+  const std::array<int, 4> r = InkBox(round), s = InkBox(square);
+  // Units of 1/2160 inch, 3 to a pixel: dot centres from x = 36 (ESC $ 1)
+  // to 36 + 59 * 18 and from y = 100 (ESC J 10) to 100 + 7 * 30; each square
+  // reaches half a step (9 across, 15 down) to either side, and a pixel is
+  // ink when its sampling point (3 units apart) lies in a square.
+  const auto first = [](int from) { return (from + 2) / 3; };
+  const auto last = [](int to) { return (to + 2) / 3 - 1; };
+  EXPECT_EQ(s, (std::array<int, 4>{first(36 - 9), first(100 - 15), last(36 + 59 * 18 + 9), last(100 + 210 + 15)}));
+  EXPECT_TRUE(Solid(square, s[0], s[1], s[2], s[3]));
+  const int dot = out.dot_diameter / 3;  // in pixels
+  for (int k = 0; k < 4; ++k) EXPECT_LE(std::abs(r[std::size_t(k)] - s[std::size_t(k)]), dot) << k;
+
+  // A lone dot is a square of the dot's size.
+  const escp::Printout lone = escp::Interpret(B({ESC, 'J', 10, ESC, '$', 1, 0, ESC, 'L', 1, 0, 0x80}),
+                                              escp::DefaultSetup(Model::Pins9));
+  const std::array<int, 4> one = InkBox(escp::RenderPage(lone, lone.pages[0], {720, 720, escp::DotShape::Square}));
+  EXPECT_NEAR(one[2] - one[0] + 1, lone.dot_diameter / 3, 1);
+  EXPECT_NEAR(one[3] - one[1] + 1, lone.dot_diameter / 3, 1);
+}
+
 // ---------------------------------------------------------------- streams cut short
 
 std::vector<std::int64_t> Flat(const escp::Printout& out) {
@@ -518,7 +561,7 @@ TEST(EscpGhostscript, ItsPrinterStreamsPrintItsOwnPicture) {
       std::string error;
       std::filesystem::copy_file(ref, failures / (name + ".png"), std::filesystem::copy_options::overwrite_existing,
                                  ec);
-      escp::WritePng(ours, c.x_dpi, c.y_dpi, failures / (name + "-ACTUAL.png"), error);
+      platform::WriteSheetPng(ours, c.x_dpi, c.y_dpi, failures / (name + "-ACTUAL.png"), error);
       ADD_FAILURE() << extra << " pixels of ink too many and " << missing << " missing of " << ink << "; compare "
                     << (failures / (name + ".png")).string() << " with its -ACTUAL.png";
     }
@@ -532,7 +575,7 @@ TEST(EscpPreview, EachRunGetsTheNextNumberAndItsFiles) {
   const std::filesystem::path dir = tmp.path / "druck";
   const Bytes run = B({ESC, 'O', ESC, '3', 24, ESC, '*', 40, 3, 0}) + Bytes(9, 0xFF) + B({13, 10}) + Text("Karte");
   std::string error;
-  ASSERT_TRUE(escp::WritePreview(run, Model::Pins24, dir, error)) << error;
+  ASSERT_TRUE(platform::WritePreview(run, Model::Pins24, dir, error)) << error;
   EXPECT_EQ(testing_support::ReadFile(dir / "0001.prn"), std::string(run.begin(), run.end()));
   const Gray png = ReadPng(dir / "0001-1.png");
   ASSERT_TRUE(png.ok);
@@ -544,22 +587,22 @@ TEST(EscpPreview, EachRunGetsTheNextNumberAndItsFiles) {
   EXPECT_NE(pdf.find("/MediaBox [ 0 0 595.2"), std::string::npos) << "A4 is 595.3 x 841.9 points";
 
   testing_support::WriteFile(dir / "0041-2.png", "");
-  escp::PreviewFiles files;
-  ASSERT_TRUE(escp::WritePreview(run + B({12}) + Text("two"), escp::DefaultSetup(Model::Pins9), dir, error, files));
+  platform::PreviewFiles files;
+  ASSERT_TRUE(platform::WritePreview(run + B({12}) + Text("two"), escp::DefaultSetup(Model::Pins9), dir, error, files));
   EXPECT_EQ(files.number, 42);
   EXPECT_EQ(files.pngs.size(), 2u);
   EXPECT_TRUE(std::filesystem::exists(dir / "0042-2.png"));
   EXPECT_GT(files.first_page_reduced.width, 0);
 
   // Nothing on paper: the bytes are kept, no picture is made.
-  ASSERT_TRUE(escp::WritePreview(B({ESC, 'O', 13, 10, 12}), escp::DefaultSetup(Model::Pins9), dir, error, files));
+  ASSERT_TRUE(platform::WritePreview(B({ESC, 'O', 13, 10, 12}), escp::DefaultSetup(Model::Pins9), dir, error, files));
   EXPECT_EQ(files.number, 43);
   EXPECT_TRUE(files.pdf.empty());
   EXPECT_TRUE(std::filesystem::exists(dir / "0043.prn"));
   EXPECT_FALSE(std::filesystem::exists(dir / "0043-1.png"));
 
   testing_support::WriteFile(tmp.path / "file", "");
-  EXPECT_FALSE(escp::WritePreview(run, Model::Pins9, tmp.path / "file" / "druck", error));
+  EXPECT_FALSE(platform::WritePreview(run, Model::Pins9, tmp.path / "file" / "druck", error));
   EXPECT_NE(error.find("file"), std::string::npos);
 }
 
