@@ -15,6 +15,14 @@ namespace platform {
 
 enum class Tint { White, Amber, Green, Paper };
 
+// How the window front end shows the page.
+struct WindowOptions {
+  int scale_x = 2;  // window pixels per page pixel, across
+  int scale_y = 3;  // and down: Hercules pixels are about 1.5 times as tall as wide
+  Tint tint = Tint::White;
+  bool fullscreen = false;
+};
+
 struct Frontend {
   // Opens the display; false when there is none.
   bool (*open_display)() = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/platform.hpp"
+#include "screen/ui.hpp"
 
 namespace shell {
 
