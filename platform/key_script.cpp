@@ -46,6 +46,7 @@ struct NamedKey {
 constexpr NamedKey kNamedKeys[] = {
     {"F1", -1, 59},    {"F2", -1, 60},    {"F3", -1, 61},    {"F4", -1, 62},   {"F5", -1, 63},
     {"F6", -1, 64},    {"F7", -1, 65},    {"F8", -1, 66},    {"F9", -1, 67},   {"F10", -1, 68},
+    {"F11", -1, 133},
     {"ESC", 27, 0},    {"CR", 13, 0},     {"ENTER", 13, 0},  {"BS", 8, 0},     {"TAB", 9, 0},
     {"SPACE", 32, 0},  {"UP", -1, 72},    {"DOWN", -1, 80},  {"LEFT", -1, 75}, {"RIGHT", -1, 77},
     {"PGUP", -1, 73},  {"PGDN", -1, 81},  {"HOME", -1, 71},  {"END", -1, 79},  {"INS", -1, 82},
@@ -58,7 +59,8 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
-// Decodes UTF-8 into code points; false on a malformed sequence.
+}  // namespace
+
 bool DecodeUtf8(std::string_view s, std::u32string& out) {
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
@@ -89,6 +91,8 @@ bool DecodeUtf8(std::string_view s, std::u32string& out) {
   }
   return true;
 }
+
+namespace {
 
 // Turns one token (without a repeat count) into keys; false if unknown.
 bool TokenKeys(std::string_view token, std::vector<std::string>& keys, bool& idle, std::string& why) {

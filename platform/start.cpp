@@ -4,9 +4,7 @@
 #include "platform/start.hpp"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 
 #include "platform/command_line.hpp"
@@ -20,17 +18,6 @@ namespace platform {
 namespace {
 
 constexpr int kExitBadCommandLine = 2;
-
-bool ReadKeyFile(const std::string& name, std::string& text) {
-  if (name == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
-  }
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
 
 // The window front end's own opener; the one main() installs says at once,
 // on standard error, why no window could be opened, before the start-up
@@ -97,12 +84,13 @@ int Start(int argc, char** argv, const Designer& designer) {
   // Out of the box a print run becomes files to look at; a printer is one
   // option away.
   setup.printer = options.printer.value_or("preview:" + (workdir / "druck").string());
+  setup.look = options.look;
   platform::UseHostSetup(setup);
 
   if (options.keys) {
-    std::string text;
-    if (!ReadKeyFile(*options.keys, text)) {
-      std::cerr << "zimbelo: cannot read the key script " << *options.keys << "\n";
+    std::string text, why;
+    if (!platform::ReadKeyScriptFile(*options.keys, text, why)) {
+      std::cerr << "zimbelo: cannot read the key script " << *options.keys << ": " << why << "\n";
       return kExitBadCommandLine;
     }
     platform::KeyScript script;
