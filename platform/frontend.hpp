@@ -76,6 +76,17 @@ struct HostSetup {
 void UseHostSetup(const HostSetup& setup);
 const HostSetup& CurrentHostSetup();
 
+// Where things of this run live on the host, as text to show.
+struct HostPlace {
+  std::string folder;  // the host folder
+  bool exists = false;
+  ErrorCode error = ErrorCode::None;  // why a DOS path has no host folder
+};
+// Drive L: (upper case): its own folder, else WORKDIR/l.
+HostPlace DriveFolder(char letter);
+// The host folder a DOS folder path ("a:\bilder\") names.
+HostPlace FolderOfDosPath(const std::string& dos_path);
+
 // Colours of lit and dark pixels for each tint, as 0xAARRGGBB.
 struct Palette {
   std::uint32_t dark;
