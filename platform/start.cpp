@@ -110,6 +110,7 @@ int Start(int argc, char** argv, const Designer& designer) {
     platform::WindowOptions window;
     window.scale_x = scale_x;
     window.scale_y = scale_y;
+    window.fit_screen = !options.scale_given;
     window.tint = options.tint;
     window.fullscreen = options.fullscreen;
     platform::Frontend frontend = designer.window(window);
