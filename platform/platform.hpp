@@ -130,6 +130,9 @@ bool FileExists(const std::string& dos_name);
 // into dos_dir + listing_name, in the fixed layout of a directory listing.
 void WriteListing(const std::string& dos_dir, const std::string& pattern,
                   const std::string& listing_name);
+// How many files in dos_dir match pattern as a listing counts them (a
+// listing shows at most 35 of them).
+int CountListable(const std::string& dos_dir, const std::string& pattern);
 
 // ---------------------------------------------------------------- printer
 
@@ -148,5 +151,12 @@ void AbandonPrintRun();
 // work area, when the front end shows previews (a headless one never
 // does); false when there is nothing to show.
 bool PrintPreviewToShow(escp::Raster& reduced);
+// Where that run was written: the preview folder and the run's number NNNN
+// (0 when no run went to a preview yet).
+struct PreviewPlace {
+  std::string folder;
+  int number = 0;
+};
+PreviewPlace LastPreviewPlace();
 
 }  // namespace platform
