@@ -60,6 +60,7 @@ struct HostSetup {
   std::filesystem::path workdir{};                  // the current directory
   std::map<char, std::filesystem::path> drives{};   // upper-case letter -> folder
   std::string printer = "";                         // a printer target: "preview:DIR", "file:PATH"...
+  bool preview_strip = false;                       // a preview of fanfold paper as one long page
 };
 void UseHostSetup(const HostSetup& setup);
 const HostSetup& CurrentHostSetup();
