@@ -14,6 +14,9 @@
 namespace platform {
 
 enum class Tint { White, Amber, Green, Paper };
+// How the dots look when a run goes to an ordinary printer or a PDF: round
+// as the dot-matrix printer strikes them, or joined into crisp square pixels.
+enum class PrintLook { Dots, Crisp };
 
 struct Frontend {
   // Opens the display; false when there is none.
@@ -36,12 +39,18 @@ struct Frontend {
 void UseFrontend(const Frontend& frontend);
 const Frontend& CurrentFrontend();
 
-// The keyboard buffer holds at most this many keys, like the PC's.
-constexpr std::size_t kKeyBufferSize = 16;
-void PushKey(const KeyPress& key);
+// The keyboard buffer holds at most this many waiting keys, like the PC's
+// (sixteen places, one always free); a key typed when it is full is
+// dropped, so a held key never queues more work than that.
+constexpr std::size_t kKeyBufferSize = 15;
+// A typed key into the buffer; false when the buffer was full and the key
+// is lost.
+bool PushKey(const KeyPress& key);
 void ClearKeyBuffer();
 // Keys from a script enter the buffer one (or one group) at a time, only
-// when the program reads the keyboard and finds the buffer empty.
+// when the program reads the keyboard and finds the buffer empty; a group
+// brings at most its first kScriptGroupKeys keys.
+constexpr std::size_t kScriptGroupKeys = 16;
 void UseKeyScript(KeyScript script);
 // Headless: when the script is used up, the next keyboard read ends the
 // program with status 0.
@@ -60,6 +69,7 @@ struct HostSetup {
   std::filesystem::path workdir{};                  // the current directory
   std::map<char, std::filesystem::path> drives{};   // upper-case letter -> folder
   std::string printer = "";                         // a printer target: "preview:DIR", "file:PATH"...
+  PrintLook look = PrintLook::Dots;                 // for pdf: and PDF queues
   bool preview_strip = false;                       // a preview of fanfold paper as one long page
 };
 void UseHostSetup(const HostSetup& setup);

@@ -59,7 +59,8 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
-// Decodes UTF-8 into code points; false on a malformed sequence.
+}  // namespace
+
 bool DecodeUtf8(std::string_view s, std::u32string& out) {
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
@@ -90,6 +91,8 @@ bool DecodeUtf8(std::string_view s, std::u32string& out) {
   }
   return true;
 }
+
+namespace {
 
 // Turns one token (without a repeat count) into keys; false if unknown.
 bool TokenKeys(std::string_view token, std::vector<std::string>& keys, bool& idle, std::string& why) {
@@ -129,6 +132,15 @@ bool TokenKeys(std::string_view token, std::vector<std::string>& keys, bool& idl
       keys.push_back(named.plain >= 0 ? Plain(named.plain) : Extended(named.scan));
       return true;
     }
+  }
+  // Ctrl plus a letter types the PC's control code: Ctrl+A is 1, Ctrl+Z 26.
+  if (upper.rfind("CTRL+", 0) == 0) {
+    if (upper.size() == 6 && upper[5] >= 'A' && upper[5] <= 'Z') {
+      keys.push_back(Plain(upper[5] - 'A' + 1));
+      return true;
+    }
+    why = "CTRL+ needs one letter from A to Z";
+    return false;
   }
   if (upper.rfind("ALT+", 0) == 0 && upper.size() > 4 && upper.size() <= 7) {
     const std::string digits = upper.substr(4);

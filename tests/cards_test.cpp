@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
 #include <random>
 #include <set>
 
@@ -336,6 +337,42 @@ TEST_F(CardsTest, AnExistingCardIsReplacedOnlyAfterYes) {
   EXPECT_EQ(FileNames(disk_.cards), (std::vector<std::string>{"GUT.eps", "eps"}));
 }
 
+TEST_F(CardsTest, ANewCardNeedsRoomInTheCardListAnOldOneIsReplacedAnyway) {
+  // Files that are no card the list could show do not count.
+  WriteFile(disk_.cards / "notiz.txt", "");
+  WriteFile(disk_.cards / "zu-lange-karte.eps", "");
+  const auto fill = [&](int count) {
+    for (int i = 0; i < count; ++i) PutCard("K" + std::to_string(i) + ".eps", "alt");
+  };
+  std::set<std::string> notices;
+  testing_support::PumpHook() = [&] { notices.insert(PageText(22, 48, 24)); };
+  struct Case {
+    int cards;
+    const char* keys;
+    bool new_card;  // NEU.eps is there afterwards
+    bool full;      // the note was shown
+  };
+  const Case cases[] = {
+      {34, "\"neu\" CR", true, false},
+      {35, "\"neu\" CR CR", false, true},
+      {35, "\"neu\" CR \"k7\" CR j", false, true},  // then an old name: replaced
+      {36, "\"neu\" CR CR", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cards) + ": " + c.keys);
+    for (const auto& e : fs::directory_iterator(disk_.cards)) {
+      if (e.path().extension() == ".eps") fs::remove(e.path());
+    }
+    fill(c.cards);
+    notices.clear();
+    ASSERT_EQ(Run(cards::SaveCard, c.keys), ErrorCode::None);
+    EXPECT_EQ(fs::exists(disk_.cards / "NEU.eps"), c.new_card);
+    EXPECT_EQ(notices.count("Ablage voll: 35 Karten !"), c.full ? 1u : 0u);
+    const bool replaced = std::string(c.keys).find("k7") != std::string::npos;
+    EXPECT_EQ(ReadFile(disk_.cards / "K7.eps").size(), replaced ? std::size_t(7 + kData + 1) : 3u);
+  }
+}
+
 TEST_F(CardsTest, SavingNeedsTheCardDisk) {
   fs::remove(disk_.cards / "eps");
   EXPECT_EQ(Run(cards::SaveCard, "\"gut\" CR"), ErrorCode::FileNotFound);
@@ -446,6 +483,16 @@ bool InRows(int y, std::initializer_list<std::pair<int, int>> runs) {
 
 const std::vector<std::string> kNoAnswers5(5);
 
+// Whether (x, y) lies in a solid answer of n characters drawn from start_y.
+bool InSolidAnswer(int x, int y, int line_x, int start_y, std::size_t n, int step) {
+  if (x < line_x || x > line_x + 13) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int top = start_y - int(i) * step;
+    if (y <= top && y > top - 8) return true;
+  }
+  return false;
+}
+
 TEST_F(CardsTest, PostcodeDigitsTakeTenRowsEachAndTheTownFollows) {
   PutFont(BlockFont());
   ASSERT_EQ(Run(cards::LabelCard, LabelKeys({"", "", "", "", "", "1234", "AC"}, kNoAnswers5)), ErrorCode::None);
@@ -454,13 +501,31 @@ TEST_F(CardsTest, PostcodeDigitsTakeTenRowsEachAndTheTownFollows) {
                      InRows(y, {{333, 340}, {323, 330}, {313, 320}, {303, 310}, {289, 296}, {281, 288}});
             }),
             0);
+  // Fewer digits leave the town where it was; a fifth moves it on by one
+  // digit, so it keeps its gap after the last one.
+  for (const auto& [postcode, town] : {std::pair{"12", 296}, std::pair{"12345", 286}}) {
+    SCOPED_TRACE(postcode);
+    screen::ClearPage();
+    ASSERT_EQ(Run(cards::LabelCard, LabelKeys({"", "", "", "", "", postcode, "A"}, kNoAnswers5)), ErrorCode::None);
+    EXPECT_EQ(CardAreaMismatches([&](int x, int y) {
+                return InSolidAnswer(x, y, 115, 340, std::strlen(postcode), 10) || InSolidAnswer(x, y, 115, town, 1, 8);
+              }),
+              0);
+  }
 }
 
 TEST_F(CardsTest, CharactersFromThe43rdOnStayOnRow4) {
   PutFont(BlockFont());
-  // 42 solid cells take rows 340 to 5; every column of each "B" after
-  // them lands on row 4, and its ink (column 7) shows there.
-  ASSERT_EQ(Run(cards::LabelCard, LabelKeys({"", "", std::string(42, 'A') + "BB", "", "", "", ""}, kNoAnswers5)),
+  // The labelling asks for no line that long; drawn directly, 42 solid
+  // cells take rows 340 to 5, and every column of each "B" after them
+  // lands on row 4, where its ink (column 7) shows.
+  ASSERT_EQ(Run(
+                [] {
+                  platform::OpenFile(screen::ConfigEntry(screen::kFontPath) + cards::kSystemFont, platform::FileMode::Binary);
+                  cards::DrawTurnedText(std::string(42, 'A') + "BB", 46, 340, 0);
+                  platform::CloseFile();
+                },
+                ""),
             ErrorCode::None);
   for (int y = 2; y <= 12; ++y) {
     for (int x = 44; x <= 61; ++x) {
@@ -471,6 +536,58 @@ TEST_F(CardsTest, CharactersFromThe43rdOnStayOnRow4) {
     EXPECT_EQ(Px(x, 340), 1);
     EXPECT_EQ(Px(x, 341), 0);
   }
+}
+
+TEST_F(CardsTest, EachAnswerHoldsWhatFitsBeforeItsLimitAndALongerOneIsAskedAgain) {
+  PutFont(BlockFont());
+  struct Case {
+    bool sender;
+    std::size_t field;
+    std::size_t most;  // characters that fit
+    int line_x, start_y, step;
+    const char* limit;
+  };
+  const Case cases[] = {
+      {true, 0, 8, 20, 320, 8, "the telephone number"},
+      {true, 1, 21, 20, 250, 8, "the stamp"},
+      {true, 2, 33, 46, 340, 8, "the stamp"},
+      {true, 3, 33, 69, 340, 8, "the stamp"},
+      {true, 4, 20, 92, 340, 8, "the dividing line"},
+      {true, 5, 16, 115, 340, 10, "the dividing line"},
+      {true, 6, 15, 115, 296, 8, "the dividing line"},
+      {false, 0, 19, 146, 161, 8, "the card's edge"},
+      {false, 1, 19, 169, 161, 8, "the card's edge"},
+      {false, 2, 19, 192, 161, 8, "the card's edge"},
+      {false, 3, 16, 242, 161, 10, "the card's edge"},
+      {false, 4, 14, 242, 117, 8, "the card's edge"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sender ? "sender " : "recipient ") + std::to_string(c.field) + ", " + c.limit);
+    screen::ClearPage();
+    std::vector<std::string> sender(7), recipient(5);
+    auto& block = c.sender ? sender : recipient;
+    // Too long by one, then the longest that fits.
+    block[c.field] = std::string(c.most + 1, 'A');
+    block.insert(block.begin() + long(c.field) + 1, std::string(c.most, 'A'));
+    bool refusal_shown = false;
+    testing_support::PumpHook() = [&] { refusal_shown |= PageText(22, 50, 15) == "Zeile zu lang !"; };
+    const auto beeps = platform::BeepCount();
+    ASSERT_EQ(Run(cards::LabelCard, LabelKeys(sender, recipient)), ErrorCode::None);
+    testing_support::PumpHook() = nullptr;
+    EXPECT_TRUE(refusal_shown);
+    EXPECT_EQ(platform::BeepCount() - beeps, 2u);  // the question and the refusal
+    EXPECT_EQ(CardAreaMismatches([&](int x, int y) { return InSolidAnswer(x, y, c.line_x, c.start_y, c.most, c.step); }), 0);
+  }
+}
+
+TEST_F(CardsTest, ARefusedAnswerIsTakenOffTheScreenBeforeItIsAskedAgain) {
+  PutFont(BlockFont());
+  // 40 characters: the echo continues on the row under the prompt.
+  EXPECT_EQ(testing_support::RunFunction(cards::LabelCard, "j CR CR \"" + std::string(40, 'x') + "\" CR"),
+            testing_support::Ending::ScriptDone);  // while it is asked again
+  EXPECT_EQ(PageText(11, 38, 42), "Zeile 1:? " + std::string(32, ' '));
+  EXPECT_EQ(PageText(12, 38, 42), std::string(42, ' '));
+  EXPECT_EQ(PageText(22, 50, 16), std::string(16, ' '));
 }
 
 TEST_F(CardsTest, VerticalBarGivesOneRunOnRow337) {
@@ -598,6 +715,13 @@ TEST_F(CardsTest, CaptureWritesTheTopStripAsAShapeFile) {
   EXPECT_EQ(wrong, 0) << "strip pixels";
   for (std::size_t i = 1824; i < 2000; ++i) ASSERT_EQ(at(7 + i), std::uint8_t(i * 7)) << "filler byte " << i;
   EXPECT_EQ(CardAreaMismatches([&](int x, int y) { return PixelOf(before, x, y); }), 0);
+}
+
+TEST_F(CardsTest, CaptureNamesWithUmlautsAreUtf8OnTheHost) {
+  ASSERT_EQ(Run(shell::VersionScreen, "? \"b\xc3\xa4r\" CR"), ErrorCode::None);  // typed: ä
+  EXPECT_EQ(ReadFile(dir_.path / "a" / "b\xc3\xa4r.hbs").size(), 2008u);
+  EXPECT_EQ(FileNames(dir_.path / "a"),
+            (std::vector<std::string>{"bilder", "b\xc3\xa4r.hbs", "karten", "rand", "schrift"}));
 }
 
 TEST_F(CardsTest, CaptureNamesTheFileSystemRefuses) {

@@ -3,11 +3,19 @@
 
 #include <png.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/in_process.hpp"
+#include "support/pipe_writer.hpp"
 #include "support/run_zimbelo.hpp"
 
 namespace {
@@ -90,6 +98,50 @@ TEST_F(MenuTest, F10ThenNoStartsANewPassOfTheMenu) {
   EXPECT_EQ(DumpText(asking.page, 3, 50, 13), std::string(13, ' '));  // the menu was cleared for F10
 }
 
+TEST_F(MenuTest, HelpPagesAndAnyOtherKeyGivesBackTheMenuAsItWas) {
+  // F11 or "?", paged with PgDn and PgUp, left with any other key.
+  for (const char* keys : {"F11 x", "? ESC", "F11 CR", "? PGDN PGDN PGDN PGUP F1", "F11 CTRL+Z", "? ?"}) {
+    SCOPED_TRACE(keys);
+    const auto run = RunZimbelo(ws(), std::string(keys) + " IDLE");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.page == menu.page);
+  }
+  // Over a card too, and the menu goes on reading keys.
+  const auto card = RunZimbelo(ws(), "F4 CR IDLE");
+  EXPECT_TRUE(RunZimbelo(ws(), "F4 CR F11 PGDN x IDLE").page == card.page);
+  EXPECT_EQ(DumpText(RunZimbelo(ws(), "? x F10").page, 13, 17, 36), "Wollen Sie ZIMBELO verlassen ? (j/n)");
+}
+
+TEST_F(MenuTest, HelpNamesTheKeysAndTheHostFoldersOfThisRun) {
+  struct Page {
+    const char* keys;
+    int row;
+    std::string text;
+  };
+  const std::string cards = (ws() / "a" / "karten").string();
+  const Page pages[] = {
+      {"F11", 3, "HILFE                                Seite 1/3"},
+      {"F11", 8, "  Strg+Z    letzte Aenderung der Karte zurueck"},
+      {"F11", 23, "PgUp/PgDn blaettern  andere Taste > Menue"},
+      {"F11 PGDN", 3, "HILFE                                Seite 2/3"},
+      {"F11 PGDN PGDN PGDN", 3, "HILFE                                Seite 3/3"},
+      {"F11 PGDN PGDN PGUP", 3, "HILFE                                Seite 2/3"},
+      {"F11 PGUP", 3, "HILFE                                Seite 1/3"},
+      {"? PGDN PGDN", 10, "Karten  a:\\karten\\"},
+      {"? PGDN PGDN", 11, "  " + cards.substr(0, 44)},
+      {"? PGDN PGDN", 19, "  preview:" + (ws() / "druck").string().substr(0, 36)},
+  };
+  for (const Page& p : pages) {
+    SCOPED_TRACE(std::string(p.keys) + ", row " + std::to_string(p.row));
+    const auto run = RunZimbelo(ws(), p.keys);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(DumpText(run.page, p.row, 34, int(p.text.size())), p.text);
+  }
+  // Nothing is printed in the last column, over the screen frame.
+  const auto last = RunZimbelo(ws(), "? PGDN PGDN");
+  for (int row = 3; row <= 23; ++row) EXPECT_EQ(DumpText(last.page, row, 80, 1), DumpText(menu.page, row, 80, 1));
+}
+
 TEST(ShellEndToEnd, AMissingConfigAsksAndNoGoesOnWithEmptyEntries) {
   TempDir dir;
   const auto asking = RunZimbelo(dir.path, "");
@@ -112,11 +164,12 @@ TEST(ShellEndToEnd, AShortConfigGoesOnWithTheEntriesReadAndReleasesTheFile) {
   const auto editor = RunZimbelo(dir.path, "F9");
   ASSERT_EQ(editor.status, 0) << editor.err;
   EXPECT_EQ(DumpText(editor.page, 15, 39, 10), "c:\\bilder ");  // read, never normalised
-  // The file is closed again, so the editor can replace it.
+  // The file is closed again, so the editor can replace it; the path kept
+  // by CR gets its backslash as the editor's paths do.
   const auto saved = RunZimbelo(dir.path, "F9 CR CR CR CR 2 IDLE");
   ASSERT_EQ(saved.status, 0) << saved.err;
   EXPECT_EQ(testing_support::ReadFile(dir.path / "config.zmb"),
-            "\r\nc:\\bilder\r\n\r\na:\\\r\n\r\na:\\\r\n\r\na:\\\r\n\r\nLQ\r\n");
+            "\r\nc:\\bilder\\\r\n\r\na:\\\r\n\r\na:\\\r\n\r\na:\\\r\n\r\nLQ\r\n");
 }
 
 TEST(ShellEndToEnd, BadCommandLinesExitWithStatusTwo) {
@@ -127,12 +180,49 @@ TEST(ShellEndToEnd, BadCommandLinesExitWithStatusTwo) {
       {"--tint", "purple"},  {"--drive", "1=/tmp"},    {"--drive", "a"},         {"--printer", "lpt:1"},
       {"--dump", "x.gif"},   {"--keys", (dir.path / "missing.keys").string()},
       {"--workdir", (dir.path / "missing").string()},  {"--scale"},
+      {"--keys", dir.path.string()},                   {"--keys", "/dev/zero"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args.back() : ""));
     const auto run = RunZimbelo(dir.path / "ws", "IDLE", args);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("zimbelo: "), std::string::npos) << run.err;
+    if (args.front() == "--keys") {
+      EXPECT_NE(run.err.find("cannot read the key script"), std::string::npos) << run.err;
+    }
+  }
+  // An endless standard input is no script either; a short one is.
+  const std::string program = std::string(ZIMBELO_BINARY) + " --headless --workdir '" + (dir.path / "ws").string() +
+                              "' --keys - </dev/zero 2>/dev/null";
+  const int endless = std::system(program.c_str());
+  EXPECT_TRUE(WIFEXITED(endless) && WEXITSTATUS(endless) == 2) << endless;
+  const std::string piped = "echo 'F10 j' | " + std::string(ZIMBELO_BINARY) + " --headless --workdir '" +
+                            (dir.path / "ws").string() + "' --keys -";
+  EXPECT_EQ(std::system(piped.c_str()), 0);
+}
+
+// A configuration that is no file (a named pipe without a writer, a link
+// to an endless device, a folder) is a missing configuration: the question
+// with its hint, and the program never waits on it.
+TEST(ShellEndToEnd, AConfigThatIsNoFileIsAMissingConfig) {
+  TempDir dir;
+  const std::filesystem::path config = dir.path / "config.zmb";
+  const std::vector<std::function<void()>> makers = {
+      [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0); },
+      [&] { std::filesystem::create_symlink("/dev/zero", config); },
+      [&] { std::filesystem::create_directory(config); },
+  };
+  for (std::size_t i = 0; i < makers.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::filesystem::remove_all(config);
+    makers[i]();
+    std::optional<testing_support::PipeWriter> writer;
+    if (std::filesystem::is_fifo(config)) writer.emplace(config);
+    const auto asking = RunZimbelo(dir.path, "");
+    ASSERT_EQ(asking.status, 0) << asking.err;
+    EXPECT_EQ(DumpText(asking.page, 22, 48, 29), "     Fertig ? j/n            ");
+    const auto on = RunZimbelo(dir.path, "n IDLE");
+    EXPECT_EQ(DumpText(on.page, 3, 50, 13), "F1   >   Rand");
   }
 }
 
