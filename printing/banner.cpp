@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "printing/printing.hpp"
+
 namespace printing {
 
 namespace {
