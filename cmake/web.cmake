@@ -59,3 +59,13 @@ function(zimbelo_web_program name frontend_dir)
 endfunction()
 
 zimbelo_web_program(zimbelo-node platform/web/node -sENVIRONMENT=node -sSINGLE_FILE=1 -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+
+# The page: the designer waits for keys and pauses without holding up the
+# browser (ASYNCIFY); the workspace is kept in IndexedDB. (This emscripten's
+# HTML minifier fails: the page is left as written.)
+set(WEB_SHELL ${CMAKE_SOURCE_DIR}/platform/web/page/shell.html)
+zimbelo_web_program(zimbelo platform/web/page -sENVIRONMENT=web -sASYNCIFY -sMINIFY_HTML=0 -lidbfs.js -sFORCE_FILESYSTEM=1
+                    "SHELL:-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"addRunDependency\",\"removeRunDependency\"]"
+                    --shell-file ${WEB_SHELL} "SHELL:--preload-file ${CMAKE_BINARY_DIR}/starter@/starter")
+set_target_properties(zimbelo PROPERTIES SUFFIX ".html")
+set_property(TARGET zimbelo APPEND PROPERTY LINK_DEPENDS ${WEB_SHELL})

@@ -85,25 +85,6 @@ void PaintPerforations(cairo_t* cr, std::span<const int> rows, int width, int x_
   cairo_restore(cr);
 }
 
-// Eight one-bit pixels (1 ink) as eight two-bit grey ones (00 ink, 11 paper).
-constexpr std::array<std::uint16_t, 256> kTwoBits = [] {
-  std::array<std::uint16_t, 256> t{};
-  for (int b = 0; b < 256; ++b) {
-    int v = 0;
-    for (int k = 0; k < 8; ++k) {
-      if ((b & (0x80 >> k)) == 0) v |= 3 << (14 - 2 * k);
-    }
-    t[std::size_t(b)] = std::uint16_t(v);
-  }
-  return t;
-}();
-
-// Whether pixel x of a perforation row lies on a dash.
-bool OnDash(int x, int x_dpi) {
-  const int dash = std::max(1, x_dpi / 8), gap = std::max(1, x_dpi / 16);
-  return x % (dash + gap) < dash;
-}
-
 void AppendPng(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
   out->insert(out->end(), data, data + length);
@@ -118,29 +99,6 @@ cairo_status_t AppendPdf(void* closure, const unsigned char* data, unsigned int 
 }
 
 }  // namespace
-
-PreviewPages LayOutPreview(std::vector<Raster> sheets, const SheetSize& sheet, bool strip) {
-  PreviewPages out;
-  out.page_size = sheet;
-  out.perforations.resize(sheets.size());
-  if (sheet.continuous && !sheets.empty()) {
-    const int sheet_rows = sheets.front().height, last = int(sheets.size()) - 1;
-    if (strip) {
-      std::vector<int> rows;
-      for (int p = 1; p <= last; ++p) rows.push_back(p * sheet_rows);
-      sheets = {JoinRasters(sheets)};
-      out.perforations = {rows};
-      out.page_size.height *= last + 1;
-    } else {
-      for (int p = 0; p <= last; ++p) {
-        if (p > 0) out.perforations[std::size_t(p)].push_back(0);
-        if (p < last) out.perforations[std::size_t(p)].push_back(sheet_rows - 1);
-      }
-    }
-  }
-  out.pages = std::move(sheets);
-  return out;
-}
 
 bool PngImage(const Raster& raster, int x_dpi, int y_dpi, std::vector<std::uint8_t>& image, std::string& error,
               std::span<const int> perforations) {
@@ -170,27 +128,9 @@ bool PngImage(const Raster& raster, int x_dpi, int y_dpi, std::vector<std::uint8
       png_write_row(png, raster.bits.data() + std::size_t(y) * std::size_t(raster.stride));
     }
   } else {
-    std::vector<std::uint8_t> row(std::size_t(raster.stride) * 2);
-    std::vector<bool> marked(std::size_t(raster.height), false);
-    for (const int p : perforations) {
-      for (int y = p - kPerforationRows / 2; y < p - kPerforationRows / 2 + kPerforationRows; ++y) {
-        if (y >= 0 && y < raster.height) marked[std::size_t(y)] = true;
-      }
-    }
+    const std::vector<std::uint8_t> rows = GreyRows(raster, x_dpi, perforations);
     for (int y = 0; y < raster.height; ++y) {
-      const std::uint8_t* from = raster.bits.data() + std::size_t(y) * std::size_t(raster.stride);
-      for (int b = 0; b < raster.stride; ++b) {
-        std::uint16_t two = kTwoBits[from[b]];
-        if (marked[std::size_t(y)]) {
-          for (int k = 0; k < 8; ++k) {
-            // A dash pixel of paper: 11 becomes 10.
-            if ((from[b] & (0x80 >> k)) == 0 && OnDash(b * 8 + k, x_dpi)) two &= std::uint16_t(~(1 << (14 - 2 * k)));
-          }
-        }
-        row[std::size_t(2 * b)] = std::uint8_t(two >> 8);
-        row[std::size_t(2 * b + 1)] = std::uint8_t(two & 0xFF);
-      }
-      png_write_row(png, row.data());
+      png_write_row(png, const_cast<png_bytep>(rows.data() + std::size_t(y) * std::size_t(raster.stride) * 2));
     }
   }
   png_write_end(png, nullptr);

@@ -33,6 +33,10 @@ struct PreviewPages {
 };
 PreviewPages LayOutPreview(std::vector<Raster> sheets, const SheetSize& sheet, bool strip);
 
+// The raster as two-bit grey rows (0 ink, 2 a dash of a perforation, 3
+// paper), stride * 2 bytes each, with the perforations (rows) marked.
+std::vector<std::uint8_t> GreyRows(const Raster& raster, int x_dpi, std::span<const int> perforations);
+
 // A one-bit PNG, black ink on white, with its resolution recorded in it;
 // with perforations (rows of the raster), a two-bit grey one that shows
 // them. False, with the reason, for an empty raster.

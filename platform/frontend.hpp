@@ -75,6 +75,10 @@ using CloseHook = void (*)();
 void SetCloseHook(CloseHook hook);
 
 std::uint64_t BeepCount();
+// How often the program has read the keyboard and found the buffer empty,
+// which is when a key script gives its next key: a front end that is fed
+// keys from outside (the browser test) types its next key only after that.
+std::uint64_t EmptyKeyboardReads();
 
 // Where the DOS world lives on the host.
 struct HostSetup {

@@ -21,6 +21,7 @@ bool g_in_close_hook = false;
 CloseHook g_close_hook = nullptr;
 int g_empty_polls = 0;
 std::uint64_t g_beeps = 0;
+std::uint64_t g_empty_reads = 0;
 double g_virtual_now = 0.0;
 const auto g_start = std::chrono::steady_clock::now();
 
@@ -97,6 +98,7 @@ void EndWhenScriptDone(bool end) { g_end_when_done = end; }
 void RequestClose() { g_close_requested = true; }
 void SetCloseHook(CloseHook hook) { g_close_hook = hook; }
 std::uint64_t BeepCount() { return g_beeps; }
+std::uint64_t EmptyKeyboardReads() { return g_empty_reads; }
 
 // How long this empty poll may wait: a running key script keeps the short
 // step, so its IDLE reads take no longer than before.
@@ -105,6 +107,7 @@ int IdleWait() { return g_empty_polls >= kRestingPolls && ScriptDone() ? kRestin
 KeyPress ReadKeyNow() {
   Pump(g_empty_polls >= kBusyPolls, IdleWait());
   HandleCloseRequest();
+  if (g_buffer.empty()) ++g_empty_reads;
   if (g_buffer.empty()) FeedScript(false);
   if (g_buffer.empty()) {
     g_empty_polls = std::min(g_empty_polls + 1, kRestingPolls);
@@ -124,6 +127,7 @@ KeyPress WaitKey() {
   for (;;) {
     Pump(false, 0);
     HandleCloseRequest();
+    if (g_buffer.empty()) ++g_empty_reads;
     if (g_buffer.empty()) FeedScript(true);
     if (!g_buffer.empty()) {
       g_empty_polls = 0;

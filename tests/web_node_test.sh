@@ -32,13 +32,22 @@ cases=(
   'version|F8'
 )
 
-run() {  # program name script: one fresh workspace and run
+# Both make the same workspace; the runs then start from copies of one, so
+# that the files' times in listings agree.
+"$native" --init-workspace "$work/ws-native" >/dev/null
+node "$web" --init-workspace "$work/ws-web" >/dev/null
+if ! diff -r "$work/ws-native" "$work/ws-web"; then
+  echo "FAIL the web build makes another workspace"
+  exit 1
+fi
+
+run() {  # program name script: a fresh workspace and one run
   local program="$1" name="$2" script="$3" dir="$work/$1/$2"
   mkdir -p "$dir"
   printf '%s\n' "$script" >"$dir/keys"
   local cmd=("$native")
   [ "$program" = web ] && cmd=(node "$web")
-  "${cmd[@]}" --init-workspace "$dir/ws" >/dev/null
+  cp -a "$work/ws-native" "$dir/ws"
   set +e
   TZ=UTC "${cmd[@]}" --headless --workdir "$dir/ws" --keys "$dir/keys" --dump "$dir/page.pbm" \
     --printer "file:$dir/printer.prn" >"$dir/out" 2>"$dir/err"
@@ -56,10 +65,10 @@ for entry in "${cases[@]}"; do
   run web "$name" "$script"
   end=$(date +%s%N)
   a="$work/native/$name" b="$work/web/$name"
-  # Listings tell the free bytes of the disk, which change while the two
-  # run: they are compared with that figure left out.
+  # Listings tell the free bytes of the disk and the times of files the run
+  # wrote, which differ between the two runs: they are compared without.
   for listing in "$a"/ws/a/*/*.dir "$b"/ws/a/*/*.dir; do
-    [ -f "$listing" ] && sed -i -E 's/[0-9]+ Bytes frei/N Bytes frei/' "$listing"
+    [ -f "$listing" ] && sed -i -E 's/[0-9]+ Bytes frei/N Bytes frei/; s/[0-9]{2}\.[0-9]{2}\.[0-9]{2}  [ 0-9]{2}:[0-9]{2}/DATE TIME/' "$listing"
   done
   if ! diff -r "$a" "$b" >"$work/diff"; then
     echo "FAIL $name: the web build differs"; head -20 "$work/diff"

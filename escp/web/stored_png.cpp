@@ -1,5 +1,6 @@
 #include "escp/web/stored_png.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 

@@ -3,6 +3,7 @@
 // uncompressed image mask at true paper size.
 #include "escp/writers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -25,11 +26,18 @@ std::string Number(double v) {
 
 }  // namespace
 
-bool PngImage(const Raster& raster, int x_dpi, int y_dpi, std::vector<std::uint8_t>& image, std::string& error) {
+bool PngImage(const Raster& raster, int x_dpi, int y_dpi, std::vector<std::uint8_t>& image, std::string& error,
+              std::span<const int> perforations) {
   image.clear();
   if (raster.width <= 0 || raster.height <= 0) {
     error = "the picture is empty";
     return false;
+  }
+  if (!perforations.empty()) {
+    const std::vector<std::uint8_t> rows = GreyRows(raster, x_dpi, perforations);
+    image = StoredPng({raster.width, raster.height, 2, 0, PixelsPerMetre(x_dpi), PixelsPerMetre(y_dpi)}, rows.data(),
+                      (std::size_t(raster.width) * 2 + 7) / 8, std::size_t(raster.stride) * 2);
+    return true;
   }
   // 1 is ink here and black (0) in the file.
   const std::size_t row_bytes = (std::size_t(raster.width) + 7) / 8;
@@ -45,7 +53,8 @@ bool PngImage(const Raster& raster, int x_dpi, int y_dpi, std::vector<std::uint8
 }
 
 bool PdfImage(std::span<const Raster> pages, const SheetSize& sheet, int x_dpi, int y_dpi,
-              std::vector<std::uint8_t>& image, std::string& error) {
+              std::vector<std::uint8_t>& image, std::string& error,
+              std::span<const std::vector<int>> perforations) {
   image.clear();
   if (pages.empty()) {
     error = "no pages";
@@ -73,7 +82,21 @@ bool PdfImage(std::span<const Raster> pages, const SheetSize& sheet, int x_dpi, 
     Append(image, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(page_w) + " " + Number(page_h) +
                       "] /Resources << /XObject << /Sheet " + std::to_string(page + 2) + " 0 R >> >> /Contents " +
                       std::to_string(page + 1) + " 0 R >>\nendobj\n");
-    const std::string draw = "q 0 g " + Number(w) + " 0 0 " + Number(h) + " 0 " + Number(page_h - h) + " cm /Sheet Do Q\n";
+    // The perforations as grey dashes across the page, under the ink.
+    std::string draw;
+    if (i < perforations.size() && !perforations[i].empty()) {
+      const double sx = 72.0 / x_dpi, sy = 72.0 / y_dpi;
+      const int dash = std::max(1, x_dpi / 8), gap = std::max(1, x_dpi / 16);
+      draw += "0.6 g\n";
+      for (const int row : perforations[i]) {
+        const double top = page_h - (row + 0.5 + kPerforationRows / 2.0) * sy;
+        for (int x = 0; x < r.width; x += dash + gap) {
+          draw += Number(x * sx) + " " + Number(top) + " " + Number(std::min(dash, r.width - x) * sx) + " " +
+                  Number(kPerforationRows * sy) + " re f\n";
+        }
+      }
+    }
+    draw += "q 0 g " + Number(w) + " 0 0 " + Number(h) + " 0 " + Number(page_h - h) + " cm /Sheet Do Q\n";
     begin_object();
     Append(image, "<< /Length " + std::to_string(draw.size()) + " >>\nstream\n" + draw + "endstream\nendobj\n");
     const std::size_t row_bytes = (std::size_t(r.width) + 7) / 8;
