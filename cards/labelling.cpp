@@ -44,6 +44,8 @@ constexpr std::array<TurnedLine, 7> kSenderLines = {{
     {"Ort    :", 19, 115, 296, 0},
 }};
 
+static_assert(kSenderLines.size() == std::size_t(kSenderAnswers));
+
 constexpr std::array<TurnedLine, 5> kRecipientLines = {{
     {"Zeile 1:", 7, 146, 161, 0},
     {"Zeile 2:", 9, 169, 161, 0},
@@ -51,6 +53,16 @@ constexpr std::array<TurnedLine, 5> kRecipientLines = {{
     {"PLZ    :", 13, 242, 161, 2},
     {"Ort    :", 15, 242, 117, 0},
 }};
+
+static_assert(kRecipientLines.size() == std::size_t(kRecipientAnswers));
+
+void DrawAnswers(std::span<const TurnedLine> lines, std::span<const std::string> answers) {
+  platform::OpenFile(config::Entry(config::FontPath) + kSystemFont, platform::FileMode::Binary);
+  for (std::size_t i = 0; i < lines.size() && i < answers.size(); ++i) {
+    DrawTurnedText(answers[i], lines[i].line_x, lines[i].start_y, lines[i].extra_step);
+  }
+  platform::CloseFile();
+}
 
 // Asks every line of the block, then draws all answers at once.
 void LabelBlock(const char* title, std::span<const TurnedLine> lines) {
@@ -60,11 +72,7 @@ void LabelBlock(const char* title, std::span<const TurnedLine> lines) {
     screen::Locate(line.prompt_row, kPromptColumn);
     answers.push_back(screen::TextAnswer(screen::LineInput(line.prompt)));
   }
-  platform::OpenFile(config::Entry(config::FontPath) + kSystemFont, platform::FileMode::Binary);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    DrawTurnedText(answers[i], lines[i].line_x, lines[i].start_y, lines[i].extra_step);
-  }
-  platform::CloseFile();
+  DrawAnswers(lines, answers);
 }
 
 // Reads the record of a character into the scratch cell. The rows present
@@ -99,6 +107,27 @@ void DrawTurnedText(const std::string& answer, int line_x, int start_y, int extr
     }
     y -= extra_step;
   }
+}
+
+void DrawAddressBlock(AddressBlock block, std::span<const std::string> answers) {
+  if (block == AddressBlock::Sender) {
+    DrawAnswers(kSenderLines, answers);
+  } else {
+    DrawAnswers(kRecipientLines, answers);
+  }
+}
+
+bool AnswerFits(AddressBlock block, int index, const std::string& answer, std::string& why) {
+  const TurnedLine& line =
+      block == AddressBlock::Sender ? kSenderLines[std::size_t(index)] : kRecipientLines[std::size_t(index)];
+  // A character takes 8 rows and its extra step; the last one must end
+  // above the top row that a turned line reaches.
+  const int step = 8 + line.extra_step;
+  const int room = (line.start_y - 7 - kTurnedTopRow) / step + 1;
+  if (int(answer.size()) <= room) return true;
+  why = "\"" + answer + "\" is longer than its line (" + std::to_string(answer.size()) + " characters, room for " +
+        std::to_string(room) + ")";
+  return false;
 }
 
 void LabelCard() {

@@ -12,6 +12,7 @@ PACKAGES="
   libfreetype-dev libturbojpeg0-dev fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra fonts-symbola
   xvfb xdotool imagemagick openbox x11-xkb-utils python3
   libcups2-dev libcairo2-dev cups-daemon cups-client
+  libcsv-dev
 "
 missing=""
 for p in $PACKAGES; do
