@@ -48,8 +48,9 @@ SeriesCard SeriesCardFor(const BookAddress& address) {
   SeriesCard card;
   card.number = address.number;
   const bool extra = !address.extra.empty();
-  const std::string_view fields[kRecipientAnswers] = {address.name, extra ? address.extra : address.street,
-                                                      extra ? address.street : "", address.postcode, address.town};
+  const std::string fields[kRecipientAnswers] = {address.name, extra ? address.extra : address.street,
+                                                 extra ? address.street : std::string(), address.postcode,
+                                                 address.town};
   for (int i = 0; i < kRecipientAnswers; ++i) {
     TakeField(AddressBlock::Recipient, i, kRecipientFieldNames[i], fields[i], card.answers[std::size_t(i)],
               card.problems, card.notes);
