@@ -18,7 +18,7 @@
 #include "printing/printing.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 
 namespace {
 
@@ -50,7 +50,7 @@ void BM_Series100(benchmark::State& state) {
   setup.printer = "preview:" + (Scratch() / "druck").string();
   platform::UseHostSetup(setup);
   platform::UseFrontend(platform::HeadlessFrontend(false));
-  platform::InstallErrorHandler(shell::ErrorHandler);
+  platform::InstallErrorHandler(screen::ErrorHandler);
   platform::SelectGraphicsPage();
   screen::CreateSharedArrays();
   config::LoadConfig();

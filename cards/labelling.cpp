@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "cards/cards.hpp"
-#include "config/config.hpp"
 #include "platform/platform.hpp"
 #include "screen/line_input.hpp"
 #include "screen/screen_page.hpp"
+#include "screen/shared.hpp"
 
 namespace cards {
 
@@ -57,7 +57,7 @@ constexpr std::array<TurnedLine, 5> kRecipientLines = {{
 static_assert(kRecipientLines.size() == std::size_t(kRecipientAnswers));
 
 void DrawAnswers(std::span<const TurnedLine> lines, std::span<const std::string> answers) {
-  platform::OpenFile(config::Entry(config::FontPath) + kSystemFont, platform::FileMode::Binary);
+  platform::OpenFile(screen::ConfigEntry(screen::kFontPath) + kSystemFont, platform::FileMode::Binary);
   for (std::size_t i = 0; i < lines.size() && i < answers.size(); ++i) {
     DrawTurnedText(answers[i], lines[i].line_x, lines[i].start_y, lines[i].extra_step);
   }

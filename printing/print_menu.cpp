@@ -4,13 +4,13 @@
 #include <array>
 #include <span>
 
-#include "config/config.hpp"
 #include "platform/platform.hpp"
-#include "printing/escp/render.hpp"
+#include "escp/render.hpp"
 #include "printing/printing.hpp"
 #include "screen/line_input.hpp"
 #include "screen/screen_page.hpp"
-#include "shell/shell.hpp"
+#include "screen/shared.hpp"
+#include "screen/ui.hpp"
 
 namespace printing {
 
@@ -47,17 +47,35 @@ void ShowMenu(std::span<const MenuLine> lines) {
 // Polls until ESC or one of the function keys F1 to F<count> comes.
 int MenuKey(int count) {
   for (;;) {
-    const int code = shell::PollKey();
-    if (code == shell::key::Esc || (code >= shell::key::F1 && code < shell::key::F1 + count)) return code;
+    const int code = screen::PollKey();
+    if (code == screen::key::Esc || (code >= screen::key::F1 && code < screen::key::F1 + count)) return code;
   }
 }
+
+}  // namespace
+
+void ShowReducedPage(const escp::Raster& reduced) {
+  screen::ClearWorkArea();
+  const screen::Rect& area = screen::kWorkArea;
+  const int box_w = reduced.width + 2, box_h = reduced.height + 2;
+  const int x0 = area.x1 + std::max(0, (area.x2 - area.x1 + 1 - box_w) / 2);
+  const int y0 = area.y1 + std::max(0, (area.y2 - area.y1 + 1 - box_h) / 2);
+  screen::DrawBox(x0, y0, x0 + box_w - 1, y0 + box_h - 1, 1);
+  for (int v = 0; v < reduced.height; ++v) {
+    for (int u = 0; u < reduced.width; ++u) {
+      if (reduced.Ink(u, v)) screen::SetPixel(x0 + 1 + u, y0 + 1 + v, 1);
+    }
+  }
+}
+
+namespace {
 
 // After a run to a preview: target, a window shows the run's first page in
 // the work area until a key is pressed; the main loop then redraws.
 void ShowRunPreview() {
   escp::Raster page;
   if (!platform::PrintPreviewToShow(page)) return;
-  escp::ShowReducedPage(page);
+  ShowReducedPage(page);
   platform::WaitKey();
 }
 
@@ -72,13 +90,13 @@ void RunLayout(LayoutFn layout) {
 void MenuPins9() {
   ShowMenu(kMenuPins9);
   const int code = MenuKey(3);
-  if (code != shell::key::Esc) RunLayout(MenuLayout(platform::PrinterPins::Nine, code - shell::key::F1 + 1));
+  if (code != screen::key::Esc) RunLayout(MenuLayout(platform::PrinterPins::Nine, code - screen::key::F1 + 1));
 }
 
 void MenuPins24() {
   ShowMenu(kMenuPins24);
   const int code = MenuKey(5);
-  if (code != shell::key::Esc) RunLayout(MenuLayout(platform::PrinterPins::TwentyFour, code - shell::key::F1 + 1));
+  if (code != screen::key::Esc) RunLayout(MenuLayout(platform::PrinterPins::TwentyFour, code - screen::key::F1 + 1));
 }
 
 // Set while a series of cards goes out as one print run.
@@ -90,7 +108,7 @@ void PrintMenu() {
   // The card alone, without its frame: the 24-pin layout reads the frame's
   // bottom rows as blank paper.
   screen::DrawCardFrame(0);
-  if (config::Entry(config::PrinterType) == kPins24Type) {
+  if (screen::ConfigEntry(screen::kPrinterType) == kPins24Type) {
     MenuPins24();
   } else {
     MenuPins9();
@@ -120,13 +138,13 @@ LayoutFn MenuLayout(platform::PrinterPins pins, int key) {
 }
 
 void StartPrintRun(platform::PrinterPins pins) {
-  shell::ErrorHint().clear();  // a printer error shows its message alone
+  screen::ErrorHint().clear();  // a printer error shows its message alone
   if (!g_in_series) platform::BeginPrintRun(pins);
   SendPiece(kSkipOverPerforationOff);
 }
 
 void BeginSeries(platform::PrinterPins pins) {
-  shell::ErrorHint().clear();
+  screen::ErrorHint().clear();
   platform::BeginPrintRun(pins);
   g_in_series = true;
 }

@@ -7,11 +7,17 @@
 #include <span>
 #include <string>
 
+#include "escp/render.hpp"
 #include "platform/platform.hpp"
 
 namespace printing {
 
 void PrintMenu();  // F7
+
+// Shows a reduced sheet centred in the work area of the screen page, on a
+// cleared work area with a box around the sheet. Draws only; the caller
+// waits for the key.
+void ShowReducedPage(const escp::Raster& reduced);
 
 // ---------------------------------------------------------------- left margin
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,11 +18,12 @@
 #include "cards/series.hpp"
 #include "config/config.hpp"
 #include "platform/headless.hpp"
+#include "platform/host_files.hpp"
 #include "platform/platform.hpp"
 #include "platform/printer_channel.hpp"
 #include "platform/workspace.hpp"
 #include "printing/dot_grid.hpp"
-#include "printing/escp/output.hpp"
+#include "escp/writers.hpp"
 #include "printing/printing.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
@@ -240,7 +242,6 @@ platform::Outcome SeriesErrorHandler(platform::ErrorCode code) {
 // page pixel 3 x 2 so that the card keeps its shape.
 bool WriteCardPng(const fs::path& file, std::string& error) {
   const printing::CardPicture card = printing::ReadCard(printing::Turn::QuarterTurn);
-  namespace escp = printing::escp;
   escp::Raster raster = escp::BlankRaster(card.width * 3, card.height * 2);
   for (int v = 0; v < card.height; ++v) {
     for (int u = 0; u < card.width; ++u) {
@@ -250,7 +251,14 @@ bool WriteCardPng(const fs::path& file, std::string& error) {
       }
     }
   }
-  return escp::WritePng(raster, 96, 96, file, error);
+  std::vector<std::uint8_t> image;
+  if (!escp::PngImage(raster, 96, 96, image, error)) return false;
+  if (const int failure = platform::ReplaceHostFile(
+          file, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()))) {
+    error = "cannot write " + file.string() + ": " + std::strerror(failure);
+    return false;
+  }
+  return true;
 }
 
 std::string NumberWord(const std::string& kind) { return kind == "vCard" ? "card" : "row"; }
@@ -393,7 +401,7 @@ int main(int argc, char** argv) {
 
   // --- the layout
   platform::PrinterPins pins =
-      config::Entry(config::PrinterType) == "LQ" ? platform::PrinterPins::TwentyFour : platform::PrinterPins::Nine;
+      screen::ConfigEntry(screen::kPrinterType) == "LQ" ? platform::PrinterPins::TwentyFour : platform::PrinterPins::Nine;
   int key = pins == platform::PrinterPins::Nine ? 3 : 2;
   if (!o.layout.empty()) {
     const std::size_t colon = o.layout.find(":F");
