@@ -27,6 +27,7 @@ constexpr MenuLine kMenuPins9[] = {
     {11, 47, "F2 >>> Karte hoch"},    {12, 54, "2-fach Druck"},
     {15, 47, "F3 >>> Postkarte"},     {16, 54, "4-fach interpoliert"},
 };
+constexpr MenuLine kFoldedCardPins9[] = {{19, 47, "F11 >>> Klappkarte"}, {20, 54, "A5 oder A6"}};
 
 constexpr MenuLine kMenuPins24[] = {
     {4, 47, "24-Nadel-Drucker-Menue"}, {5, 47, "----------------------"},
@@ -34,6 +35,7 @@ constexpr MenuLine kMenuPins24[] = {
     {12, 48, "F3 >>> Karte hoch"},     {14, 48, "F4 >>> Midi Karte"},
     {16, 48, "F5 >>> Mini Karte"},
 };
+constexpr MenuLine kFoldedCardPins24[] = {{18, 48, "F11 >>> Klappkarte A5 oder A6"}};
 
 // The printer type that selects the 24-pin menu; every other one is 9-pin.
 constexpr char kPins24Type[] = "LQ";
@@ -44,11 +46,14 @@ void ShowMenu(std::span<const MenuLine> lines) {
   for (const MenuLine& line : lines) screen::PrintAt(line.row, line.column, line.text, true);
 }
 
-// Polls until ESC or one of the function keys F1 to F<count> comes.
+// Polls until ESC, F11 or one of the function keys F1 to F<count> comes.
 int MenuKey(int count) {
   for (;;) {
     const int code = screen::PollKey();
-    if (code == screen::key::Esc || (code >= screen::key::F1 && code < screen::key::F1 + count)) return code;
+    if (code == screen::key::Esc || code == screen::key::F11 ||
+        (code >= screen::key::F1 && code < screen::key::F1 + count)) {
+      return code;
+    }
   }
 }
 
@@ -87,16 +92,47 @@ void RunLayout(LayoutFn layout) {
   ShowRunPreview();
 }
 
+// F11, the folded card: the fold, the inside card, the margin, the run.
+void RunFoldedCard(platform::PrinterPins pins) {
+  if (!PrintFoldedCardFromMenu(pins)) return;
+  platform::Beep();
+  ShowRunPreview();
+}
+
 void MenuPins9() {
   ShowMenu(kMenuPins9);
+<<<<<<< HEAD
   const int code = MenuKey(3);
   if (code != screen::key::Esc) RunLayout(MenuLayout(platform::PrinterPins::Nine, code - screen::key::F1 + 1));
+=======
+  ShowMenu(kFoldedCardPins9);
+  switch (MenuKey(3)) {
+    case FunctionKey(1): RunLayout(PrintPosterA4); break;
+    case FunctionKey(2): RunLayout(PrintTallCardPins9); break;
+    case FunctionKey(3): RunLayout(PrintPostcardPins9); break;
+    case screen::key::F11: RunFoldedCard(platform::PrinterPins::Nine); break;
+    default: break;  // ESC
+  }
+>>>>>>> main
 }
 
 void MenuPins24() {
   ShowMenu(kMenuPins24);
+<<<<<<< HEAD
   const int code = MenuKey(5);
   if (code != screen::key::Esc) RunLayout(MenuLayout(platform::PrinterPins::TwentyFour, code - screen::key::F1 + 1));
+=======
+  ShowMenu(kFoldedCardPins24);
+  switch (MenuKey(5)) {
+    case FunctionKey(1): RunLayout(PrintPosterA4Pins24); break;
+    case FunctionKey(2): RunLayout(PrintPostcardAcrossPins24); break;
+    case FunctionKey(3): RunLayout(PrintTallCardPins24); break;
+    case FunctionKey(4): RunLayout(PrintMidiCard); break;
+    case FunctionKey(5): RunLayout(PrintMiniCardPins24); break;
+    case screen::key::F11: RunFoldedCard(platform::PrinterPins::TwentyFour); break;
+    default: break;  // ESC
+  }
+>>>>>>> main
 }
 
 // Set while a series of cards goes out as one print run.

@@ -77,4 +77,10 @@ void PrintTallCardPins24(const std::string& margin);
 // 24 pins, "Mini Karte": upright, half the size of the "Midi Karte".
 void PrintMiniCardPins24(const std::string& margin);
 
+// F11 in either menu, the folded card (printing/folded_card_menu.cpp): the
+// card on the page as the front, the fold asked, the inside card picked
+// from the stored cards, the margin asked. False when given up before the
+// run began.
+bool PrintFoldedCardFromMenu(platform::PrinterPins pins);
+
 }  // namespace printing

@@ -19,6 +19,7 @@ constexpr int Esc = 1;
 constexpr int Enter = 2;
 constexpr int F1 = 59;
 constexpr int F10 = 68;
+constexpr int F11 = 133;  // as a PC BIOS reports it
 constexpr int Up = 72;
 constexpr int Down = 80;
 constexpr int Left = 75;

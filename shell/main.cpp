@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
   // Out of the box a print run becomes files to look at; a printer is one
   // option away.
   setup.printer = options.printer.value_or("preview:" + (workdir / "druck").string());
+  setup.look = options.look;
   platform::UseHostSetup(setup);
 
   if (options.keys) {
