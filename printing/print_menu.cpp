@@ -101,38 +101,24 @@ void RunFoldedCard(platform::PrinterPins pins) {
 
 void MenuPins9() {
   ShowMenu(kMenuPins9);
-<<<<<<< HEAD
-  const int code = MenuKey(3);
-  if (code != screen::key::Esc) RunLayout(MenuLayout(platform::PrinterPins::Nine, code - screen::key::F1 + 1));
-=======
   ShowMenu(kFoldedCardPins9);
-  switch (MenuKey(3)) {
-    case FunctionKey(1): RunLayout(PrintPosterA4); break;
-    case FunctionKey(2): RunLayout(PrintTallCardPins9); break;
-    case FunctionKey(3): RunLayout(PrintPostcardPins9); break;
-    case screen::key::F11: RunFoldedCard(platform::PrinterPins::Nine); break;
-    default: break;  // ESC
+  const int code = MenuKey(3);
+  if (code == screen::key::F11) {
+    RunFoldedCard(platform::PrinterPins::Nine);
+  } else if (code != screen::key::Esc) {
+    RunLayout(MenuLayout(platform::PrinterPins::Nine, code - screen::key::F1 + 1));
   }
->>>>>>> main
 }
 
 void MenuPins24() {
   ShowMenu(kMenuPins24);
-<<<<<<< HEAD
-  const int code = MenuKey(5);
-  if (code != screen::key::Esc) RunLayout(MenuLayout(platform::PrinterPins::TwentyFour, code - screen::key::F1 + 1));
-=======
   ShowMenu(kFoldedCardPins24);
-  switch (MenuKey(5)) {
-    case FunctionKey(1): RunLayout(PrintPosterA4Pins24); break;
-    case FunctionKey(2): RunLayout(PrintPostcardAcrossPins24); break;
-    case FunctionKey(3): RunLayout(PrintTallCardPins24); break;
-    case FunctionKey(4): RunLayout(PrintMidiCard); break;
-    case FunctionKey(5): RunLayout(PrintMiniCardPins24); break;
-    case screen::key::F11: RunFoldedCard(platform::PrinterPins::TwentyFour); break;
-    default: break;  // ESC
+  const int code = MenuKey(5);
+  if (code == screen::key::F11) {
+    RunFoldedCard(platform::PrinterPins::TwentyFour);
+  } else if (code != screen::key::Esc) {
+    RunLayout(MenuLayout(platform::PrinterPins::TwentyFour, code - screen::key::F1 + 1));
   }
->>>>>>> main
 }
 
 // Set while a series of cards goes out as one print run.
