@@ -53,6 +53,10 @@ constexpr int kRecipientAnswers = 5;  // 3 lines, postcode, town
 // Draws a block's answers (code page 437 text, in the order the labelling
 // asks them) onto the card; empty answers draw nothing.
 void DrawAddressBlock(AddressBlock block, std::span<const std::string> answers);
+// How many characters answer `index` of a block may hold before it would
+// run over the stamp, the dividing line, the next answer or the card's
+// edge; the answers before it decide where it starts.
+std::size_t AnswerRoom(AddressBlock block, std::span<const std::string> answers, int index);
 // Draws one answer turned a quarter turn: glyph row r on page column
 // line_x + r, the characters climbing from start_y. The system font must be
 // open under the file number.

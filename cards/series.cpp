@@ -1,6 +1,7 @@
 #include "cards/series.hpp"
 
 #include <algorithm>
+#include <span>
 
 namespace cards {
 
@@ -27,9 +28,9 @@ constexpr const char* kRecipientFieldNames[kRecipientAnswers] = {"Zeile 1", "Zei
 constexpr const char* kSenderFieldNames[kSenderAnswers] = {"Vorwahl", "Telefon", "Zeile 1", "Zeile 2",
                                                            "Zeile 3", "PLZ",     "Ort"};
 
-// Turns one field into code page 437 and checks it against its line.
-void TakeField(AddressBlock block, int index, const char* field, std::string_view utf8, std::string& answer,
-               std::vector<std::string>& problems, std::vector<std::string>& notes) {
+// Turns one field into code page 437.
+void TakeField(const char* field, std::string_view utf8, std::string& answer, std::vector<std::string>& problems,
+               std::vector<std::string>& notes) {
   const Cp437Text text = ToCp437Nearest(utf8);
   answer = text.text;
   for (const std::string& c : text.changed) notes.push_back(std::string(field) + ": " + c);
@@ -38,8 +39,17 @@ void TakeField(AddressBlock block, int index, const char* field, std::string_vie
     for (const std::string& c : text.undrawable) list += (list.empty() ? "" : " ") + c;
     problems.push_back(std::string(field) + ": cannot be drawn in the system font: " + list);
   }
-  std::string why;
-  if (!AnswerFits(block, index, answer, why)) problems.push_back(std::string(field) + ": " + why);
+}
+
+// Every answer of a block against the room of its line.
+void CheckRooms(AddressBlock block, std::span<const std::string> answers, const char* const* fields,
+                std::vector<std::string>& problems) {
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    const std::size_t room = AnswerRoom(block, answers, int(i));
+    if (answers[i].size() <= room) continue;
+    problems.push_back(std::string(fields[i]) + ": \"" + answers[i] + "\" is longer than its line (" +
+                       std::to_string(answers[i].size()) + " characters, room for " + std::to_string(room) + ")");
+  }
 }
 
 }  // namespace
@@ -52,9 +62,9 @@ SeriesCard SeriesCardFor(const BookAddress& address) {
                                                  extra ? address.street : std::string(), address.postcode,
                                                  address.town};
   for (int i = 0; i < kRecipientAnswers; ++i) {
-    TakeField(AddressBlock::Recipient, i, kRecipientFieldNames[i], fields[i], card.answers[std::size_t(i)],
-              card.problems, card.notes);
+    TakeField(kRecipientFieldNames[i], fields[i], card.answers[std::size_t(i)], card.problems, card.notes);
   }
+  CheckRooms(AddressBlock::Recipient, card.answers, kRecipientFieldNames, card.problems);
   if (address.name.empty()) card.problems.insert(card.problems.begin(), "no name");
   if (address.postcode.empty()) card.problems.insert(card.problems.begin(), "no postcode");
   if (address.town.empty()) card.problems.insert(card.problems.begin(), "no town");
@@ -87,9 +97,10 @@ SenderFile ReadSenderFile(std::string_view bytes) {
                                 "Zeile 3, PLZ, Ort");
       continue;
     }
-    TakeField(AddressBlock::Sender, index, kSenderFieldNames[index], Trimmed(line.substr(colon + 1)),
-              sender.answers[std::size_t(index)], sender.problems, sender.notes);
+    TakeField(kSenderFieldNames[index], Trimmed(line.substr(colon + 1)), sender.answers[std::size_t(index)],
+              sender.problems, sender.notes);
   }
+  CheckRooms(AddressBlock::Sender, sender.answers, kSenderFieldNames, sender.problems);
   return sender;
 }
 

@@ -38,7 +38,4 @@ struct SenderFile {
 };
 SenderFile ReadSenderFile(std::string_view bytes);
 
-// Whether an answer fits its line of the block; the text says why not.
-bool AnswerFits(AddressBlock block, int index, const std::string& answer, std::string& why);
-
 }  // namespace cards

@@ -77,16 +77,17 @@ class Series : public ::testing::Test {
 
 TEST_F(Series, ACardOfTheSeriesPrintsAsTheDesignerLettersAndPrintsIt) {
   // The designer: F4 on the postcard, "j", the sender's seven answers and
-  // the recipient's five, then F7 F3 (Postkarte) with no margin.
+  // the recipient's five (a five-digit postcode), then F7 F3 (Postkarte)
+  // with no margin.
   const std::string keys =
       "F4 CR j \"030\" CR \"1234567\" CR \"Otto Sender\" CR \"Am Bach 3\" CR CR \"1234\" CR \"Dorf\" CR "
-      "\"Grete Weiß\" CR \"Hinterhaus\" CR \"Bergweg 2\" CR \"8010\" CR \"Graz\" CR F7 F3 CR";
+      "\"Jürgen Müller\" CR \"Lindenstraße 4\" CR CR \"80331\" CR \"München\" CR F7 F3 CR";
   const auto designer = RunZimbelo(ws(), keys, {"--printer", "file:" + out("designer.prn").string()});
   ASSERT_EQ(designer.status, 0) << designer.err;
   const std::string expected = ReadFile(out("designer.prn"));
   ASSERT_GT(expected.size(), 10000u);
 
-  const Result serie = Serie({card().string(), "--addresses", (Books() / "excel.csv").string(), "--only", "3",
+  const Result serie = Serie({card().string(), "--addresses", (Books() / "excel.csv").string(), "--only", "2",
                               "--sender", (Books() / "sender.txt").string(), "--layout", "9:F3", "--workdir",
                               ws().string(), "--printer", "file:" + out("serie.prn").string()});
   ASSERT_EQ(serie.status, 0) << serie.err;
