@@ -21,6 +21,7 @@
 #include "shell/shell.hpp"
 #include "support/card_fixtures.hpp"
 #include "support/in_process.hpp"
+#include "support/read_only_folder.hpp"
 
 namespace {
 
@@ -451,14 +452,11 @@ TEST_F(CardsTest, AFullDiskKeepsTheOldCard) {
 
 TEST_F(CardsTest, AWriteProtectedCardDiskKeepsTheOldCard) {
   PutCard("GUT.eps", "alte Karte");
-  fs::permissions(disk_.cards, fs::perms::owner_read | fs::perms::owner_exec);
-  if (::access(disk_.cards.c_str(), W_OK) == 0) {
-    fs::permissions(disk_.cards, fs::perms::owner_all);
-    GTEST_SKIP() << "permissions do not stop this user from writing";
-  }
+  testing_support::ReadOnlyFolder read_only(disk_.cards);
+  if (!read_only.Refusing()) GTEST_SKIP() << "no folder can be made read-only here (root without mounting)";
   EXPECT_NE(Run(cards::SaveCard, "\"gut\" CR j"), ErrorCode::None);
   platform::CloseAllFiles();
-  fs::permissions(disk_.cards, fs::perms::owner_all);
+  read_only.Release();
   EXPECT_EQ(ReadFile(disk_.cards / "GUT.eps"), "alte Karte");
   EXPECT_EQ(FileNames(disk_.cards), (std::vector<std::string>{"GUT.eps", "eps"}));
 }
