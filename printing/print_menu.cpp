@@ -173,9 +173,9 @@ LayoutFn MenuLayout(platform::PrinterPins pins, int key) {
   return key >= 1 && std::size_t(key) <= layouts.size() ? layouts[std::size_t(key - 1)] : nullptr;
 }
 
-void StartPrintRun(platform::PrinterPins pins) {
+void StartPrintRun(platform::PrinterPins pins, platform::PrinterPaper paper) {
   screen::ErrorHint().clear();  // a printer error shows its message alone
-  if (!g_in_series) platform::BeginPrintRun(pins);
+  if (!g_in_series) platform::BeginPrintRun(pins, paper);
   SendPiece(kSkipOverPerforationOff);
 }
 
