@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 
+// After the C library's headers, which the chief header's guard must not see.
+#include "cards/cards.hpp"
 #include "platform/key_script.hpp"
 
 namespace cards {

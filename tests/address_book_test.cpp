@@ -123,7 +123,7 @@ struct Cp437Case {
 TEST(AddressBook, TextTurnsIntoTheSystemFontsCodePage) {
   const Cp437Case cases[] = {
       {"Müßig", "M\x81\xE1ig", 0, 0},       // in the code page
-      {"Łódź", "L\xA2" "dz", 2, 0},         // nearest letters
+      {"Łódź", "L\242dz", 2, 0},             // nearest letters (\242 is ó)
       {"Ørsted €", "Orsted EUR", 2, 0},     // letters for a sign, too
       {"Schnee ☃", "Schnee ", 0, 1},        // nothing near it
       {"Tab\there", "Tab here", 0, 0},      // control characters are blanks

@@ -58,7 +58,8 @@ std::string Usage() {
          "                      print menu for 9 or 24 pins (default: 9:F3, or 24:F2 when the\n"
          "                      workspace's printer type is LQ)\n"
          "  --margin N          blanks in front of every printed line (default 0)\n"
-         "  --printer TARGET    preview:DIR, file:PATH, device:PATH or cups:QUEUE, as for zimbelo\n"
+         "  --printer TARGET    preview:DIR, file:PATH, device:PATH, cups:QUEUE or pdf:FILE, as for\n"
+         "                      zimbelo\n"
          "                      (default preview:WORKDIR/druck)\n"
          "  --only LIST         only these rows of the CSV book or cards of the vCard book, as\n"
          "                      numbers and ranges: 2,5-9\n"
@@ -383,7 +384,7 @@ int main(int argc, char** argv) {
   setup.printer = o.printer.value_or("preview:" + (workdir / "druck").string());
   if (platform::ParsePrinterTarget(setup.printer).kind == platform::PrinterKind::None) {
     std::cerr << "zimbelo-serie: --printer " << setup.printer
-              << ": expected preview:DIR, file:PATH, device:PATH or cups:QUEUE\n";
+              << ": expected preview:DIR, file:PATH, device:PATH, cups:QUEUE or pdf:FILE\n";
     return kExitBadCommandLine;
   }
   platform::UseHostSetup(setup);
