@@ -2,6 +2,10 @@
 // print run's preview.
 #include "printing/escp/output.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <png.h>
@@ -13,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace printing::escp {
 
@@ -93,6 +98,77 @@ int NextNumber(const std::filesystem::path& dir) {
   return highest + 1;
 }
 
+// The temporary files of one preview, beside their final names; those not
+// named by the end are removed.
+class Temporaries {
+ public:
+  explicit Temporaries(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  ~Temporaries() {
+    for (const auto& t : left_) ::unlink(t.c_str());
+  }
+  Temporaries(const Temporaries&) = delete;
+  Temporaries& operator=(const Temporaries&) = delete;
+
+  // A new empty file with the usual permissions of a new file; an empty
+  // path (and the error) when none can be made.
+  std::filesystem::path Make(std::string& error) {
+    std::string name = (dir_ / ".zimbelo-XXXXXX").string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+      error = CannotWrite(dir_, errno);
+      return {};
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    left_.push_back(name);
+    return left_.back();
+  }
+  // Puts every file on the disk itself, so that a name never stands for a
+  // file cut short.
+  bool SyncAll(std::string& error) {
+    for (const auto& t : left_) {
+      const int fd = ::open(t.c_str(), O_RDONLY | O_CLOEXEC);
+      const bool ok = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL);
+      const int err = errno;
+      if (fd >= 0) ::close(fd);
+      if (!ok) {
+        error = CannotWrite(t, err);
+        return false;
+      }
+    }
+    return true;
+  }
+  // temp has its final name now.
+  void Named(const std::filesystem::path& temp) { std::erase(left_, temp); }
+
+ private:
+  std::filesystem::path dir_;
+  std::vector<std::filesystem::path> left_;
+};
+
+bool WriteBytes(std::span<const std::uint8_t> bytes, const std::filesystem::path& file, std::string& error) {
+  File f(std::fopen(file.c_str(), "wb"), &std::fclose);
+  if (!f || (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) ||
+      std::fclose(f.release()) != 0) {
+    error = CannotWrite(file, errno);
+    return false;
+  }
+  return true;
+}
+
+// Gives temp the name file unless a file of that name exists: 0, EEXIST or
+// the errno value of the failure.
+int RenameNew(const std::filesystem::path& temp, const std::filesystem::path& file) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without that rename: a new hard link is as exclusive.
+  if (::link(temp.c_str(), file.c_str()) != 0) return errno;
+  ::unlink(temp.c_str());
+  return 0;
+}
+
 }  // namespace
 
 bool WritePng(const Raster& raster, int x_dpi, int y_dpi, const std::filesystem::path& file, std::string& error) {
@@ -166,39 +242,64 @@ bool WritePreview(std::span<const std::uint8_t> bytes, const Setup& setup, const
     error = "cannot make the folder " + dir.string() + ": " + ec.message();
     return false;
   }
-  // Claim the number by creating its .prn, never taking over a file that
-  // another run created meanwhile.
-  File prn(nullptr, &std::fclose);
-  for (int number = NextNumber(dir), tries = 0; !prn && tries < 1000; ++number, ++tries) {
+  // Every file is written whole under a temporary name first; a run that
+  // cannot be written leaves nothing behind and claims no number.
+  Temporaries temps(dir);
+  const std::filesystem::path prn = temps.Make(error);
+  if (prn.empty() || !WriteBytes(bytes, prn, error)) return false;
+  const Printout printout = Interpret(bytes, setup);
+  std::vector<Raster> rasters;
+  std::vector<std::filesystem::path> png_temps;
+  std::filesystem::path pdf_temp;
+  if (!printout.pages.empty()) {
+    const RenderOptions options{kPreviewDpi, kPreviewDpi, DotShape::Round};
+    rasters.reserve(printout.pages.size());
+    for (const Page& page : printout.pages) {
+      rasters.push_back(RenderPage(printout, page, options));
+      png_temps.push_back(temps.Make(error));
+      if (png_temps.back().empty() || !WritePng(rasters.back(), kPreviewDpi, kPreviewDpi, png_temps.back(), error)) {
+        return false;
+      }
+    }
+    pdf_temp = temps.Make(error);
+    if (pdf_temp.empty() || !WritePdf(rasters, printout.sheet, kPreviewDpi, kPreviewDpi, pdf_temp, error)) return false;
+  }
+  if (!temps.SyncAll(error)) return false;
+
+  // The run's number is claimed by naming its .prn, never taking over a
+  // file that another run named meanwhile; the rest is then its own.
+  int err = EEXIST;
+  for (int number = NextNumber(dir), tries = 0; err == EEXIST && tries < 1000; ++number, ++tries) {
     files.number = number;
     files.prn = dir / Numbered(number, ".prn");
-    prn.reset(std::fopen(files.prn.c_str(), "wbx"));
-    if (!prn && errno != EEXIST) break;
+    err = RenameNew(prn, files.prn);
   }
-  if (!prn) {
-    error = CannotWrite(files.prn, errno);
+  if (err != 0) {
+    error = CannotWrite(files.prn, err);
     return false;
   }
-  if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), prn.get()) != bytes.size()) ||
-      std::fclose(prn.release()) != 0) {
-    error = CannotWrite(files.prn, errno);
-    return false;
-  }
-
-  const Printout printout = Interpret(bytes, setup);
-  if (printout.pages.empty()) return true;
-  const RenderOptions options{kPreviewDpi, kPreviewDpi, DotShape::Round};
-  std::vector<Raster> rasters;
-  rasters.reserve(printout.pages.size());
-  for (std::size_t p = 0; p < printout.pages.size(); ++p) {
-    rasters.push_back(RenderPage(printout, printout.pages[p], options));
+  temps.Named(prn);
+  std::vector<std::filesystem::path> named{files.prn};
+  const auto name = [&](const std::filesystem::path& temp, const std::filesystem::path& file) {
+    if (std::rename(temp.c_str(), file.c_str()) != 0) {
+      error = CannotWrite(file, errno);
+      for (const auto& n : named) ::unlink(n.c_str());
+      return false;
+    }
+    temps.Named(temp);
+    named.push_back(file);
+    return true;
+  };
+  for (std::size_t p = 0; p < png_temps.size(); ++p) {
     const std::filesystem::path png = dir / Numbered(files.number, ("-" + std::to_string(p + 1) + ".png").c_str());
-    if (!WritePng(rasters.back(), kPreviewDpi, kPreviewDpi, png, error)) return false;
+    if (!name(png_temps[p], png)) return false;
     files.pngs.push_back(png);
   }
-  files.pdf = dir / Numbered(files.number, ".pdf");
-  if (!WritePdf(rasters, printout.sheet, kPreviewDpi, kPreviewDpi, files.pdf, error)) return false;
-  files.first_page_reduced = ReduceForScreen(rasters.front(), kPreviewDpi, kPreviewDpi);
+  if (!pdf_temp.empty()) {
+    if (!name(pdf_temp, dir / Numbered(files.number, ".pdf"))) return false;
+    files.pdf = named.back();
+  }
+  if (!rasters.empty()) files.first_page_reduced = ReduceForScreen(rasters.front(), kPreviewDpi, kPreviewDpi);
   return true;
 }
 
