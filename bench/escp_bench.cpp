@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "printing/escp/model.hpp"
-#include "printing/escp/output.hpp"
-#include "printing/escp/render.hpp"
+#include "escp/model.hpp"
+#include "platform/preview_files.hpp"
+#include "escp/render.hpp"
 
 namespace {
 
-namespace escp = printing::escp;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kCardWidth = 280, kCardHeight = 344;
@@ -119,7 +118,7 @@ void BM_StreamToPng(benchmark::State& state) {
   for (auto _ : state) {
     const escp::Printout out = escp::Interpret(stream, setup);
     const escp::Raster raster = escp::RenderPage(out, out.pages[0], {360, 360});
-    if (!escp::WritePng(raster, 360, 360, file, error)) state.SkipWithError(error.c_str());
+    if (!platform::WriteSheetPng(raster, 360, 360, file, error)) state.SkipWithError(error.c_str());
   }
   std::error_code ec;
   std::filesystem::remove(file, ec);

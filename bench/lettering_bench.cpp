@@ -15,8 +15,8 @@
 #include "platform/headless.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "screen/text_font.hpp"
-#include "shell/shell.hpp"
+#include "escp/text_font.hpp"
+#include "screen/ui.hpp"
 
 namespace {
 
@@ -28,7 +28,7 @@ struct FontFolder {
     root = pattern;
     std::filesystem::create_directories(root / "a" / "schrift");
     std::ofstream fon(root / "a" / "schrift" / "sys-14x1.fon", std::ios::binary);
-    for (const auto& glyph : screen::kTextFont) fon.write(reinterpret_cast<const char*>(glyph.data()), 14);
+    for (const auto& glyph : escp::kTextFont) fon.write(reinterpret_cast<const char*>(glyph.data()), 14);
     std::ofstream brt(root / "a" / "schrift" / "sys-14x1.brt", std::ios::binary);
     brt << std::string(256, char(9));
     fon.close();
@@ -37,9 +37,9 @@ struct FontFolder {
     platform::HostSetup setup;
     setup.workdir = root;
     platform::UseHostSetup(setup);
-    platform::InstallErrorHandler(shell::ErrorHandler);
+    platform::InstallErrorHandler(screen::ErrorHandler);
     screen::CreateSharedArrays();
-    config::Entry(config::FontPath) = "a:\\schrift\\";
+    screen::ConfigEntry(screen::kFontPath) = "a:\\schrift\\";
   }
   ~FontFolder() {
     std::error_code ec;

@@ -14,7 +14,7 @@
 #include "platform/headless.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 
 namespace {
 
@@ -34,7 +34,7 @@ struct BenchFolder {
     platform::HostSetup setup;
     setup.workdir = root;
     platform::UseHostSetup(setup);
-    platform::InstallErrorHandler(shell::ErrorHandler);
+    platform::InstallErrorHandler(screen::ErrorHandler);
   }
   ~BenchFolder() {
     std::error_code ec;
@@ -67,11 +67,11 @@ void BM_PlacementMove(benchmark::State& state) {
   pictures::Placement at;
   screen::GetBlock(at.x, at.y, at.x + 87, at.y + 51, background);
   screen::PutBlock(at.x, at.y, picture, screen::Action::Or);
-  int code = shell::key::Right;
+  int code = screen::key::Right;
   for (auto _ : state) {
     screen::PutBlock(at.x, at.y, background, screen::Action::Pset);
-    if (at.x >= pictures::kPlacementRight) code = shell::key::Left;
-    if (at.x <= pictures::kPlacementLeft) code = shell::key::Right;
+    if (at.x >= pictures::kPlacementRight) code = screen::key::Left;
+    if (at.x <= pictures::kPlacementLeft) code = screen::key::Right;
     at.step = 0;
     pictures::MovePlacement(at, code);
     screen::GetBlock(at.x, at.y, at.x + 87, at.y + 51, background);

@@ -16,7 +16,7 @@
 #include "platform/printer_channel.hpp"
 #include "printing/printing.hpp"
 #include "screen/screen_page.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::filesystem::path PreviewFolder() { return std::filesystem::temp_directory_p
 // A card of random ink; the run goes to the target given.
 void SetUp(Target target) {
   platform::UseFrontend(platform::HeadlessFrontend(false));
-  platform::InstallErrorHandler(shell::ErrorHandler);
+  platform::InstallErrorHandler(screen::ErrorHandler);
   std::mt19937 rng(5);
   for (auto& b : platform::Page()) b = std::uint8_t(rng());
   platform::HostSetup setup;

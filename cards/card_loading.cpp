@@ -5,18 +5,18 @@
 #include <span>
 
 #include "cards/cards.hpp"
-#include "lettering/shape_file.hpp"
-#include "pictures/file_picker.hpp"
+#include "screen/shape_file.hpp"
+#include "screen/file_picker.hpp"
 #include "platform/platform.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 
 namespace cards {
 
 namespace {
 
-using pictures::ListKind;
+using screen::ListKind;
 
 // Reads the image rows of a card file into the BlockBuffer behind its
 // header. Only the bytes present are read; a file without the marker, or
@@ -28,16 +28,16 @@ void ReadCardFile(const std::string& dos_name) {
   for (;;) {
     platform::OpenFile(dos_name, platform::FileMode::Binary);
     size = platform::FileSize();
-    std::array<std::uint8_t, lettering::kShapeHeaderBytes> header{};
-    if (size >= lettering::kShapeHeaderBytes) platform::ReadBytesAt(0, header);
+    std::array<std::uint8_t, screen::kShapeHeaderBytes> header{};
+    if (size >= screen::kShapeHeaderBytes) platform::ReadBytesAt(0, header);
     length = header[5] | (header[6] << 8);
-    if (size >= lettering::kShapeHeaderBytes && header[0] == lettering::kShapeMarker && length <= kCardRoom) break;
+    if (size >= screen::kShapeHeaderBytes && header[0] == screen::kShapeMarker && length <= kCardRoom) break;
     // A refused file is closed before the handler takes over.
     platform::CloseFile();
     platform::Raise(platform::ErrorCode::BadFileMode);
   }
-  const std::int64_t present = std::clamp<std::int64_t>(size - lettering::kShapeHeaderBytes, 0, length);
-  platform::ReadBytesAt(lettering::kShapeHeaderBytes,
+  const std::int64_t present = std::clamp<std::int64_t>(size - screen::kShapeHeaderBytes, 0, length);
+  platform::ReadBytesAt(screen::kShapeHeaderBytes,
                         std::span<std::uint8_t>(buffer.data() + kBlockHeaderBytes, std::size_t(present)));
   platform::CloseFile();
 }
@@ -53,14 +53,14 @@ void WriteCardHeader() {
 }  // namespace
 
 void LoadCard() {
-  pictures::MakeListing(ListKind::Cards);
+  screen::MakeListing(ListKind::Cards);
   screen::ShowStatus(screen::StatusPick);
-  const std::optional<int> entry = pictures::Pick(ListKind::Cards);
+  const std::optional<int> entry = screen::Pick(screen::ListKind::Cards);
   if (!entry) return;
   auto& names = screen::Shared().CardNames;
   const bool postcard = names[std::size_t(*entry)].starts_with("P-");
-  shell::ErrorHint() = kCardHint;
-  ReadCardFile(pictures::ChosenFile(ListKind::Cards, *entry));
+  screen::ErrorHint() = kCardHint;
+  ReadCardFile(screen::ChosenFile(ListKind::Cards, *entry));
   WriteCardHeader();
   screen::PutBlock(kCardImageLeft, kCardImageTop, screen::Shared().BlockBuffer, screen::Action::Pset);
   screen::ClearWorkArea();

@@ -6,13 +6,12 @@
 #include <string_view>
 
 #include "cards/cards.hpp"
-#include "config/config.hpp"
-#include "lettering/shape_file.hpp"
+#include "screen/shape_file.hpp"
 #include "platform/platform.hpp"
 #include "screen/line_input.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 
 namespace cards {
 
@@ -53,7 +52,7 @@ void WriteCardFile(const std::string& dos_name) {
   auto& buffer = screen::Shared().BlockBuffer;
   screen::GetBlock(kCardImageLeft, kCardImageTop, kCardImageLeft + kCardImageWidth - 1,
                    kCardImageTop + kCardImageHeight - 1, buffer);
-  lettering::SaveShapeFile(dos_name, std::span<const std::uint8_t>(buffer.data() + kBlockHeaderBytes,
+  screen::SaveShapeFile(dos_name, std::span<const std::uint8_t>(buffer.data() + kBlockHeaderBytes,
                                                                    std::size_t(kCardImageBytes)));
 }
 
@@ -85,8 +84,8 @@ void SaveCard() {
       platform::Pause(1);
       continue;
     }
-    shell::ErrorHint() = kCardHint;
-    const std::string path = config::Entry(config::CardPath);
+    screen::ErrorHint() = kCardHint;
+    const std::string path = screen::ConfigEntry(screen::kCardPath);
     platform::OpenFile(path + kCardMarker, platform::FileMode::Input);
     platform::CloseFile();
     const std::string file = path + name + kCardExtension;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "screen/formats.hpp"
 #include "screen/shared.hpp"
 
 namespace cards {
@@ -11,10 +12,10 @@ namespace cards {
 // the card area, the card frame's columns on both sides and two more.
 constexpr int kCardImageLeft = 0;
 constexpr int kCardImageTop = 2;
-constexpr int kCardImageWidth = 288;
-constexpr int kCardImageHeight = 344;
-constexpr int kCardRowBytes = kCardImageWidth / 8;                      // 36
-constexpr int kCardImageBytes = kCardRowBytes * kCardImageHeight;       // 12384
+using screen::kCardImageBytes;
+using screen::kCardImageHeight;
+using screen::kCardImageWidth;
+using screen::kCardRowBytes;
 constexpr int kBlockHeaderBytes = 4;
 // What the BlockBuffer holds behind the block header.
 constexpr int kCardRoom = screen::kBlockBufferBytes - kBlockHeaderBytes;  // 23998

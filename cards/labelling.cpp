@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "cards/cards.hpp"
-#include "config/config.hpp"
 #include "platform/platform.hpp"
 #include "screen/line_input.hpp"
 #include "screen/screen_page.hpp"
+#include "screen/shared.hpp"
 
 namespace cards {
 
@@ -60,7 +60,7 @@ void LabelBlock(const char* title, std::span<const TurnedLine> lines) {
     screen::Locate(line.prompt_row, kPromptColumn);
     answers.push_back(screen::TextAnswer(screen::LineInput(line.prompt)));
   }
-  platform::OpenFile(config::Entry(config::FontPath) + kSystemFont, platform::FileMode::Binary);
+  platform::OpenFile(screen::ConfigEntry(screen::kFontPath) + kSystemFont, platform::FileMode::Binary);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     DrawTurnedText(answers[i], lines[i].line_x, lines[i].start_y, lines[i].extra_step);
   }

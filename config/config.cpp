@@ -6,7 +6,7 @@
 #include "screen/line_input.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 
 namespace config {
 
@@ -23,10 +23,10 @@ struct PathLabel {
   const char* label;
 };
 constexpr std::array<PathLabel, 4> kPaths = {{
-    {PicturePath, "BILDER-DATEIEN"},
-    {FontPath, "SCHRIFT-DATEIEN"},
-    {FramePath, "RAND-DATEIEN"},
-    {CardPath, "FERTIGE KARTEN"},
+    {screen::kPicturePath, "BILDER-DATEIEN"},
+    {screen::kFontPath, "SCHRIFT-DATEIEN"},
+    {screen::kFramePath, "RAND-DATEIEN"},
+    {screen::kCardPath, "FERTIGE KARTEN"},
 }};
 
 // A long path continues on the next rows under its start, so that it never
@@ -39,7 +39,7 @@ void ShowPath(int row, int column, const std::string& path) {
 }
 
 void EditPath(const PathLabel& path) {
-  std::string& entry = Entry(path.entry);
+  std::string& entry = screen::ConfigEntry(path.entry);
   screen::ClearWorkArea();
   screen::PrintAt(13, 39, std::string("Alter Suchweg fuer ") + path.label);
   if (entry.empty()) entry = kDefaultPath;
@@ -54,7 +54,7 @@ void EditPath(const PathLabel& path) {
 }
 
 void AskPrinterType() {
-  std::string& type = Entry(PrinterType);
+  std::string& type = screen::ConfigEntry(screen::kPrinterType);
   for (;;) {
     screen::ClearWorkArea();
     screen::PrintAt(13, 39, "1 > FX Drucker ( 9-Nadeln)");
@@ -68,17 +68,16 @@ void AskPrinterType() {
 
 }  // namespace
 
-std::string& Entry(int index) { return screen::Shared().ConfigEntries[std::size_t(index)]; }
 
 void LoadConfig() {
-  shell::ErrorHint() = kConfigHint;
+  screen::ErrorHint() = kConfigHint;
   platform::OpenFile(kReadName, platform::FileMode::Input);
-  for (int i = 1; i <= kEntryCount; ++i) Entry(i) = platform::ReadItem();
+  for (int i = 1; i <= screen::kConfigEntryCount; ++i) screen::ConfigEntry(i) = platform::ReadItem();
   platform::CloseFile();
-  for (int i = PicturePath; i <= CardPath; i += 2) {
-    std::string& path = Entry(i);
+  for (int i = screen::kPicturePath; i <= screen::kCardPath; i += 2) {
+    std::string& path = screen::ConfigEntry(i);
     if (path.empty() || path.back() != '\\') path += '\\';
-    Entry(i - 1).clear();
+    screen::ConfigEntry(i - 1).clear();
   }
 }
 
@@ -87,7 +86,7 @@ void ConfigEditor() {
   AskPrinterType();
   platform::OpenFile(kWriteName, platform::FileMode::Output);
   // The free-text lines before each path are written empty.
-  for (int i = 1; i <= kEntryCount; ++i) platform::WriteLine(i < CardPath && i % 2 == 1 ? std::string() : Entry(i));
+  for (int i = 1; i <= screen::kConfigEntryCount; ++i) platform::WriteLine(i < screen::kCardPath && i % 2 == 1 ? std::string() : screen::ConfigEntry(i));
   platform::CloseFile();
 }
 

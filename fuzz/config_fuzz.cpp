@@ -5,15 +5,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace fuzzing;
   Workspace& ws = Fresh();
   Workspace::Write(ws.root / "config.zmb", {data, size});
-  for (int i = 1; i <= config::kEntryCount; ++i) config::Entry(i).clear();
+  for (int i = 1; i <= screen::kConfigEntryCount; ++i) screen::ConfigEntry(i).clear();
   if (Run([] { config::LoadConfig(); }) == End::Done) {
-    for (int i = config::PicturePath; i <= config::CardPath; i += 2) {
-      const std::string& path = config::Entry(i);
+    for (int i = screen::kPicturePath; i <= screen::kCardPath; i += 2) {
+      const std::string& path = screen::ConfigEntry(i);
       Check(!path.empty() && path.back() == '\\', "a search path without its final backslash");
       Check(path.size() <= 256, "a search path longer than an entry and its backslash");
-      Check(config::Entry(i - 1).empty(), "a free-text line kept after the start");
+      Check(screen::ConfigEntry(i - 1).empty(), "a free-text line kept after the start");
     }
-    Check(config::Entry(9).size() <= 255 && config::Entry(config::PrinterType).size() <= 255,
+    Check(screen::ConfigEntry(9).size() <= 255 && screen::ConfigEntry(screen::kPrinterType).size() <= 255,
           "an entry longer than 255 characters");
   }
   return 0;

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "printing/escp/model.hpp"
-#include "printing/escp/render.hpp"
+#include "escp/model.hpp"
+#include "escp/render.hpp"
 
 namespace {
 
@@ -19,7 +19,7 @@ namespace {
   std::abort();
 }
 
-bool SameDots(const printing::escp::Printout& a, const printing::escp::Printout& b) {
+bool SameDots(const escp::Printout& a, const escp::Printout& b) {
   if (a.pages.size() != b.pages.size()) return false;
   for (std::size_t i = 0; i < a.pages.size(); ++i) {
     const auto& da = a.pages[i].dots;
@@ -35,7 +35,6 @@ bool SameDots(const printing::escp::Printout& a, const printing::escp::Printout&
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  namespace escp = printing::escp;
   if (size < 2) return 0;
   const std::uint8_t choice = data[0];
   const std::size_t piece = 1 + data[1] % 97;

@@ -28,7 +28,7 @@
 #include "platform/platform.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 
 namespace fuzzing {
 
@@ -99,13 +99,13 @@ inline Workspace& Fresh() {
   screen::ClearPage();
   screen::Locate(1, 1);
   screen::CreateSharedArrays();
-  shell::ErrorHint().clear();
-  shell::KeyCode() = 0;
-  config::Entry(config::PicturePath) = "a:\\bilder\\";
-  config::Entry(config::FontPath) = "a:\\schrift\\";
-  config::Entry(config::FramePath) = "a:\\rand\\";
-  config::Entry(config::CardPath) = "a:\\karten\\";
-  config::Entry(config::PrinterType) = "FX";
+  screen::ErrorHint().clear();
+  screen::KeyCode() = 0;
+  screen::ConfigEntry(screen::kPicturePath) = "a:\\bilder\\";
+  screen::ConfigEntry(screen::kFontPath) = "a:\\schrift\\";
+  screen::ConfigEntry(screen::kFramePath) = "a:\\rand\\";
+  screen::ConfigEntry(screen::kCardPath) = "a:\\karten\\";
+  screen::ConfigEntry(screen::kPrinterType) = "FX";
   return *ws;
 }
 

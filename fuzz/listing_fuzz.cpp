@@ -6,7 +6,7 @@
 //     picture folder, listed by the platform and read back: every name
 //     offered must open.
 #include "fuzz_support.hpp"
-#include "pictures/file_picker.hpp"
+#include "screen/file_picker.hpp"
 
 namespace {
 
@@ -49,11 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     make();
-    if (Run([] { pictures::MakeListing(pictures::ListKind::Pictures); }) != End::Done) return 0;
-    const int count = pictures::NameCount(pictures::ListKind::Pictures);
+    if (Run([] { screen::MakeListing(screen::ListKind::Pictures); }) != End::Done) return 0;
+    const int count = screen::NameCount(screen::ListKind::Pictures);
     CheckNames(count);
     for (int i = 1; i <= count; ++i) {
-      Check(platform::FileExists(pictures::ChosenFile(pictures::ListKind::Pictures, i)),
+      Check(platform::FileExists(screen::ChosenFile(screen::ListKind::Pictures, i)),
             "the list offers a picture file that does not open");
     }
     return 0;
@@ -65,18 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   keys += "CR";
   Workspace::Write(ws.bilder / "bild.dir", in.bytes);
   platform::faults::SkipListingWrites(true);
-  const End listed = Run([] { pictures::MakeListing(pictures::ListKind::Pictures); });
+  const End listed = Run([] { screen::MakeListing(screen::ListKind::Pictures); });
   platform::faults::SkipListingWrites(false);
   if (listed != End::Done) return 0;
-  const int count = pictures::NameCount(pictures::ListKind::Pictures);
+  const int count = screen::NameCount(screen::ListKind::Pictures);
   CheckNames(count);
 
   UseKeys(keys);
   int chosen = 0;  // nothing chosen: ESC, or the keys ran out
-  Run([&] { chosen = pictures::Pick(pictures::ListKind::Pictures).value_or(0); });
+  Run([&] { chosen = screen::Pick(screen::ListKind::Pictures).value_or(0); });
   if (chosen != 0) {
     Check(chosen >= 1 && chosen <= count, "the picker chose an entry that holds no name");
-    const std::string file = pictures::ChosenFile(pictures::ListKind::Pictures, chosen);
+    const std::string file = screen::ChosenFile(screen::ListKind::Pictures, chosen);
     Check(file.starts_with("a:\\bilder\\") && file.ends_with(".shp"), "a chosen file off the picture path");
   }
   return 0;

@@ -15,10 +15,10 @@
 
 #include "cards/cards.hpp"
 #include "fuzz_support.hpp"
-#include "lettering/shape_file.hpp"
+#include "screen/shape_file.hpp"
 #include "platform/printer_channel.hpp"
 #include "printing/printing.hpp"
-#include "screen/text_font.hpp"
+#include "escp/text_font.hpp"
 
 namespace {
 
@@ -119,9 +119,9 @@ Bytes FontSeed(int height, int row_bytes, const std::string& typed, int moves, c
 void FontSeeds() {
   Bytes text_font, wide_font, widths(256, 9), wide_widths(256, 17);
   for (int c = 0; c < 256; ++c) {
-    for (int r = 0; r < 14; ++r) text_font.push_back(screen::kTextFont[std::size_t(c)][std::size_t(r)]);
+    for (int r = 0; r < 14; ++r) text_font.push_back(escp::kTextFont[std::size_t(c)][std::size_t(r)]);
     for (int r = 0; r < 16; ++r) {
-      wide_font.push_back(screen::kTextFont[std::size_t(c)][std::size_t(r * 14 / 16)]);
+      wide_font.push_back(escp::kTextFont[std::size_t(c)][std::size_t(r * 14 / 16)]);
       wide_font.push_back(std::uint8_t(r % 2 ? 0xF0 : 0x0F));
     }
   }
@@ -136,7 +136,7 @@ Bytes Shape(const fuzzing::Workspace& ws, int width, int height, std::size_t n) 
   Bytes data(n, 0x5A);
   data[0] = std::uint8_t(width & 0xFF), data[1] = std::uint8_t(width >> 8);
   data[2] = std::uint8_t(height & 0xFF), data[3] = std::uint8_t(height >> 8);
-  fuzzing::Run([&] { lettering::SaveShapeFile("a:\\schrift\\seed.hbs", data); });
+  fuzzing::Run([&] { screen::SaveShapeFile("a:\\schrift\\seed.hbs", data); });
   return ReadAll(ws.schrift / "seed.hbs");
 }
 

@@ -3,7 +3,7 @@
 #include "fuzz_support.hpp"
 #include "lettering/font_file.hpp"
 #include "lettering/lettering.hpp"
-#include "lettering/shape_file.hpp"
+#include "screen/shape_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace fuzzing;

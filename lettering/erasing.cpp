@@ -7,7 +7,7 @@
 #include "screen/moving.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 
 namespace lettering {
 
@@ -44,14 +44,14 @@ void EraseTool() {
   int x = kStartX, y = kStartY, s = 0;
   ShowFrame(x, y);
   for (;;) {
-    const int code = shell::PollLatestKey();
-    if (code == shell::key::None) {
+    const int code = screen::PollLatestKey();
+    if (code == screen::key::None) {
       s = 0;
       continue;
     }
     HideFrame(x, y);
-    if (code == shell::key::Esc) return;
-    if (code == shell::key::Enter) {
+    if (code == screen::key::Esc) return;
+    if (code == screen::key::Enter) {
       screen::FillRect(x + 1, y + 1, x + kFrameWidth - 2, y + kFrameHeight - 2);
       ShowFrame(x, y);
       continue;

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <span>
 
-#include "config/config.hpp"
 #include "lettering/lettering.hpp"
-#include "lettering/shape_file.hpp"
+#include "screen/shape_file.hpp"
 #include "platform/platform.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 
 namespace lettering {
 
@@ -36,7 +35,7 @@ std::optional<GlyphSize> GlyphSizeOf(std::string_view base_name) {
 }
 
 std::string FontFileName(const std::string& base_name, const char* extension) {
-  return config::Entry(config::FontPath) + base_name + extension;
+  return screen::ConfigEntry(screen::kFontPath) + base_name + extension;
 }
 
 void DrawGlyph(const FontFile& font, int code, int x, int y) {
@@ -47,7 +46,7 @@ void DrawGlyph(const FontFile& font, int code, int x, int y) {
                       y >= 0 && x + 8 * w <= screen::kPageWidth && y + h <= screen::kPageHeight;
     return fits ? platform::ErrorCode::None : platform::ErrorCode::InvalidArgument;
   });
-  shell::ErrorHint() = kGlyphHint;
+  screen::ErrorHint() = kGlyphHint;
   std::array<std::uint8_t, kMaxHeight * kMaxRowBytes> record{};
   const std::int64_t offset = RecordOffset(code, h, w);
   const int record_bytes = h * w;
@@ -88,7 +87,7 @@ int AdvanceWidth(const WidthTable& table, int code) {
 }
 
 void ShowFontSample(const std::string& base_name) {
-  LoadShapeFile(FontFileName(base_name, kSampleExtension));
+  screen::LoadShapeFile(FontFileName(base_name, kSampleExtension));
   screen::PutBlock(kSampleX, kSampleY, screen::Shared().BlockBuffer, screen::Action::Pset);
 }
 

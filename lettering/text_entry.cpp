@@ -7,12 +7,12 @@
 #include "lettering/font_file.hpp"
 #include "lettering/lettering.hpp"
 #include "lettering/text_line.hpp"
-#include "pictures/file_picker.hpp"
+#include "screen/file_picker.hpp"
 #include "platform/platform.hpp"
 #include "screen/moving.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 
 namespace lettering {
 
@@ -87,13 +87,13 @@ void PlaceLine(const Font& font) {
   };
   show();
   for (;;) {
-    const int code = shell::PollLatestKey();
-    if (code == shell::key::None) {
+    const int code = screen::PollLatestKey();
+    if (code == screen::key::None) {
       s = 0;
       continue;
     }
-    if (code == shell::key::Esc || code == shell::key::Enter) {
-      if (code == shell::key::Esc) screen::PutBlock(x, y, background, screen::Action::Pset);
+    if (code == screen::key::Esc || code == screen::key::Enter) {
+      if (code == screen::key::Esc) screen::PutBlock(x, y, background, screen::Action::Pset);
       screen::ClearWorkArea();
       screen::ShowStatus(screen::StatusTextEntry);
       ClearLine();
@@ -145,7 +145,7 @@ void TypeLines(const Font& font) {
 // of the font is read.
 Font ChooseFont(int n) {
   screen::ClearWorkArea();
-  const std::string base = pictures::ChosenName(pictures::ListKind::Fonts, n);
+  const std::string base = screen::ChosenName(screen::ListKind::Fonts, n);
   Font font;
   font.file.name = FontFileName(base, kFontExtension);
   std::optional<GlyphSize> size;
@@ -154,7 +154,7 @@ Font ChooseFont(int n) {
     return size ? platform::ErrorCode::None : platform::ErrorCode::BadFileName;
   });
   screen::ShowStatus(screen::StatusTextEntry);
-  shell::ErrorHint() = kWidthHint;
+  screen::ErrorHint() = kWidthHint;
   LoadWidths(FontFileName(base, kWidthExtension), font.widths);
   font.file.row_bytes = size->row_bytes;
   font.file.height = size->height;
@@ -190,11 +190,17 @@ void DeleteCharacter(const Font& font, int& p) {
   StageToPreview(w, font.file.height);
 }
 
+namespace {
+
+void PreviewFont(screen::ListKind kind, int selection) { ShowFontSample(screen::ChosenName(kind, selection)); }
+
+}  // namespace
+
 void Lettering() {
-  pictures::MakeListing(pictures::ListKind::Fonts);
+  screen::MakeListing(screen::ListKind::Fonts);
   for (;;) {
     screen::ShowStatus(screen::StatusChoose);
-    const std::optional<int> n = pictures::Pick(pictures::ListKind::Fonts);
+    const std::optional<int> n = screen::Pick(screen::ListKind::Fonts, PreviewFont);
     if (!n) return;
     const Font font = ChooseFont(*n);
     TypeLines(font);

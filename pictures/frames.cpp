@@ -7,13 +7,13 @@
 #include <array>
 #include <cstdint>
 
-#include "lettering/shape_file.hpp"
-#include "pictures/file_picker.hpp"
+#include "screen/shape_file.hpp"
+#include "screen/file_picker.hpp"
 #include "pictures/pictures.hpp"
 #include "platform/platform.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 
 namespace pictures {
 
@@ -24,7 +24,7 @@ using platform::ErrorCode;
 constexpr int kFrameRowBytes = screen::BlockRowBytes(kFrameWidth);                // 35
 constexpr int kPreviewRowBytes = screen::BlockRowBytes(kFramePreviewWidth);       // 18
 constexpr int kPreviewBytes = screen::BlockSize(kFramePreviewWidth, kFramePreviewHeight);
-constexpr int kHeadBytes = lettering::kShapeHeaderBytes + 4;                      // up to the block's height
+constexpr int kHeadBytes = screen::kShapeHeaderBytes + 4;                      // up to the block's height
 
 int Word(const std::uint8_t* bytes) { return bytes[0] | (bytes[1] << 8); }
 
@@ -38,8 +38,8 @@ ErrorCode CheckFrameFile(const std::string& dos_name) {
     std::array<std::uint8_t, 1> end{};
     platform::ReadBytesAt(0, head);
     platform::ReadBytesAt(kFrameFileBytes - 1, end);
-    frame = head[0] == lettering::kShapeMarker && Word(&head[5]) == kFrameDataBytes &&
-            Word(&head[7]) == kFrameWidth && Word(&head[9]) == kFrameHeight && end[0] == lettering::kShapeEnd;
+    frame = head[0] == screen::kShapeMarker && Word(&head[5]) == kFrameDataBytes &&
+            Word(&head[7]) == kFrameWidth && Word(&head[9]) == kFrameHeight && end[0] == screen::kShapeEnd;
   }
   platform::CloseFile();
   return frame ? ErrorCode::None : ErrorCode::BadFileMode;
@@ -82,10 +82,10 @@ void DrawPreviewCorners() {
 }  // namespace
 
 void LoadFrame(const std::string& dos_name) {
-  shell::ErrorHint() = kFrameDiskHint;
+  screen::ErrorHint() = kFrameDiskHint;
   platform::Attempt([&] { return CheckFrameFile(dos_name); });
-  shell::ErrorHint() = kFrameDiskHint;
-  lettering::LoadShapeFile(dos_name);
+  screen::ErrorHint() = kFrameDiskHint;
+  screen::LoadShapeFile(dos_name);
 }
 
 void ShowFramePreview(const std::string& dos_name) {
@@ -95,13 +95,25 @@ void ShowFramePreview(const std::string& dos_name) {
   screen::PutBlock(kFramePreviewX, kFramePreviewY, screen::Shared().BackgroundBuffer, screen::Action::Pset);
 }
 
+namespace {
+
+// The frame under the cursor at half size; the names stay readable where a
+// long list reaches it, and come back after a disk error has cleared the
+// work area.
+void PreviewFrame(screen::ListKind kind, int selection) {
+  ShowFramePreview(screen::ChosenFile(kind, selection));
+  screen::ShowList(kind, selection);
+}
+
+}  // namespace
+
 void PlaceFrame() {
   for (;;) {
     screen::ShowStatus(screen::StatusPick);
-    MakeListing(ListKind::Frames);
-    const auto entry = Pick(ListKind::Frames);
+    screen::MakeListing(screen::ListKind::Frames);
+    const auto entry = screen::Pick(screen::ListKind::Frames, PreviewFrame);
     if (!entry) return;
-    LoadFrame(ChosenFile(ListKind::Frames, *entry));
+    LoadFrame(screen::ChosenFile(screen::ListKind::Frames, *entry));
     screen::PutBlock(screen::kCardArea.x1, screen::kCardArea.y1, screen::Shared().BlockBuffer, screen::Action::Or);
   }
 }

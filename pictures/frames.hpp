@@ -7,12 +7,13 @@
 
 #include <string>
 
+#include "screen/file_picker.hpp"
 #include "screen/screen_page.hpp"
 
 namespace pictures {
 
-constexpr char kFrameDiskHint[] = "Rand Disc einlegen !";
-constexpr char kFrameExtension[] = ".rnd";
+using screen::kFrameDiskHint;
+using screen::kFrameExtension;
 
 constexpr int kFrameWidth = screen::kCardArea.x2 - screen::kCardArea.x1 + 1;   // 280
 constexpr int kFrameHeight = screen::kCardArea.y2 - screen::kCardArea.y1 + 1;  // 344

@@ -8,7 +8,7 @@
 #include "platform/platform.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 
 namespace pictures {
 
@@ -75,7 +75,7 @@ void WriteSlotTable() {
 }
 
 std::int32_t CountPictures(const std::string& file_name) {
-  shell::ErrorHint() = kPictureDiskHint;
+  screen::ErrorHint() = kPictureDiskHint;
   platform::OpenFile(file_name, platform::FileMode::Binary);
   const std::int64_t size = platform::FileSize();
   platform::CloseFile();
@@ -84,7 +84,7 @@ std::int32_t CountPictures(const std::string& file_name) {
 
 std::int32_t LoadPage(const std::string& file_name, std::int32_t first, std::int32_t last) {
   screen::PrintAt(kNoteRow, kNoteColumn, kLoadingNote);
-  shell::ErrorHint() = kPictureDiskHint;
+  screen::ErrorHint() = kPictureDiskHint;
   platform::OpenFile(file_name, platform::FileMode::Binary);
   for (int s = 1; s <= kSlotCount; ++s) {
     const std::int64_t index = std::int64_t(first) + s - 1;

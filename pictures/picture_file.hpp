@@ -6,16 +6,18 @@
 #include <cstdint>
 #include <string>
 
+#include "screen/formats.hpp"
+
 namespace pictures {
 
 constexpr char kPictureDiskHint[] = "Bilder Disc einlegen !";
 
-constexpr int kPictureWidth = 88;
-constexpr int kPictureHeight = 52;
-constexpr int kPictureRowBytes = kPictureWidth / 8;                  // 11
-constexpr int kPictureBytes = kPictureRowBytes * kPictureHeight;     // 572
-constexpr std::int64_t kFirstPictureOffset = 4;
-constexpr std::int64_t kPictureStride = 577;
+using screen::kFirstPictureOffset;
+using screen::kPictureBytes;
+using screen::kPictureHeight;
+using screen::kPictureRowBytes;
+using screen::kPictureStride;
+using screen::kPictureWidth;
 
 // The picture page: fifteen slots in 3 columns and 5 rows.
 constexpr int kSlotCount = 15;

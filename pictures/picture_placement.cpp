@@ -9,20 +9,20 @@
 #include <cstdint>
 #include <string>
 
-#include "pictures/file_picker.hpp"
+#include "screen/file_picker.hpp"
 #include "pictures/picture_file.hpp"
 #include "pictures/pictures.hpp"
 #include "platform/platform.hpp"
 #include "screen/moving.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 
 namespace pictures {
 
 namespace {
 
-namespace key = shell::key;
+namespace key = screen::key;
 
 constexpr int kNoteRow = 23;
 constexpr int kNoteColumn = 52;
@@ -105,7 +105,7 @@ void MovePicture(int slot) {
   TakeBackground(at);
   screen::PutBlock(at.x, at.y, picture, screen::Action::Or);
   for (;;) {
-    const int code = shell::PollLatestKey();
+    const int code = screen::PollLatestKey();
     if (code == key::None) {
       at.step = 0;
       continue;
@@ -124,7 +124,7 @@ void MovePicture(int slot) {
 void ChooseSlots(PictureRun& run) {
   ShowPage(run);
   for (;;) {
-    const int code = shell::PollKey();
+    const int code = screen::PollKey();
     DrawSlotCursor(run.slot, 1);
     if (code == key::None) continue;
     if (code == key::Esc) {
@@ -221,13 +221,13 @@ void MovePlacement(Placement& at, int code) {
 void PlacePictures() {
   for (;;) {
     screen::ShowStatus(screen::StatusPick);
-    MakeListing(ListKind::Pictures);
-    const auto entry = Pick(ListKind::Pictures);
+    screen::MakeListing(screen::ListKind::Pictures);
+    const auto entry = screen::Pick(screen::ListKind::Pictures);
     if (!entry) return;
     WriteSlotTable();
     screen::ClearWorkArea();
     PictureRun run;
-    run.file = ChosenFile(ListKind::Pictures, *entry);
+    run.file = screen::ChosenFile(screen::ListKind::Pictures, *entry);
     run.last = CountPictures(run.file);
     run.position = 0;
     ChooseSlots(run);

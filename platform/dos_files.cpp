@@ -193,9 +193,9 @@ ErrorCode WriteOnce(OpenEntry& e, std::span<const std::uint8_t> bytes) {
 void UseHostSetup(const HostSetup& setup) { g_setup = setup; }
 const HostSetup& CurrentHostSetup() { return g_setup; }
 
-int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes) {
-  std::string temp = (file.parent_path() / ".zimbelo-XXXXXX").string();
-  const int fd = ::mkstemp(temp.data());
+int WriteHostTemporary(const std::filesystem::path& dir, std::string_view bytes, std::filesystem::path& temp) {
+  std::string name = (dir / ".zimbelo-XXXXXX").string();
+  const int fd = ::mkstemp(name.data());
   if (fd < 0) return errno;
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -213,8 +213,18 @@ int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes) {
   }
   if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), file.c_str()) != 0) err = errno;
-  if (err != 0) ::unlink(temp.c_str());
+  if (err != 0) ::unlink(name.c_str());
+  temp = err == 0 ? std::filesystem::path(name) : std::filesystem::path();
+  return err;
+}
+
+int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes) {
+  std::filesystem::path temp;
+  int err = WriteHostTemporary(file.parent_path(), bytes, temp);
+  if (err == 0 && ::rename(temp.c_str(), file.c_str()) != 0) {
+    err = errno;
+    ::unlink(temp.c_str());
+  }
   return err;
 }
 

@@ -25,9 +25,14 @@ ResolvedPath ResolveDosPath(const std::string& dos_name);
 // The error code of a host errno value.
 ErrorCode ErrorFromErrno(int err);
 
-// Writes bytes to a new file beside file (".zimbelo-XXXXXX", the usual
-// permissions of a new file) and renames it over file, so that file is
-// either the old one or the whole new one. Returns 0 or the errno value.
+// Writes bytes to a new file in dir (".zimbelo-XXXXXX", the usual
+// permissions of a new file) and puts it on the disk; temp is its path.
+// Returns 0 or the errno value; a failure leaves no file.
+int WriteHostTemporary(const std::filesystem::path& dir, std::string_view bytes, std::filesystem::path& temp);
+
+// Writes bytes to a new file beside file (as WriteHostTemporary) and
+// renames it over file, so that file is either the old one or the whole
+// new one. Returns 0 or the errno value.
 int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace platform

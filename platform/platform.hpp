@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-namespace printing::escp {
+namespace escp {
 struct Raster;
 }
 
@@ -147,6 +147,6 @@ void AbandonPrintRun();
 // Page 1 of the last run that went to a preview: target, reduced for the
 // work area, when the front end shows previews (a headless one never
 // does); false when there is nothing to show.
-bool PrintPreviewToShow(printing::escp::Raster& reduced);
+bool PrintPreviewToShow(escp::Raster& reduced);
 
 }  // namespace platform

@@ -28,7 +28,7 @@
 #include "platform/fault_injection.hpp"
 #include "platform/frontend.hpp"
 #include "platform/printer_channel.hpp"
-#include "printing/escp/output.hpp"
+#include "platform/preview_files.hpp"
 
 namespace platform {
 
@@ -48,7 +48,7 @@ struct Channel {
 
 Channel g_channel;
 // Page 1 of the last preview written, reduced for the screen.
-printing::escp::Raster g_last_preview;
+escp::Raster g_last_preview;
 PrinterDouble g_double;
 double g_device_timeout = kDeviceTimeoutSeconds;
 
@@ -107,11 +107,10 @@ ErrorCode KeepForPreview(std::span<const std::uint8_t> piece) {
 // Writes the run's preview under the next free number; a preview that
 // cannot be written leaves nothing, so a repeat takes the same number.
 ErrorCode WriteRunPreview() {
-  using namespace printing::escp;
-  const Model model = g_channel.pins == PrinterPins::TwentyFour ? Model::Pins24 : Model::Pins9;
+    const escp::Model model = g_channel.pins == PrinterPins::TwentyFour ? escp::Model::Pins24 : escp::Model::Pins9;
   PreviewFiles files;
   std::string error;
-  if (!printing::escp::WritePreview(g_channel.run_bytes, DefaultSetup(model), g_channel.target.name, error, files)) {
+  if (!WritePreview(g_channel.run_bytes, escp::DefaultSetup(model), g_channel.target.name, error, files)) {
     return ErrorCode::DeviceIo;
   }
   g_last_preview = std::move(files.first_page_reduced);
@@ -311,7 +310,7 @@ void AbandonPrintRun() {
   g_channel.run_bytes = {};
 }
 
-bool PrintPreviewToShow(printing::escp::Raster& reduced) {
+bool PrintPreviewToShow(escp::Raster& reduced) {
   if (!CurrentFrontend().shows_previews || g_last_preview.width == 0) return false;
   reduced = g_last_preview;
   return true;

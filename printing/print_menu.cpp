@@ -4,13 +4,13 @@
 #include <array>
 #include <span>
 
-#include "config/config.hpp"
 #include "platform/platform.hpp"
-#include "printing/escp/render.hpp"
+#include "escp/render.hpp"
 #include "printing/printing.hpp"
 #include "screen/line_input.hpp"
 #include "screen/screen_page.hpp"
-#include "shell/shell.hpp"
+#include "screen/shared.hpp"
+#include "screen/ui.hpp"
 
 namespace printing {
 
@@ -27,6 +27,7 @@ constexpr MenuLine kMenuPins9[] = {
     {11, 47, "F2 >>> Karte hoch"},    {12, 54, "2-fach Druck"},
     {15, 47, "F3 >>> Postkarte"},     {16, 54, "4-fach interpoliert"},
 };
+constexpr MenuLine kFoldedCardPins9[] = {{19, 47, "F11 >>> Klappkarte"}, {20, 54, "A5 oder A6"}};
 
 constexpr MenuLine kMenuPins24[] = {
     {4, 47, "24-Nadel-Drucker-Menue"}, {5, 47, "----------------------"},
@@ -34,6 +35,7 @@ constexpr MenuLine kMenuPins24[] = {
     {12, 48, "F3 >>> Karte hoch"},     {14, 48, "F4 >>> Midi Karte"},
     {16, 48, "F5 >>> Mini Karte"},
 };
+constexpr MenuLine kFoldedCardPins24[] = {{18, 48, "F11 >>> Klappkarte A5 oder A6"}};
 
 // The printer type that selects the 24-pin menu; every other one is 9-pin.
 constexpr char kPins24Type[] = "LQ";
@@ -44,22 +46,43 @@ void ShowMenu(std::span<const MenuLine> lines) {
   for (const MenuLine& line : lines) screen::PrintAt(line.row, line.column, line.text, true);
 }
 
-// Polls until ESC or one of the function keys F1 to F<count> comes.
+// Polls until ESC, F11 or one of the function keys F1 to F<count> comes.
 int MenuKey(int count) {
   for (;;) {
-    const int code = shell::PollKey();
-    if (code == shell::key::Esc || (code >= shell::key::F1 && code < shell::key::F1 + count)) return code;
+    const int code = screen::PollKey();
+    if (code == screen::key::Esc || code == screen::key::F11 ||
+        (code >= screen::key::F1 && code < screen::key::F1 + count)) {
+      return code;
+    }
   }
 }
 
-constexpr int FunctionKey(int n) { return shell::key::F1 + n - 1; }
+constexpr int FunctionKey(int n) { return screen::key::F1 + n - 1; }
+
+}  // namespace
+
+void ShowReducedPage(const escp::Raster& reduced) {
+  screen::ClearWorkArea();
+  const screen::Rect& area = screen::kWorkArea;
+  const int box_w = reduced.width + 2, box_h = reduced.height + 2;
+  const int x0 = area.x1 + std::max(0, (area.x2 - area.x1 + 1 - box_w) / 2);
+  const int y0 = area.y1 + std::max(0, (area.y2 - area.y1 + 1 - box_h) / 2);
+  screen::DrawBox(x0, y0, x0 + box_w - 1, y0 + box_h - 1, 1);
+  for (int v = 0; v < reduced.height; ++v) {
+    for (int u = 0; u < reduced.width; ++u) {
+      if (reduced.Ink(u, v)) screen::SetPixel(x0 + 1 + u, y0 + 1 + v, 1);
+    }
+  }
+}
+
+namespace {
 
 // After a run to a preview: target, a window shows the run's first page in
 // the work area until a key is pressed; the main loop then redraws.
 void ShowRunPreview() {
   escp::Raster page;
   if (!platform::PrintPreviewToShow(page)) return;
-  escp::ShowReducedPage(page);
+  ShowReducedPage(page);
   platform::WaitKey();
 }
 
@@ -71,24 +94,35 @@ void RunLayout(void (*layout)(const std::string& margin)) {
   ShowRunPreview();
 }
 
+// F11, the folded card: the fold, the inside card, the margin, the run.
+void RunFoldedCard(platform::PrinterPins pins) {
+  if (!PrintFoldedCardFromMenu(pins)) return;
+  platform::Beep();
+  ShowRunPreview();
+}
+
 void MenuPins9() {
   ShowMenu(kMenuPins9);
+  ShowMenu(kFoldedCardPins9);
   switch (MenuKey(3)) {
     case FunctionKey(1): RunLayout(PrintPosterA4); break;
     case FunctionKey(2): RunLayout(PrintTallCardPins9); break;
     case FunctionKey(3): RunLayout(PrintPostcardPins9); break;
+    case screen::key::F11: RunFoldedCard(platform::PrinterPins::Nine); break;
     default: break;  // ESC
   }
 }
 
 void MenuPins24() {
   ShowMenu(kMenuPins24);
+  ShowMenu(kFoldedCardPins24);
   switch (MenuKey(5)) {
     case FunctionKey(1): RunLayout(PrintPosterA4Pins24); break;
     case FunctionKey(2): RunLayout(PrintPostcardAcrossPins24); break;
     case FunctionKey(3): RunLayout(PrintTallCardPins24); break;
     case FunctionKey(4): RunLayout(PrintMidiCard); break;
     case FunctionKey(5): RunLayout(PrintMiniCardPins24); break;
+    case screen::key::F11: RunFoldedCard(platform::PrinterPins::TwentyFour); break;
     default: break;  // ESC
   }
 }
@@ -99,7 +133,7 @@ void PrintMenu() {
   // The card alone, without its frame: the 24-pin layout reads the frame's
   // bottom rows as blank paper.
   screen::DrawCardFrame(0);
-  if (config::Entry(config::PrinterType) == kPins24Type) {
+  if (screen::ConfigEntry(screen::kPrinterType) == kPins24Type) {
     MenuPins24();
   } else {
     MenuPins9();
@@ -119,7 +153,7 @@ std::string MarginText(const std::string& answer) {
 }
 
 void StartPrintRun(platform::PrinterPins pins) {
-  shell::ErrorHint().clear();  // a printer error shows its message alone
+  screen::ErrorHint().clear();  // a printer error shows its message alone
   platform::BeginPrintRun(pins);
   SendPiece(kSkipOverPerforationOff);
 }

@@ -7,11 +7,17 @@
 #include <span>
 #include <string>
 
+#include "escp/render.hpp"
 #include "platform/platform.hpp"
 
 namespace printing {
 
 void PrintMenu();  // F7
+
+// Shows a reduced sheet centred in the work area of the screen page, on a
+// cleared work area with a box around the sheet. Draws only; the caller
+// waits for the key.
+void ShowReducedPage(const escp::Raster& reduced);
 
 // ---------------------------------------------------------------- left margin
 
@@ -57,5 +63,11 @@ void PrintPostcardAcrossPins24(const std::string& margin);
 void PrintTallCardPins24(const std::string& margin);
 // 24 pins, "Mini Karte": upright, half the size of the "Midi Karte".
 void PrintMiniCardPins24(const std::string& margin);
+
+// F11 in either menu, the folded card (printing/folded_card_menu.cpp): the
+// card on the page as the front, the fold asked, the inside card picked
+// from the stored cards, the margin asked. False when given up before the
+// run began.
+bool PrintFoldedCardFromMenu(platform::PrinterPins pins);
 
 }  // namespace printing

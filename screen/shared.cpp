@@ -8,6 +8,8 @@ SharedArrays g_shared;
 
 SharedArrays& Shared() { return g_shared; }
 
+std::string& ConfigEntry(int index) { return g_shared.ConfigEntries[std::size_t(index)]; }
+
 void CreateSharedArrays() { g_shared = SharedArrays{}; }
 
 }  // namespace screen

@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "screen/formats.hpp"
+
 namespace screen {
 
-constexpr int kBlockBufferBytes = 24002;
 constexpr int kBackgroundBufferBytes = 16002;
 constexpr int kNameListSize = 37;  // entries 0..36
 constexpr int kSlotRows = 36;      // SlotTable 0..35 by 0..2
@@ -30,6 +31,18 @@ struct SharedArrays {
 };
 
 SharedArrays& Shared();
+
+// The entries of ConfigEntries by their line numbers: four search paths
+// and the printer type of "config.zmb".
+constexpr int kPicturePath = 2;
+constexpr int kFontPath = 4;
+constexpr int kFramePath = 6;
+constexpr int kCardPath = 8;
+constexpr int kPrinterType = 10;
+constexpr int kConfigEntryCount = 10;
+
+// The entry's text; paths end in a backslash once the configuration is read.
+std::string& ConfigEntry(int index);
 // Start-up: all integers 0 and all strings empty.
 void CreateSharedArrays();
 

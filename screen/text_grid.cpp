@@ -1,6 +1,6 @@
 // The text grid: 80 x 25 cells of 9 x 14 pixels over the page.
 #include "screen/screen_page.hpp"
-#include "screen/text_font.hpp"
+#include "escp/text_font.hpp"
 
 namespace screen {
 
@@ -26,7 +26,7 @@ int CursorColumn() { return g_column; }
 void DrawCell(int row, int column, unsigned char code) {
   const int x0 = (column - 1) * kCellWidth;
   const int y0 = (row - 1) * kCellHeight;
-  const auto& glyph = kTextFont[code];
+  const auto& glyph = escp::kTextFont[code];
   for (int r = 0; r < kCellHeight; ++r) {
     const int y = y0 + r;
     if (y < 0 || y >= kPageHeight) continue;

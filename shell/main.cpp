@@ -29,6 +29,18 @@ bool ReadKeyFile(const std::string& name, std::string& text) {
   return true;
 }
 
+// The window front end's own opener; the one main() installs says at once,
+// on standard error, why no window could be opened, before the start-up
+// check's message and pause.
+bool (*g_open_window)() = nullptr;
+
+bool OpenWindowOrSay() {
+  if (g_open_window()) return true;
+  std::cerr << "zimbelo: no window could be opened (" << platform::WindowFailure()
+            << "); use --headless with --keys to run without a display" << std::endl;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,7 +120,10 @@ int main(int argc, char** argv) {
     window.scale_y = scale_y;
     window.tint = options.tint;
     window.fullscreen = options.fullscreen;
-    platform::UseFrontend(platform::WindowFrontend(window));
+    platform::Frontend frontend = platform::WindowFrontend(window);
+    g_open_window = frontend.open_display;
+    frontend.open_display = OpenWindowOrSay;
+    platform::UseFrontend(frontend);
     platform::SetCloseHook(shell::CloseQuestion);
   }
 
@@ -123,10 +138,6 @@ int main(int argc, char** argv) {
     if (status == 0) status = 1;
   }
   platform::RestoreVideoMode();
-  if (status == 1 && !options.headless && !platform::WindowFailure().empty()) {
-    std::cerr << "zimbelo: no window could be opened (" << platform::WindowFailure()
-              << "); use --headless with --keys to run without a display\n";
-  }
   platform::CloseAllFiles();
   return status;
 }

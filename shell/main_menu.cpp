@@ -1,15 +1,14 @@
-// The keyboard codes, the main menu and the exit question.
+// The main menu and the exit question.
 #include <array>
 
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
+#include "screen/ui.hpp"
 #include "shell/shell.hpp"
 
 namespace shell {
 
 namespace {
-
-int g_key_code = 0;
 
 constexpr std::array<const char*, 10> kMenuEntries = {
     "F1   >   Rand",     "F2   >   Bilder", "F3   >   Schrift",  "F4   >   Laden",   "F5   >   Speichern",
@@ -32,37 +31,15 @@ void DrawExitQuestion() {
 
 }  // namespace
 
-int& KeyCode() { return g_key_code; }
-
-int PollKey() {
-  g_key_code = key::None;
-  const platform::KeyPress k = platform::ReadKeyNow();
-  if (k.empty()) return g_key_code;
-  if (k.size() == 2) {
-    g_key_code = static_cast<unsigned char>(k[1]);
-  } else if (k[0] == 27) {
-    g_key_code = key::Esc;
-  } else if (k[0] == 13) {
-    g_key_code = key::Enter;
-  }
-  return g_key_code;
-}
-
-int PollLatestKey() {
-  PollKey();
-  while (platform::KeyWaiting()) PollKey();
-  return g_key_code;
-}
-
 void MainMenu() {
   screen::ClearWorkArea();
   for (int k = 1; k <= 10; ++k) screen::PrintAt(2 * k + 1, 50, kMenuEntries[std::size_t(k - 1)], true);
   for (;;) {
-    PollKey();
-    if (g_key_code == key::Esc) ExitConfirm();
-    if (g_key_code >= key::F1 && g_key_code <= key::F10) break;
+    const int code = screen::PollKey();
+    if (code == screen::key::Esc) ExitConfirm();
+    if (code >= screen::key::F1 && code <= screen::key::F10) break;
   }
-  g_key_code -= key::F1 - 1;
+  screen::KeyCode() -= screen::key::F1 - 1;
   screen::ClearWorkArea();
 }
 

@@ -6,6 +6,7 @@
 #include "printing/printing.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
+#include "screen/ui.hpp"
 #include "shell/shell.hpp"
 
 namespace shell {
@@ -44,18 +45,18 @@ void MainLoopPass() {
   screen::ShowStatus(screen::StatusMenu);
   screen::Shared().SlotTable.fill(0);
   MainMenu();
-  Dispatch(KeyCode());
+  Dispatch(screen::KeyCode());
 }
 
 }  // namespace
 
 void Run() {
   // The text screen of the host needs no clearing.
-  platform::InstallErrorHandler(StartupCheck);
+  platform::InstallErrorHandler(screen::StartupCheck);
   platform::SelectGraphicsPage();
   screen::CreateSharedArrays();
-  ErrorHint().clear();
-  platform::InstallErrorHandler(ErrorHandler);
+  screen::ErrorHint().clear();
+  platform::InstallErrorHandler(screen::ErrorHandler);
   screen::DrawScreenFrame();
   try {
     config::LoadConfig();

@@ -2,7 +2,7 @@
 // shape file on drive A:, the way font samples are made.
 #include <span>
 
-#include "lettering/shape_file.hpp"
+#include "screen/shape_file.hpp"
 #include "platform/platform.hpp"
 #include "screen/line_input.hpp"
 #include "screen/screen_page.hpp"
@@ -31,7 +31,7 @@ void VersionScreen() {
   screen::GetBlock(kCaptureStrip.x1, kCaptureStrip.y1, kCaptureStrip.x2, kCaptureStrip.y2, buffer);
   screen::Locate(5, 38);
   const std::string name = screen::TextAnswer(screen::LineInput("name"));
-  lettering::SaveShapeFile("a:" + name + ".hbs", std::span<const std::uint8_t>(buffer.data(), kCaptureBytes));
+  screen::SaveShapeFile("a:" + name + ".hbs", std::span<const std::uint8_t>(buffer.data(), kCaptureBytes));
 }
 
 }  // namespace shell

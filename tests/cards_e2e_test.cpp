@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "screen/text_font.hpp"
+#include "escp/text_font.hpp"
 #include "support/card_fixtures.hpp"
 #include "support/run_zimbelo.hpp"
 
@@ -106,7 +106,7 @@ TEST(CardsEndToEnd, APostcardIsLabelledWithBothAddresses) {
       if (r < 0 || r >= 14) continue;
       for (std::size_t i = 0; i < l.text.size(); ++i) {
         const int c = l.start_y - int(i) * l.step - y;
-        const auto& glyph = screen::kTextFont[static_cast<unsigned char>(l.text[i])];
+        const auto& glyph = escp::kTextFont[static_cast<unsigned char>(l.text[i])];
         if (c >= 0 && c < 8) ink |= (glyph[std::size_t(r)] >> (7 - c)) & 1;
       }
     }

@@ -15,7 +15,8 @@
 #include "platform/frontend.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "screen/text_font.hpp"
+#include "escp/text_font.hpp"
+#include "screen/ui.hpp"
 #include "shell/shell.hpp"
 #include "support/card_fixtures.hpp"
 #include "support/in_process.hpp"
@@ -80,7 +81,7 @@ int TurnedMismatches(const std::vector<Turned>& drawn) {
   return CardAreaMismatches([&](int x, int y) {
     for (const Turned& t : drawn) {
       const int r = x - t.line_x, c = t.start_y - y;
-      if (r >= 0 && r < 14 && c >= 0 && c < 8) return (screen::kTextFont[t.code][std::size_t(r)] >> (7 - c)) & 1;
+      if (r >= 0 && r < 14 && c >= 0 && c < 8) return (escp::kTextFont[t.code][std::size_t(r)] >> (7 - c)) & 1;
     }
     return 0;
   });
@@ -114,8 +115,8 @@ class CardsTest : public ::testing::Test {
     saved_setup_ = platform::CurrentHostSetup();
     disk_ = testing_support::MakeCardWorkspace(dir_.path);
     platform::UseHostSetup({.workdir = dir_.path});
-    config::Entry(config::FontPath) = "a:\\schrift\\";
-    config::Entry(config::CardPath) = "a:\\karten\\";
+    screen::ConfigEntry(screen::kFontPath) = "a:\\schrift\\";
+    screen::ConfigEntry(screen::kCardPath) = "a:\\karten\\";
   }
   void TearDown() override {
     platform::CloseAllFiles();
@@ -244,7 +245,7 @@ TEST_F(CardsTest, DamagedCardFiles) {
     const auto buffer_before = buffer;
     const ErrorCode code = Run(cards::LoadCard, "CR");
     if (c.refused) {
-      EXPECT_EQ(shell::ErrorMessage(code), kGeneral);
+      EXPECT_EQ(screen::ErrorMessage(code), kGeneral);
       EXPECT_EQ(CardAreaMismatches([&](int x, int y) { return PixelOf(page_before, x, y); }), 0);
       EXPECT_TRUE(buffer == buffer_before) << "the buffer was read into";
       EXPECT_EQ(platform::OpenFileCount(), 0);
@@ -268,7 +269,7 @@ TEST_F(CardsTest, PostcardsAskForLabellingOtherCardsDoNot) {
   ASSERT_EQ(Run(cards::LoadCard, "RIGHT CR n"), ErrorCode::None);  // GEBURT is listed first
   EXPECT_EQ(PageText(22, 38, 40), kLabelQuestion);
   EXPECT_EQ(Px(100, 100), 1);
-  EXPECT_EQ(shell::ErrorHint(), cards::kCardHint);
+  EXPECT_EQ(screen::ErrorHint(), cards::kCardHint);
   for (std::size_t i = 1; i < 37; ++i) EXPECT_EQ(screen::Shared().CardNames[i], "") << i;
 
   screen::ClearPage();
@@ -338,7 +339,7 @@ TEST_F(CardsTest, AnExistingCardIsReplacedOnlyAfterYes) {
 TEST_F(CardsTest, SavingNeedsTheCardDisk) {
   fs::remove(disk_.cards / "eps");
   EXPECT_EQ(Run(cards::SaveCard, "\"gut\" CR"), ErrorCode::FileNotFound);
-  EXPECT_EQ(shell::ErrorHint(), "Ablage Disk einlegen !");
+  EXPECT_EQ(screen::ErrorHint(), "Ablage Disk einlegen !");
   EXPECT_TRUE(FileNames(disk_.cards).empty());
 }
 
@@ -552,7 +553,7 @@ TEST_F(CardsTest, AFontRecordCutShortEndsTheLabellingWithTheGeneralMessage) {
   font += std::string(5, '\x0F');
   PutFont(font);
   const ErrorCode code = Run(cards::LabelCard, LabelKeys({"", "", "AB", "", "", "", ""}, kNoAnswers5));
-  EXPECT_EQ(shell::ErrorMessage(code), kGeneral);
+  EXPECT_EQ(screen::ErrorMessage(code), kGeneral);
   // "A" stands on the card: its columns 0 to 3 on rows 340 to 337.
   EXPECT_EQ(CardAreaMismatches([](int x, int y) { return x >= 46 && x <= 59 && y >= 337 && y <= 340; }), 0);
   // The scratch cell holds the rows of "B" that were read, then those of "A".

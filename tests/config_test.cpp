@@ -107,8 +107,8 @@ TEST_F(ConfigReadTest, LoadConfigNormalisesThePaths) {
   ASSERT_EQ(CodeRaisedBy([] { config::LoadConfig(); }), ErrorCode::None);
   const std::vector<std::string> want = {"", "c:\\bilder\\", "", "a:\\", "", "\\", "", "d:\\karten\\",
                                          "carried along", "LQ"};
-  for (int i = 1; i <= 10; ++i) EXPECT_EQ(config::Entry(i), want[std::size_t(i - 1)]) << "entry " << i;
-  EXPECT_EQ(shell::ErrorHint(), "CONFIG.ZMB fehlt !");
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(screen::ConfigEntry(i), want[std::size_t(i - 1)]) << "entry " << i;
+  EXPECT_EQ(screen::ErrorHint(), "CONFIG.ZMB fehlt !");
   EXPECT_EQ(platform::OpenFileCount(), 0);
 }
 
@@ -116,30 +116,30 @@ TEST_F(ConfigReadTest, ACommaInAPathMovesEveryLaterEntryDown) {
   WriteFile(tmp.path / "CONFIG.ZMB",
             ConfigText({"1", "c:\\a,b\\", "3", "f:\\", "5", "r:\\", "7", "k:\\", "9", "FX"}));
   config::LoadConfig();
-  EXPECT_EQ(config::Entry(config::PicturePath), "c:\\a\\");
-  EXPECT_EQ(config::Entry(config::FontPath), "3\\");
-  EXPECT_EQ(config::Entry(config::FramePath), "5\\");
-  EXPECT_EQ(config::Entry(config::CardPath), "7\\");
-  EXPECT_EQ(config::Entry(9), "k:\\");
-  EXPECT_EQ(config::Entry(config::PrinterType), "9");
+  EXPECT_EQ(screen::ConfigEntry(screen::kPicturePath), "c:\\a\\");
+  EXPECT_EQ(screen::ConfigEntry(screen::kFontPath), "3\\");
+  EXPECT_EQ(screen::ConfigEntry(screen::kFramePath), "5\\");
+  EXPECT_EQ(screen::ConfigEntry(screen::kCardPath), "7\\");
+  EXPECT_EQ(screen::ConfigEntry(9), "k:\\");
+  EXPECT_EQ(screen::ConfigEntry(screen::kPrinterType), "9");
 }
 
 TEST_F(ConfigReadTest, QuotedPathsKeepCommasAndBlanks) {
   WriteFile(tmp.path / "config.zmb",
             ConfigText({"", "  \"c:\\mein ordner, neu\"", "", "\"a:\\\"  ", "", "", "", "", "", "FX"}));
   config::LoadConfig();
-  EXPECT_EQ(config::Entry(config::PicturePath), "c:\\mein ordner, neu\\");
-  EXPECT_EQ(config::Entry(config::FontPath), "a:\\");
-  EXPECT_EQ(config::Entry(config::PrinterType), "FX");
+  EXPECT_EQ(screen::ConfigEntry(screen::kPicturePath), "c:\\mein ordner, neu\\");
+  EXPECT_EQ(screen::ConfigEntry(screen::kFontPath), "a:\\");
+  EXPECT_EQ(screen::ConfigEntry(screen::kPrinterType), "FX");
 }
 
 TEST_F(ConfigReadTest, AShortFileRaisesPastEndAndKeepsTheEntriesReadSoFar) {
   WriteFile(tmp.path / "config.zmb", ConfigText({"Bilder", "c:\\bilder", "Schriften", "a:\\schrift\\", "Raender"}));
   EXPECT_EQ(CodeRaisedBy([] { config::LoadConfig(); }), ErrorCode::PastEnd);
-  EXPECT_EQ(config::Entry(config::PicturePath), "c:\\bilder");  // not yet normalised
-  EXPECT_EQ(config::Entry(5), "Raender");
-  EXPECT_EQ(config::Entry(config::FramePath), "");
-  EXPECT_FALSE(shell::AsksToRepeat(ErrorCode::PastEnd));
+  EXPECT_EQ(screen::ConfigEntry(screen::kPicturePath), "c:\\bilder");  // not yet normalised
+  EXPECT_EQ(screen::ConfigEntry(5), "Raender");
+  EXPECT_EQ(screen::ConfigEntry(screen::kFramePath), "");
+  EXPECT_FALSE(screen::AsksToRepeat(ErrorCode::PastEnd));
 }
 
 TEST_F(ConfigReadTest, BinaryBytesAndEndlessLinesReadWithoutHarm) {
@@ -148,17 +148,17 @@ TEST_F(ConfigReadTest, BinaryBytesAndEndlessLinesReadWithoutHarm) {
   WriteFile(tmp.path / "config.zmb", binary);
   const ErrorCode code = CodeRaisedBy([] { config::LoadConfig(); });
   EXPECT_TRUE(code == ErrorCode::None || code == ErrorCode::PastEnd);
-  for (int i = 1; i <= 10; ++i) EXPECT_LE(config::Entry(i).size(), 256u);
+  for (int i = 1; i <= 10; ++i) EXPECT_LE(screen::ConfigEntry(i).size(), 256u);
 
   WriteFile(tmp.path / "config.zmb", std::string(1 << 20, 'y'));
   ASSERT_EQ(CodeRaisedBy([] { config::LoadConfig(); }), ErrorCode::None);
-  EXPECT_EQ(config::Entry(config::PicturePath), std::string(255, 'y') + "\\");
-  EXPECT_EQ(config::Entry(config::PrinterType), std::string(255, 'y'));
+  EXPECT_EQ(screen::ConfigEntry(screen::kPicturePath), std::string(255, 'y') + "\\");
+  EXPECT_EQ(screen::ConfigEntry(screen::kPrinterType), std::string(255, 'y'));
 }
 
 // "j" after the missing file has been put in place reads it and goes on.
 TEST_F(ConfigReadTest, AnsweringYesAfterTheFileAppearsReadsIt) {
-  platform::InstallErrorHandler(shell::ErrorHandler);
+  platform::InstallErrorHandler(screen::ErrorHandler);
   testing_support::UseKeys("j");
   const fs::path file = tmp.path / "config.zmb";
   // The user puts the disk in while the message shows.
@@ -167,9 +167,9 @@ TEST_F(ConfigReadTest, AnsweringYesAfterTheFileAppearsReadsIt) {
   };
   const auto beeps = platform::BeepCount();
   config::LoadConfig();
-  EXPECT_EQ(config::Entry(config::PicturePath), "b:\\");
-  EXPECT_EQ(config::Entry(config::PrinterType), "LQ");
-  EXPECT_EQ(shell::ErrorHint(), "");  // the handler emptied it on the answer
+  EXPECT_EQ(screen::ConfigEntry(screen::kPicturePath), "b:\\");
+  EXPECT_EQ(screen::ConfigEntry(screen::kPrinterType), "LQ");
+  EXPECT_EQ(screen::ErrorHint(), "");  // the handler emptied it on the answer
   EXPECT_EQ(platform::BeepCount() - beeps, 4u);
   EXPECT_EQ(platform::OpenFileCount(), 0);
 }

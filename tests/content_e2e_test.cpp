@@ -11,12 +11,12 @@
 
 #include "support/in_process.hpp"
 #include "support/run_zimbelo.hpp"
-#include "tools/content/bitmap.hpp"
-#include "tools/content/compose.hpp"
-#include "tools/content/cp437.hpp"
-#include "tools/content/files.hpp"
-#include "tools/content/formats.hpp"
-#include "tools/content/image_io.hpp"
+#include "programs/common/bitmap.hpp"
+#include "programs/common/compose.hpp"
+#include "programs/common/cp437.hpp"
+#include "programs/common/files.hpp"
+#include "programs/common/formats.hpp"
+#include "programs/common/image_io.hpp"
 
 namespace {
 

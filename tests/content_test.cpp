@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "platform/workspace.hpp"
-#include "screen/text_font.hpp"
+#include "escp/text_font.hpp"
 #include "support/run_zimbelo.hpp"
-#include "tools/content/bitmap.hpp"
-#include "tools/content/compose.hpp"
-#include "tools/content/files.hpp"
-#include "tools/content/font_render.hpp"
-#include "tools/content/formats.hpp"
-#include "tools/content/image_io.hpp"
+#include "programs/common/bitmap.hpp"
+#include "programs/common/compose.hpp"
+#include "programs/common/files.hpp"
+#include "programs/common/font_render.hpp"
+#include "programs/common/formats.hpp"
+#include "programs/common/image_io.hpp"
 
 namespace {
 
@@ -528,7 +528,7 @@ TEST(StarterDisk, SystemFontIsTheTextGridFont) {
   const Bytes fon = ReadBytes(kStarter / "a" / "schrift" / "sys-14x1.fon");
   ASSERT_EQ(fon.size(), 3584u);
   for (int c = 0; c < 256; ++c) {
-    for (int r = 0; r < 14; ++r) ASSERT_EQ(fon[std::size_t(c * 14 + r)], screen::kTextFont[std::size_t(c)][std::size_t(r)]);
+    for (int r = 0; r < 14; ++r) ASSERT_EQ(fon[std::size_t(c * 14 + r)], escp::kTextFont[std::size_t(c)][std::size_t(r)]);
   }
   const Bytes brt = ReadBytes(kStarter / "a" / "schrift" / "sys-14x1.brt");
   EXPECT_EQ(brt['A'], 9);

@@ -19,7 +19,7 @@ class ErrorHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing_support::ResetPlatform();
-    platform::InstallErrorHandler(shell::ErrorHandler);
+    platform::InstallErrorHandler(screen::ErrorHandler);
     // What row 22 shows from column 48 at every pause and keyboard wait,
     // each change once.
     testing_support::PumpHook() = [this] {
@@ -57,21 +57,21 @@ TEST_F(ErrorHandlerTest, MessagesAreTwentyFourCharactersAndOnlyListedCodesAsk) {
                        Case{ErrorCode::PrinterTimeout, " Drucker nicht bereit ! "},
                        // Out of paper asks as a printer that is not ready.
                        Case{ErrorCode::PaperOut, " Drucker nicht bereit ! "}}) {
-    EXPECT_EQ(shell::ErrorMessage(c.code), c.message);
-    EXPECT_TRUE(shell::AsksToRepeat(c.code)) << int(c.code);
+    EXPECT_EQ(screen::ErrorMessage(c.code), c.message);
+    EXPECT_TRUE(screen::AsksToRepeat(c.code)) << int(c.code);
   }
   for (const ErrorCode code :
        {ErrorCode::InvalidArgument, ErrorCode::OutOfMemory, ErrorCode::OsFailure,
         ErrorCode::PastEnd, ErrorCode::BadFileName, ErrorCode::TooManyFiles, ErrorCode::RenameAcrossDrives,
         ErrorCode::AccessDenied, ErrorCode::FileAlreadyOpen, ErrorCode::BadFileMode}) {
-    EXPECT_EQ(shell::ErrorMessage(code), kGeneral) << int(code);
-    EXPECT_FALSE(shell::AsksToRepeat(code)) << int(code);
+    EXPECT_EQ(screen::ErrorMessage(code), kGeneral) << int(code);
+    EXPECT_FALSE(screen::AsksToRepeat(code)) << int(code);
   }
   EXPECT_EQ(std::string(kGeneral).size(), 24u);
 }
 
 TEST_F(ErrorHandlerTest, TheHintIsPrintedOverTheMessageThenTheQuestionAsks) {
-  shell::ErrorHint() = "Bilder Disc einlegen !";
+  screen::ErrorHint() = "Bilder Disc einlegen !";
   testing_support::UseKeys("j");
   const auto beeps = platform::BeepCount();
   const double start = platform::Now();
@@ -80,17 +80,17 @@ TEST_F(ErrorHandlerTest, TheHintIsPrintedOverTheMessageThenTheQuestionAsks) {
                                              kQuestion}));
   EXPECT_EQ(platform::BeepCount() - beeps, 4u);
   EXPECT_DOUBLE_EQ(platform::Now() - start, 4 * 0.25 + 2 + 2);
-  EXPECT_EQ(shell::ErrorHint(), "");
+  EXPECT_EQ(screen::ErrorHint(), "");
   EXPECT_EQ(PageText(22, 48, 29), std::string(29, ' '));  // the work area is cleared after the answer
 }
 
 TEST_F(ErrorHandlerTest, AShortHintLeavesTheEndOfTheMessageAndAnEmptyHintLeavesItAll) {
-  shell::ErrorHint() = "CONFIG.ZMB fehlt !";
+  screen::ErrorHint() = "CONFIG.ZMB fehlt !";
   testing_support::UseKeys("n");
   EXPECT_FALSE(Repeats(ErrorCode::FileNotFound));
   EXPECT_EQ(shown, (std::vector<std::string>{"   Falsche Diskette !        ", "CONFIG.ZMB fehlt !e !        ",
                                              kQuestion}));
-  EXPECT_EQ(shell::ErrorHint(), "");
+  EXPECT_EQ(screen::ErrorHint(), "");
 
   shown.clear();
   testing_support::UseKeys("N");
@@ -106,7 +106,7 @@ TEST_F(ErrorHandlerTest, OtherKeysAtTheQuestionChangeNothing) {
 }
 
 TEST_F(ErrorHandlerTest, ARepeatedFailureAsksAgainWithAnEmptyHint) {
-  shell::ErrorHint() = "Ablage Disc einlegen !";
+  screen::ErrorHint() = "Ablage Disc einlegen !";
   testing_support::UseKeys("j j");
   int tries = 0;
   platform::Attempt([&] { return ++tries < 3 ? ErrorCode::NotReady : ErrorCode::None; });
@@ -120,7 +120,7 @@ TEST_F(ErrorHandlerTest, OtherCodesShowTheGeneralMessageForASecondAndAbandon) {
     SCOPED_TRACE(int(code));
     screen::ClearPage();
     shown.clear();
-    shell::ErrorHint() = "Schrift Font fehlt";
+    screen::ErrorHint() = "Schrift Font fehlt";
     testing_support::UseKeys("j");
     const auto beeps = platform::BeepCount();
     const double start = platform::Now();
@@ -128,14 +128,14 @@ TEST_F(ErrorHandlerTest, OtherCodesShowTheGeneralMessageForASecondAndAbandon) {
     EXPECT_EQ(shown, std::vector<std::string>{std::string(kGeneral) + "     "});
     EXPECT_EQ(platform::BeepCount() - beeps, 1u);
     EXPECT_DOUBLE_EQ(platform::Now() - start, 1.25);
-    EXPECT_EQ(shell::ErrorHint(), "Schrift Font fehlt");  // kept
+    EXPECT_EQ(screen::ErrorHint(), "Schrift Font fehlt");  // kept
     EXPECT_EQ(PageText(22, 48, 24), kGeneral);           // left for the main menu to clear
     EXPECT_EQ(platform::ReadKeyNow(), "j");              // no key was read
   }
 }
 
 TEST_F(ErrorHandlerTest, TheStartupCheckTellsOnTheTextScreenAndEnds) {
-  platform::InstallErrorHandler(shell::StartupCheck);
+  platform::InstallErrorHandler(screen::StartupCheck);
   const auto beeps = platform::BeepCount();
   const double start = platform::Now();
   testing::internal::CaptureStdout();

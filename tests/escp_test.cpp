@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "printing/escp/model.hpp"
-#include "printing/escp/output.hpp"
-#include "printing/escp/render.hpp"
+#include "escp/model.hpp"
+#include "platform/preview_files.hpp"
+#include "escp/render.hpp"
 #include "support/run_zimbelo.hpp"
 
 namespace {
 
-namespace escp = printing::escp;
 using escp::Model;
 using escp::Paper;
 using Bytes = std::vector<std::uint8_t>;
@@ -518,7 +517,7 @@ TEST(EscpGhostscript, ItsPrinterStreamsPrintItsOwnPicture) {
       std::string error;
       std::filesystem::copy_file(ref, failures / (name + ".png"), std::filesystem::copy_options::overwrite_existing,
                                  ec);
-      escp::WritePng(ours, c.x_dpi, c.y_dpi, failures / (name + "-ACTUAL.png"), error);
+      platform::WriteSheetPng(ours, c.x_dpi, c.y_dpi, failures / (name + "-ACTUAL.png"), error);
       ADD_FAILURE() << extra << " pixels of ink too many and " << missing << " missing of " << ink << "; compare "
                     << (failures / (name + ".png")).string() << " with its -ACTUAL.png";
     }
@@ -532,7 +531,7 @@ TEST(EscpPreview, EachRunGetsTheNextNumberAndItsFiles) {
   const std::filesystem::path dir = tmp.path / "druck";
   const Bytes run = B({ESC, 'O', ESC, '3', 24, ESC, '*', 40, 3, 0}) + Bytes(9, 0xFF) + B({13, 10}) + Text("Karte");
   std::string error;
-  ASSERT_TRUE(escp::WritePreview(run, Model::Pins24, dir, error)) << error;
+  ASSERT_TRUE(platform::WritePreview(run, Model::Pins24, dir, error)) << error;
   EXPECT_EQ(testing_support::ReadFile(dir / "0001.prn"), std::string(run.begin(), run.end()));
   const Gray png = ReadPng(dir / "0001-1.png");
   ASSERT_TRUE(png.ok);
@@ -544,22 +543,22 @@ TEST(EscpPreview, EachRunGetsTheNextNumberAndItsFiles) {
   EXPECT_NE(pdf.find("/MediaBox [ 0 0 595.2"), std::string::npos) << "A4 is 595.3 x 841.9 points";
 
   testing_support::WriteFile(dir / "0041-2.png", "");
-  escp::PreviewFiles files;
-  ASSERT_TRUE(escp::WritePreview(run + B({12}) + Text("two"), escp::DefaultSetup(Model::Pins9), dir, error, files));
+  platform::PreviewFiles files;
+  ASSERT_TRUE(platform::WritePreview(run + B({12}) + Text("two"), escp::DefaultSetup(Model::Pins9), dir, error, files));
   EXPECT_EQ(files.number, 42);
   EXPECT_EQ(files.pngs.size(), 2u);
   EXPECT_TRUE(std::filesystem::exists(dir / "0042-2.png"));
   EXPECT_GT(files.first_page_reduced.width, 0);
 
   // Nothing on paper: the bytes are kept, no picture is made.
-  ASSERT_TRUE(escp::WritePreview(B({ESC, 'O', 13, 10, 12}), escp::DefaultSetup(Model::Pins9), dir, error, files));
+  ASSERT_TRUE(platform::WritePreview(B({ESC, 'O', 13, 10, 12}), escp::DefaultSetup(Model::Pins9), dir, error, files));
   EXPECT_EQ(files.number, 43);
   EXPECT_TRUE(files.pdf.empty());
   EXPECT_TRUE(std::filesystem::exists(dir / "0043.prn"));
   EXPECT_FALSE(std::filesystem::exists(dir / "0043-1.png"));
 
   testing_support::WriteFile(tmp.path / "file", "");
-  EXPECT_FALSE(escp::WritePreview(run, Model::Pins9, tmp.path / "file" / "druck", error));
+  EXPECT_FALSE(platform::WritePreview(run, Model::Pins9, tmp.path / "file" / "druck", error));
   EXPECT_NE(error.find("file"), std::string::npos);
 }
 

@@ -32,6 +32,7 @@
 #include "config/config.hpp"
 #include "platform/fault_injection.hpp"
 #include "platform/printer_channel.hpp"
+#include "shell/shell.hpp"
 #include "support/card_fixtures.hpp"
 #include "support/in_process.hpp"
 #include "support/lettering_fonts.hpp"
@@ -228,7 +229,7 @@ class Walk {
     out.files_after = DiskFiles(ws);
     out.temporaries = TemporaryFiles(ws);
     out.printed = printed_;
-    for (int i = 1; i <= config::kEntryCount; ++i) out.config[std::size_t(i)] = config::Entry(i);
+    for (int i = 1; i <= screen::kConfigEntryCount; ++i) out.config[std::size_t(i)] = screen::ConfigEntry(i);
     platform::CloseAllFiles();
     if (!printer.empty()) UseStandIn();
     return out;

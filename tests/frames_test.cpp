@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "config/config.hpp"
-#include "pictures/file_picker.hpp"
+#include "screen/file_picker.hpp"
 #include "pictures/frames.hpp"
 #include "pictures/pictures.hpp"
 #include "platform/frontend.hpp"
@@ -21,18 +21,18 @@
 #include "platform/key_script.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 #include "support/in_process.hpp"
 #include "support/run_zimbelo.hpp"
-#include "tools/content/image_io.hpp"
-#include "tools/frames/frame_art.hpp"
-#include "tools/frames/starter_frames.hpp"
+#include "programs/common/image_io.hpp"
+#include "programs/frame/frame_art.hpp"
+#include "programs/frame/starter_frames.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::ErrorCode;
-using pictures::ListKind;
+using screen::ListKind;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -75,7 +75,7 @@ std::vector<std::string> g_hints;
 
 platform::Outcome Record(ErrorCode code) {
   g_codes.push_back(code);
-  g_hints.push_back(shell::ErrorHint());
+  g_hints.push_back(screen::ErrorHint());
   return platform::Outcome::Abandon;
 }
 
@@ -91,13 +91,13 @@ class FramesTest : public ::testing::Test {
     g_hints.clear();
     fs::create_directories(Folder());
     WriteFile(Folder() / "rand", "");
-    config::Entry(config::FramePath) = "a:\\rand\\";
+    screen::ConfigEntry(screen::kFramePath) = "a:\\rand\\";
   }
   void TearDown() override {
     platform::EndWhenScriptDone(false);
     platform::UseKeyScript({});
     platform::CloseAllFiles();
-    platform::InstallErrorHandler(shell::ErrorHandler);
+    platform::InstallErrorHandler(screen::ErrorHandler);
   }
 
   fs::path Folder() const { return dir_.path / "a" / "rand"; }
@@ -116,7 +116,7 @@ TEST_F(FramesTest, TheListNeedsTheMarkerShowsRndFilesOnlyAndIsMadeOncePerRun) {
   WriteFile(Folder() / "bild.shp", "");
   WriteFile(Folder() / "alt.rn", "");
   fs::remove(Folder() / "rand");
-  EXPECT_EQ(testing_support::CodeRaisedBy([] { pictures::MakeListing(ListKind::Frames); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(testing_support::CodeRaisedBy([] { screen::MakeListing(ListKind::Frames); }), ErrorCode::FileNotFound);
   platform::InstallErrorHandler(Record);
   Run("ESC");
   ASSERT_EQ(g_hints.size(), 1u);
@@ -124,18 +124,18 @@ TEST_F(FramesTest, TheListNeedsTheMarkerShowsRndFilesOnlyAndIsMadeOncePerRun) {
   EXPECT_FALSE(fs::exists(Folder() / "rand.dir")) << "no listing without the marker";
 
   WriteFile(Folder() / "rand", "");
-  pictures::MakeListing(ListKind::Frames);
+  screen::MakeListing(ListKind::Frames);
   EXPECT_TRUE(fs::exists(Folder() / "rand.dir"));
-  ASSERT_EQ(pictures::NameCount(ListKind::Frames), 2);
+  ASSERT_EQ(screen::NameCount(ListKind::Frames), 2);
   EXPECT_EQ(screen::Shared().FrameNames[1], "ERSTER  ");
-  EXPECT_EQ(pictures::ChosenFile(ListKind::Frames, 2), "a:\\rand\\ZWEITER.rnd");
+  EXPECT_EQ(screen::ChosenFile(ListKind::Frames, 2), "a:\\rand\\ZWEITER.rnd");
   EXPECT_TRUE(screen::Shared().PictureNames[1].empty()) << "frames have a name list of their own";
 
   // Later uses in the run neither look at the disk nor list again.
   WriteFile(Folder() / "dritter.rnd", "");
   fs::remove(Folder() / "rand");
-  pictures::MakeListing(ListKind::Frames);
-  EXPECT_EQ(pictures::NameCount(ListKind::Frames), 2);
+  screen::MakeListing(ListKind::Frames);
+  EXPECT_EQ(screen::NameCount(ListKind::Frames), 2);
   EXPECT_EQ(g_codes.size(), 1u);
 }
 
@@ -168,7 +168,7 @@ TEST_F(FramesTest, OnlyTheShapeFileOfOne280By344BlockIsAFrame) {
     screen::Shared().BlockBuffer.fill(0x55);
     const ErrorCode code = testing_support::CodeRaisedBy([] { pictures::LoadFrame("a:\\rand\\falsch.rnd"); });
     EXPECT_EQ(code, ErrorCode::BadFileMode);
-    EXPECT_FALSE(shell::AsksToRepeat(code)) << "the general message, no retry";
+    EXPECT_FALSE(screen::AsksToRepeat(code)) << "the general message, no retry";
     EXPECT_EQ(platform::OpenFileCount(), 0);
     EXPECT_EQ(screen::Shared().BlockBuffer[0], 0x55) << "nothing is loaded";
   }
@@ -182,7 +182,7 @@ TEST_F(FramesTest, AFileThatIsNoFrameEndsF1WithTheGeneralMessageAndLeavesTheCard
   WriteFile(Folder() / "kaputt.rnd", ShapeBytes(kW, 100, [](int, int) { return 1; }));
   for (int x = 10; x < 60; ++x) screen::SetPixel(x, 40, 1);
   const platform::PageMemory before = platform::Page();
-  platform::InstallErrorHandler(shell::ErrorHandler);
+  platform::InstallErrorHandler(screen::ErrorHandler);
   EXPECT_EQ(Run("CR CR"), End::Abandoned);
   EXPECT_EQ(testing_support::PageText(22, 48, 24), "      F E H L E R       ");
   for (int y = kCardY; y < kCardY + kH; ++y) {

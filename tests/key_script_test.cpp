@@ -148,13 +148,13 @@ TEST_F(KeyFeedTest, ScriptKeysWaitForAnEmptyBuffer) {
 
 TEST_F(KeyFeedTest, AGroupEntersAtOnceAndOnlyTheNewestKeyCounts) {
   testing_support::UseKeys("{ RIGHT RIGHT RIGHT } a { UP F1 }");
-  EXPECT_EQ(shell::PollLatestKey(), shell::key::Right);
-  EXPECT_EQ(shell::KeyCode(), shell::key::Right);
+  EXPECT_EQ(screen::PollLatestKey(), screen::key::Right);
+  EXPECT_EQ(screen::KeyCode(), screen::key::Right);
   EXPECT_FALSE(platform::KeyWaiting());
-  EXPECT_EQ(shell::PollLatestKey(), shell::key::None);  // "a" alone: a plain key
-  EXPECT_EQ(shell::PollKey(), shell::key::Up);
+  EXPECT_EQ(screen::PollLatestKey(), screen::key::None);  // "a" alone: a plain key
+  EXPECT_EQ(screen::PollKey(), screen::key::Up);
   EXPECT_TRUE(platform::KeyWaiting());  // F1 of the same group
-  EXPECT_EQ(shell::PollKey(), shell::key::F1);
+  EXPECT_EQ(screen::PollKey(), screen::key::F1);
 }
 
 TEST_F(KeyFeedTest, TheBufferHoldsSixteenKeys) {
@@ -172,8 +172,8 @@ TEST_F(KeyFeedTest, TheBufferHoldsSixteenKeys) {
 TEST_F(KeyFeedTest, PollKeyCodes) {
   testing_support::UseKeys("F1 a ESC CR UP PGDN ALT+27 ALT+13 IDLE");
   for (const int want : {59, 0, 1, 2, 72, 81, 1, 2, 0}) {
-    EXPECT_EQ(shell::PollKey(), want);
-    EXPECT_EQ(shell::KeyCode(), want);
+    EXPECT_EQ(screen::PollKey(), want);
+    EXPECT_EQ(screen::KeyCode(), want);
     EXPECT_FALSE(platform::KeyWaiting());  // a plain key is dropped, not kept
   }
 }

@@ -14,14 +14,13 @@
 #include "config/config.hpp"
 #include "platform/printer_channel.hpp"
 #include "printing/dot_grid.hpp"
-#include "printing/escp/model.hpp"
+#include "escp/model.hpp"
 #include "printing/printing.hpp"
 #include "screen/screen_page.hpp"
 #include "support/in_process.hpp"
 
 namespace {
 
-namespace escp = printing::escp;
 using Bytes = std::vector<std::uint8_t>;
 using platform::ErrorCode;
 

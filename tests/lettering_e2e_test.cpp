@@ -20,7 +20,7 @@ struct Card {
   void Letter(int x, int y, const std::vector<int>& codes) {
     for (std::size_t i = 0; i < codes.size(); ++i) {
       for (int r = 0; r < 14; ++r) {
-        const std::uint8_t row = screen::kTextFont[std::size_t(codes[i])][std::size_t(r)];
+        const std::uint8_t row = escp::kTextFont[std::size_t(codes[i])][std::size_t(r)];
         for (int b = 0; b < 8; ++b) Set(x + 8 * int(i) + b, y + r, (row >> (7 - b)) & 1);
       }
     }

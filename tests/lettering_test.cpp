@@ -11,13 +11,13 @@
 #include "config/config.hpp"
 #include "lettering/font_file.hpp"
 #include "lettering/lettering.hpp"
-#include "lettering/shape_file.hpp"
+#include "screen/shape_file.hpp"
 #include "lettering/text_line.hpp"
 #include "platform/frontend.hpp"
 #include "platform/headless.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 #include "support/in_process.hpp"
 #include "support/lettering_fonts.hpp"
 
@@ -36,8 +36,8 @@ std::vector<platform::PageMemory> g_beep_pages;
 
 // Notes what failed and with which hint, then lets the real handler act.
 platform::Outcome RecordingHandler(ErrorCode code) {
-  g_failures.push_back({code, shell::ErrorHint()});
-  return shell::ErrorHandler(code);
+  g_failures.push_back({code, screen::ErrorHint()});
+  return screen::ErrorHandler(code);
 }
 
 int PixelOf(const platform::PageMemory& page, int x, int y) {
@@ -117,11 +117,11 @@ class LetteringTest : public ::testing::Test {
     screen::CreateSharedArrays();
     platform::Page().fill(0);
     platform::InstallErrorHandler(RecordingHandler);
-    shell::ErrorHint().clear();
+    screen::ErrorHint().clear();
     g_failures.clear();
     g_beep_pages.clear();
     folder_ = testing_support::MakeFontWorkspace(dir_.path);
-    config::Entry(config::FontPath) = "a:\\schrift\\";
+    screen::ConfigEntry(screen::kFontPath) = "a:\\schrift\\";
   }
 
   void TearDown() override {
@@ -129,7 +129,7 @@ class LetteringTest : public ::testing::Test {
     platform::UseKeyScript({});
     platform::CloseAllFiles();
     platform::UseFrontend(platform::HeadlessFrontend(false));
-    platform::InstallErrorHandler(shell::ErrorHandler);
+    platform::InstallErrorHandler(screen::ErrorHandler);
   }
 
   // Runs one function with a key script, as the main loop would.
@@ -203,7 +203,7 @@ TEST_F(LetteringTest, GlyphRowsReplaceWholeBytesDownTheBanks) {
     EXPECT_EQ(platform::Page()[std::size_t(a + 1)], 0xFF);
   }
   EXPECT_EQ(platform::Page()[std::size_t(screen::PixelAddress(304, 32))], 0xFF);
-  EXPECT_EQ(shell::ErrorHint(), "Schrift Font fehlt");
+  EXPECT_EQ(screen::ErrorHint(), "Schrift Font fehlt");
   EXPECT_EQ(platform::OpenFileCount(), 0);
 }
 
@@ -263,14 +263,14 @@ TEST_F(LetteringTest, ShapeFilesLoadTheirDataAndNothingElse) {
   // A written capture loads back byte for byte; the end mark is not read.
   std::vector<std::uint8_t> data(2000);
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = std::uint8_t(i * 7 + 1);
-  lettering::SaveShapeFile("a:\\cap.hbs", data);
+  screen::SaveShapeFile("a:\\cap.hbs", data);
   const std::string file = testing_support::ReadFile(dir_.path / "a" / "cap.hbs");
   ASSERT_EQ(file.size(), 2008u);
   EXPECT_EQ(file.substr(0, 7), std::string("\xFD\0\0\0\0\xD0\x07", 7));
   EXPECT_EQ(file.back(), '\x1A');
   auto& buffer = screen::Shared().BlockBuffer;
   buffer.fill(0x77);
-  lettering::LoadShapeFile("a:\\cap.hbs");
+  screen::LoadShapeFile("a:\\cap.hbs");
   EXPECT_TRUE(std::equal(data.begin(), data.end(), buffer.begin()));
   EXPECT_EQ(buffer[2000], 0x77);
   EXPECT_EQ(platform::OpenFileCount(), 0);
@@ -281,7 +281,7 @@ TEST_F(LetteringTest, ShapeFilesLoadTheirDataAndNothingElse) {
     testing_support::WriteFile(dir_.path / "a" / "bad.hbs", head + std::string(24003, '\x11') + '\x1A');
     buffer.fill(0x77);
     g_failures.clear();
-    EXPECT_EQ(Run([] { lettering::LoadShapeFile("a:\\bad.hbs"); }, ""), End::Abandoned);
+    EXPECT_EQ(Run([] { screen::LoadShapeFile("a:\\bad.hbs"); }, ""), End::Abandoned);
     ASSERT_EQ(g_failures.size(), 1u);
     EXPECT_EQ(g_failures[0].code, ErrorCode::BadFileMode);
     EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0x77), screen::kBlockBufferBytes);

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "config/config.hpp"
-#include "pictures/file_picker.hpp"
+#include "screen/file_picker.hpp"
 #include "platform/frontend.hpp"
 #include "platform/headless.hpp"
 #include "platform/key_script.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 #include "support/in_process.hpp"
 #include "support/run_zimbelo.hpp"
 
@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::ErrorCode;
-using pictures::ListKind;
+using screen::ListKind;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -60,8 +60,8 @@ class ListingTest : public ::testing::Test {
     for (const char* name : {"bilder", "karten"}) fs::create_directories(dir_.path / "a" / name);
     WriteFile(dir_.path / "a" / "bilder" / "bilder", "");
     WriteFile(dir_.path / "a" / "karten" / "eps", "");
-    config::Entry(config::PicturePath) = "a:\\bilder\\";
-    config::Entry(config::CardPath) = "a:\\karten\\";
+    screen::ConfigEntry(screen::kPicturePath) = "a:\\bilder\\";
+    screen::ConfigEntry(screen::kCardPath) = "a:\\karten\\";
     g_codes.clear();
     g_repeat = nullptr;
     platform::InstallErrorHandler(Record);
@@ -110,30 +110,30 @@ TEST_F(ListingTest, UsableNamesInNameOrderInTheFixedLayout) {
   for (const auto& e : fs::directory_iterator(Pictures())) entries += e.path().filename().string().rfind(".zimbelo", 0) == 0;
   EXPECT_EQ(entries, 0);
 
-  pictures::MakeListing(ListKind::Pictures);
-  ASSERT_EQ(pictures::NameCount(ListKind::Pictures), 5);
+  screen::MakeListing(ListKind::Pictures);
+  ASSERT_EQ(screen::NameCount(ListKind::Pictures), 5);
   EXPECT_EQ(screen::Shared().PictureNames[1], "A       ");
   EXPECT_EQ(screen::Shared().PictureNames[6], "");
-  EXPECT_EQ(pictures::ChosenName(ListKind::Pictures, 2), "A1");
-  EXPECT_EQ(pictures::ChosenFile(ListKind::Pictures, 2), "a:\\bilder\\A1.shp");
+  EXPECT_EQ(screen::ChosenName(ListKind::Pictures, 2), "A1");
+  EXPECT_EQ(screen::ChosenFile(ListKind::Pictures, 2), "a:\\bilder\\A1.shp");
   EXPECT_EQ(platform::OpenFileCount(), 0);
 }
 
 TEST_F(ListingTest, NoMatchGivesTheMessageLineAndAnEmptyList) {
   WriteFile(Pictures() / "notiz.txt", "");
-  pictures::MakeListing(ListKind::Pictures);
+  screen::MakeListing(ListKind::Pictures);
   const std::vector<std::string> lines = ListingLines();
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[4], "Datei nicht gefunden");
-  EXPECT_EQ(pictures::NameCount(ListKind::Pictures), 0);
+  EXPECT_EQ(screen::NameCount(ListKind::Pictures), 0);
   EXPECT_EQ(screen::Shared().PictureNames[1], "");
 }
 
 TEST_F(ListingTest, AtMostThirtyFiveNamesAndTheFooterNeverBecomesOne) {
   for (int i = 0; i < 40; ++i) WriteFile(Pictures() / ("bild" + std::to_string(10 + i) + ".shp"), "");
-  pictures::MakeListing(ListKind::Pictures);
+  screen::MakeListing(ListKind::Pictures);
   EXPECT_EQ(ListingLines().size(), 4u + 35u + 1u);
-  ASSERT_EQ(pictures::NameCount(ListKind::Pictures), 35);
+  ASSERT_EQ(screen::NameCount(ListKind::Pictures), 35);
   EXPECT_EQ(screen::Shared().PictureNames[1], "BILD10  ");
   EXPECT_EQ(screen::Shared().PictureNames[35], "BILD44  ");
   EXPECT_EQ(screen::Shared().PictureNames[36], "");
@@ -142,14 +142,14 @@ TEST_F(ListingTest, AtMostThirtyFiveNamesAndTheFooterNeverBecomesOne) {
 TEST_F(ListingTest, PicturesAreListedOnceARunCardsAtEveryCall) {
   WriteFile(Pictures() / "eins.shp", "");
   WriteFile(dir_.path / "a" / "karten" / "eins.eps", "");
-  pictures::MakeListing(ListKind::Pictures);
-  pictures::MakeListing(ListKind::Cards);
+  screen::MakeListing(ListKind::Pictures);
+  screen::MakeListing(ListKind::Cards);
   WriteFile(Pictures() / "zwei.shp", "");
   WriteFile(dir_.path / "a" / "karten" / "zwei.eps", "");
-  pictures::MakeListing(ListKind::Pictures);
-  pictures::MakeListing(ListKind::Cards);
-  EXPECT_EQ(pictures::NameCount(ListKind::Pictures), 1);
-  EXPECT_EQ(pictures::NameCount(ListKind::Cards), 2);
+  screen::MakeListing(ListKind::Pictures);
+  screen::MakeListing(ListKind::Cards);
+  EXPECT_EQ(screen::NameCount(ListKind::Pictures), 1);
+  EXPECT_EQ(screen::NameCount(ListKind::Cards), 2);
 }
 
 TEST_F(ListingTest, AFolderThatCannotTakeTheListing) {
@@ -182,16 +182,16 @@ TEST_F(ListingTest, AReadOnlyFolderIsAWriteProtectedDisk) {
     fs::permissions(Pictures(), fs::perms::owner_all);
     return true;
   };
-  pictures::MakeListing(ListKind::Pictures);
+  screen::MakeListing(ListKind::Pictures);
   EXPECT_EQ(g_codes, std::vector<ErrorCode>{ErrorCode::WriteProtected});
-  EXPECT_EQ(shell::ErrorMessage(ErrorCode::WriteProtected), "Schreibschutz entfernen!");
-  EXPECT_EQ(pictures::NameCount(ListKind::Pictures), 1);
+  EXPECT_EQ(screen::ErrorMessage(ErrorCode::WriteProtected), "Schreibschutz entfernen!");
+  EXPECT_EQ(screen::NameCount(ListKind::Pictures), 1);
 }
 
 // Choosing with the cursor keys in a list of five names.
 TEST_F(ListingTest, TheSelectionWrapsInAListOfFive) {
   for (const char* name : {"a.shp", "b.shp", "c.shp", "d.shp", "e.shp"}) WriteFile(Pictures() / name, "");
-  pictures::MakeListing(ListKind::Pictures);
+  screen::MakeListing(ListKind::Pictures);
   const struct {
     const char* keys;
     int chosen;
@@ -204,17 +204,17 @@ TEST_F(ListingTest, TheSelectionWrapsInAListOfFive) {
     platform::KeyScriptError error;
     ASSERT_TRUE(platform::ParseKeyScript(c.keys, script, error));
     platform::UseKeyScript(script);
-    EXPECT_EQ(pictures::Pick(ListKind::Pictures), std::optional<int>(c.chosen)) << c.keys;
+    EXPECT_EQ(screen::Pick(ListKind::Pictures), std::optional<int>(c.chosen)) << c.keys;
   }
 }
 
 TEST_F(ListingTest, CrInAnEmptyListKeepsThePickerWaiting) {
-  pictures::MakeListing(ListKind::Pictures);
+  screen::MakeListing(ListKind::Pictures);
   platform::KeyScript script;
   platform::KeyScriptError error;
   ASSERT_TRUE(platform::ParseKeyScript("CR DOWN CR RIGHT CR ESC", script, error));
   platform::UseKeyScript(script);
-  EXPECT_EQ(pictures::Pick(ListKind::Pictures), std::nullopt);
+  EXPECT_EQ(screen::Pick(ListKind::Pictures), std::nullopt);
 }
 
 }  // namespace

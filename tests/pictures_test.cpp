@@ -18,6 +18,7 @@
 #include "platform/key_script.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
+#include "screen/ui.hpp"
 #include "shell/shell.hpp"
 #include "support/in_process.hpp"
 #include "support/picture_files.hpp"
@@ -41,7 +42,7 @@ std::vector<RaisedError> g_errors;
 std::function<bool(ErrorCode)> g_answer;
 
 platform::Outcome RecordError(ErrorCode code) {
-  g_errors.push_back({code, shell::ErrorHint()});
+  g_errors.push_back({code, screen::ErrorHint()});
   const bool repeat = g_answer && g_answer(code);
   return repeat ? platform::Outcome::Repeat : platform::Outcome::Abandon;
 }
@@ -76,7 +77,7 @@ class PicturesTest : public ::testing::Test {
     fs::create_directories(Folder());
     WriteFile(Folder() / "bilder", "");
     screen::CreateSharedArrays();
-    config::Entry(config::PicturePath) = "a:\\bilder\\";
+    screen::ConfigEntry(screen::kPicturePath) = "a:\\bilder\\";
     g_errors.clear();
     g_answer = nullptr;
     platform::InstallErrorHandler(RecordError);
@@ -182,7 +183,7 @@ TEST_F(PicturesTest, CountingOpensTheFileAndClosesIt) {
     EXPECT_EQ(pictures::CountPictures("a:\\bilder\\" + std::string(f.name) + ".shp"), f.last) << f.name;
     EXPECT_EQ(platform::OpenFileCount(), 0);
   }
-  EXPECT_EQ(shell::ErrorHint(), "Bilder Disc einlegen !");
+  EXPECT_EQ(screen::ErrorHint(), "Bilder Disc einlegen !");
   EXPECT_TRUE(g_errors.empty());
 }
 
@@ -270,7 +271,7 @@ TEST_F(PicturesTest, TheMainLoopClosesTheFileOfAnAbandonedLoad) {
 // ---------------------------------------------------------------- rules
 
 TEST(SlotCursor, MovesWrapDownAndRightAndStopAtSlotOne) {
-  namespace key = shell::key;
+  namespace key = screen::key;
   const struct {
     int slot, code, after;
   } cases[] = {
@@ -284,7 +285,7 @@ TEST(SlotCursor, MovesWrapDownAndRightAndStopAtSlotOne) {
 }
 
 TEST(PlacementMoves, StepsGrowToTenPixelsAndTheCardKeepsThePicture) {
-  namespace key = shell::key;
+  namespace key = screen::key;
   pictures::Placement at;  // (100, 150), step 0
   std::vector<int> xs;
   for (int i = 0; i < 12; ++i) {
@@ -376,7 +377,7 @@ TEST_F(PicturesTest, TwentyPicturesPageForwardAndBackWithNotesAtBothEnds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     screen::CreateSharedArrays();
-    config::Entry(config::PicturePath) = "a:\\bilder\\";
+    screen::ConfigEntry(screen::kPicturePath) = "a:\\bilder\\";
     const std::uint64_t beeps = platform::BeepCount();
     EXPECT_EQ(RunF2(c.keys), Ending::ScriptDone);
     EXPECT_EQ(platform::BeepCount() - beeps, std::uint64_t(c.beeps));
@@ -399,7 +400,7 @@ TEST_F(PicturesTest, ASmallFileShowsTheEndNoteAfterLoadingAndAfterEveryPlacement
   EXPECT_EQ(RunF2("CR"), Ending::ScriptDone);
   EXPECT_EQ(platform::BeepCount() - beeps, 1u);
   screen::CreateSharedArrays();
-  config::Entry(config::PicturePath) = "a:\\bilder\\";
+  screen::ConfigEntry(screen::kPicturePath) = "a:\\bilder\\";
   beeps = platform::BeepCount();
   EXPECT_EQ(RunF2("CR CR n n ESC CR n n CR"), Ending::ScriptDone);
   EXPECT_EQ(platform::BeepCount() - beeps, 1u + 3u + 3u);
@@ -483,7 +484,7 @@ TEST_F(PicturesTest, DiskFailuresTakeTheDiskPathWithThePicturesHint) {
   WriteFile(dir_.path / "a" / "bilder", "");
   for (const auto& [path, code] : {std::pair{"a:\\bilder\\", ErrorCode::PathNotFound}, {"b:\\", ErrorCode::NotReady}}) {
     g_errors.clear();
-    config::Entry(config::PicturePath) = path;
+    screen::ConfigEntry(screen::kPicturePath) = path;
     EXPECT_EQ(RunF2("CR"), Ending::Abandoned);
     ASSERT_EQ(g_errors.size(), 1u) << path;
     EXPECT_EQ(g_errors[0].code, code) << path;

@@ -137,7 +137,7 @@ TEST_F(DosFilesTest, OpeningFailsWithTheRightCodeAndCreatesNothing) {
   platform::OpenFile("config.zmb", FileMode::Input);
   EXPECT_EQ(CodeRaisedBy([] { platform::OpenFile("a:\\bilder\\bild1.shp", FileMode::Binary); }),
             ErrorCode::FileAlreadyOpen);
-  EXPECT_FALSE(shell::AsksToRepeat(ErrorCode::FileAlreadyOpen));
+  EXPECT_FALSE(screen::AsksToRepeat(ErrorCode::FileAlreadyOpen));
 }
 
 TEST_F(DosFilesTest, AWrittenFileReplacesTheOldOneOnlyWhenClosed) {
@@ -269,7 +269,7 @@ TEST_F(MountedDiskTest, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
               for (int i = 0; i < 16; ++i) platform::WriteBytes(chunk);
             }),
             ErrorCode::DiskFull);
-  EXPECT_TRUE(shell::AsksToRepeat(ErrorCode::DiskFull));
+  EXPECT_TRUE(screen::AsksToRepeat(ErrorCode::DiskFull));
   platform::CloseAllFiles();
   EXPECT_EQ(ReadFile(disk / "karte.eps"), "alt");
   EXPECT_TRUE(Others(disk, {"karte.eps"}).empty());

@@ -15,10 +15,10 @@
 #include "config/config.hpp"
 #include "platform/frontend.hpp"
 #include "platform/printer_channel.hpp"
-#include "printing/escp/output.hpp"
+#include "platform/preview_files.hpp"
 #include "printing/printing.hpp"
 #include "screen/screen_page.hpp"
-#include "shell/shell.hpp"
+#include "screen/ui.hpp"
 #include "support/in_process.hpp"
 #include "support/print_reference.hpp"
 #include "support/run_zimbelo.hpp"
@@ -59,7 +59,7 @@ struct PrinterDouble {
   void Install() {
     platform::UsePrinterDouble([this](std::span<const std::uint8_t> piece) {
       arrived.emplace_back(piece.begin(), piece.end());
-      hints.push_back(shell::ErrorHint());
+      hints.push_back(screen::ErrorHint());
       const auto f = faults.find(arrived.size() - 1);
       return f == faults.end() ? ErrorCode::None : f->second;
     });
@@ -71,7 +71,7 @@ class Printing : public ::testing::Test {
  protected:
   void SetUp() override {
     testing_support::ResetPlatform();
-    config::Entry(config::PrinterType) = "FX";
+    screen::ConfigEntry(screen::kPrinterType) = "FX";
     printer.Install();
   }
   void TearDown() override {
@@ -267,7 +267,7 @@ TEST_F(Printing, MenusByPrinterType) {
     SCOPED_TRACE(std::string("printer type '") + c.type + "'");
     screen::ClearPage();
     screen::DrawCardFrame();
-    config::Entry(config::PrinterType) = c.type;
+    screen::ConfigEntry(screen::kPrinterType) = c.type;
     const std::uint64_t beeps = platform::BeepCount();
     EXPECT_TRUE(RunPrintMenu("ESC"));
     for (const auto& [row, column, text] : c.pins24 ? pins24 : pins9) {
@@ -296,7 +296,7 @@ TEST_F(Printing, EachMenuKeyRunsItsLayoutAndOtherKeysAreIgnored) {
   RandomCardArea(4);
   for (const auto& c : entries) {
     SCOPED_TRACE(std::string(c.type) + ": " + c.keys);
-    config::Entry(config::PrinterType) = c.type;
+    screen::ConfigEntry(screen::kPrinterType) = c.type;
     printer.arrived.clear();
     c.layout("  ");
     const Bytes direct = printer.Stream();
@@ -310,7 +310,7 @@ TEST_F(Printing, EachMenuKeyRunsItsLayoutAndOtherKeysAreIgnored) {
 }
 
 TEST_F(Printing, APrintRunAsksTheMarginThenBeepsOnce) {
-  shell::ErrorHint() = "Ablage Disk einlegen !";
+  screen::ErrorHint() = "Ablage Disk einlegen !";
   RandomCardArea(3);
   const std::uint64_t beeps = platform::BeepCount();
   ASSERT_TRUE(RunPrintMenu("F1 \"12\" CR"));
@@ -335,7 +335,7 @@ TEST_F(Printing, MarginsThroughTheMenus) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.answer);
     printer.arrived.clear();
-    config::Entry(config::PrinterType) = c.type;
+    screen::ConfigEntry(screen::kPrinterType) = c.type;
     const bool pins24 = std::string(c.type) == "LQ";
     ASSERT_TRUE(RunPrintMenu(std::string(pins24 ? "F4" : "F1") + " \"" + c.answer + "\" CR"));
     EXPECT_EQ(printer.Stream(), pins24 ? MidiCardReference(PagePixel, c.blanks) : PosterA4Reference(PagePixel, c.blanks));
@@ -365,7 +365,7 @@ TEST(MarginText, AnswersAsNumbers) {
 // Notes each code, then lets the designer's own handler ask.
 platform::Outcome RecordThenAsk(ErrorCode code) {
   RaisedCodes().push_back(code);
-  return shell::ErrorHandler(code);
+  return screen::ErrorHandler(code);
 }
 
 TEST_F(Printing, PrinterFaultsRepeatTheWholePieceOrAbandonTheRun) {
@@ -393,14 +393,14 @@ TEST_F(Printing, PrinterFaultsRepeatTheWholePieceOrAbandonTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const bool pins24 = std::string(c.type) == "LQ";
-    config::Entry(config::PrinterType) = c.type;
+    screen::ConfigEntry(screen::kPrinterType) = c.type;
     printer.arrived.clear();
     printer.hints.clear();
     printer.faults.clear();
     for (std::size_t a : c.failing) printer.faults[a] = c.code;
     platform::InstallErrorHandler(RecordThenAsk);
     RaisedCodes().clear();
-    shell::ErrorHint() = "Bilder Disc einlegen !";
+    screen::ErrorHint() = "Bilder Disc einlegen !";
     std::vector<std::string> message_row;  // row 22 at every pause and wait
     testing_support::PumpHook() = [&] { message_row.push_back(PageText(22, 48, 24)); };
     const std::uint64_t beeps = platform::BeepCount();
@@ -501,13 +501,13 @@ TEST_F(PrinterTargets, AWindowShowsTheRunsFirstPageUntilAKeyIsPressed) {
   ASSERT_TRUE(RunPrintMenu("F1 CR x"));
   const platform::PageMemory shown = platform::Page();
   // What the preview screen draws for the run's bytes.
-  printing::escp::PreviewFiles files;
+  platform::PreviewFiles files;
   std::string error;
-  ASSERT_TRUE(printing::escp::WritePreview(Bytes(PosterA4Reference(PagePixel, 0)),
-                                           printing::escp::DefaultSetup(printing::escp::Model::Pins9),
+  ASSERT_TRUE(platform::WritePreview(Bytes(PosterA4Reference(PagePixel, 0)),
+                                           escp::DefaultSetup(escp::Model::Pins9),
                                            dir.path / "again", error, files))
       << error;
-  printing::escp::ShowReducedPage(files.first_page_reduced);
+  printing::ShowReducedPage(files.first_page_reduced);
   int ink = 0;
   for (int y = screen::kWorkArea.y1; y <= screen::kWorkArea.y2; ++y) {
     for (int x = screen::kWorkArea.x1; x <= screen::kWorkArea.x2; ++x) {

@@ -405,7 +405,7 @@ TEST_F(ScreenPageTest, EveryPrintedCellIsOpaqueWithTheNinthColumnRule) {
 TEST_F(ScreenPageTest, TheLastRowIsCutAtThePageBottom) {
   const auto before = platform::Page();
   screen::DrawCell(25, 80, 219);
-  for (int y = 336; y < 348; ++y) EXPECT_EQ(screen::ReadPixel(711 + 4, y), screen::kTextFont[219][y - 336] >> 3 & 1);
+  for (int y = 336; y < 348; ++y) EXPECT_EQ(screen::ReadPixel(711 + 4, y), escp::kTextFont[219][y - 336] >> 3 & 1);
   // Nothing of the cell lands outside its twelve visible lines (the page
   // memory past the last line of each bank shows nothing but must stay).
   std::set<int> cell_bytes;

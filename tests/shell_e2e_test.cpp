@@ -139,10 +139,10 @@ TEST(ShellEndToEnd, BadCommandLinesExitWithStatusTwo) {
 TEST(ShellEndToEnd, AnUnknownKeyTokenNamesItsLineAndExitsWithTwo) {
   TempDir dir;
   MakeWorkspace(dir.path / "ws");
-  const auto run = RunZimbelo(dir.path / "ws", "F9\n# a comment\n\"text\" CR\n  F11 CR\n");
+  const auto run = RunZimbelo(dir.path / "ws", "F9\n# a comment\n\"text\" CR\n  F13 CR\n");
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find(":4: "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("F11"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("F13"), std::string::npos) << run.err;
   EXPECT_EQ(run.page.width, 0) << "the program must not start";
 }
 

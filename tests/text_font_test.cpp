@@ -6,11 +6,11 @@
 #include <bit>
 #include <map>
 
-#include "screen/text_font.hpp"
+#include "escp/text_font.hpp"
 
 namespace {
 
-using Glyph = std::array<std::uint8_t, screen::kGlyphRows>;
+using Glyph = std::array<std::uint8_t, escp::kGlyphRows>;
 
 bool Blank(const Glyph& g) {
   return std::all_of(g.begin(), g.end(), [](std::uint8_t row) { return row == 0; });
@@ -19,7 +19,7 @@ bool Blank(const Glyph& g) {
 TEST(TextFont, EveryCodeButTheThreeBlanksHasLitPixels) {
   for (int code = 0; code < 256; ++code) {
     const bool blank_code = code == 0 || code == 32 || code == 255;
-    EXPECT_EQ(Blank(screen::kTextFont[std::size_t(code)]), blank_code) << "code " << code;
+    EXPECT_EQ(Blank(escp::kTextFont[std::size_t(code)]), blank_code) << "code " << code;
   }
 }
 
@@ -28,7 +28,7 @@ TEST(TextFont, EveryCodeButTheThreeBlanksHasLitPixels) {
 TEST(TextFont, NoTwoCodesShareAGlyph) {
   std::map<Glyph, int> seen;
   for (int code = 0; code < 256; ++code) {
-    const Glyph& g = screen::kTextFont[std::size_t(code)];
+    const Glyph& g = escp::kTextFont[std::size_t(code)];
     if (Blank(g)) continue;
     const auto [it, fresh] = seen.emplace(g, code);
     EXPECT_TRUE(fresh) << "code " << code << " looks like code " << it->second;
@@ -44,17 +44,17 @@ TEST(TextFont, CentYenAndGuillemetAreNotTheNordicSigns) {
       {175, {0x00, 0x00, 0x00, 0x00, 0x00, 0xC6, 0x7C, 0xC6, 0xC6, 0xC6, 0x7C, 0xC6, 0x00, 0x00}},
   };
   for (const auto& [code, glyph] : nordic) {
-    EXPECT_NE(screen::kTextFont[std::size_t(code)], glyph) << "code " << code;
-    EXPECT_FALSE(Blank(screen::kTextFont[std::size_t(code)])) << "code " << code;
+    EXPECT_NE(escp::kTextFont[std::size_t(code)], glyph) << "code " << code;
+    EXPECT_FALSE(Blank(escp::kTextFont[std::size_t(code)])) << "code " << code;
   }
   // The right guillemet points the other way from the left one (174):
   // each of its rows has the same number of lit pixels.
-  for (int row = 0; row < screen::kGlyphRows; ++row) {
-    EXPECT_EQ(std::popcount(screen::kTextFont[175][std::size_t(row)]),
-              std::popcount(screen::kTextFont[174][std::size_t(row)]))
+  for (int row = 0; row < escp::kGlyphRows; ++row) {
+    EXPECT_EQ(std::popcount(escp::kTextFont[175][std::size_t(row)]),
+              std::popcount(escp::kTextFont[174][std::size_t(row)]))
         << "row " << row;
   }
-  EXPECT_NE(screen::kTextFont[175], screen::kTextFont[174]);
+  EXPECT_NE(escp::kTextFont[175], escp::kTextFont[174]);
 }
 
 }  // namespace

@@ -14,14 +14,14 @@
 #include <vector>
 #include <zlib.h>
 
-#include "tools/content/bitmap.hpp"
-#include "tools/content/compose.hpp"
-#include "tools/content/cp437.hpp"
-#include "tools/content/files.hpp"
-#include "tools/content/font_render.hpp"
-#include "tools/content/formats.hpp"
-#include "tools/content/image_io.hpp"
-#include "tools/frames/starter_frames.hpp"
+#include "programs/common/bitmap.hpp"
+#include "programs/common/compose.hpp"
+#include "programs/common/cp437.hpp"
+#include "programs/common/files.hpp"
+#include "programs/common/font_render.hpp"
+#include "programs/common/formats.hpp"
+#include "programs/common/image_io.hpp"
+#include "programs/frame/starter_frames.hpp"
 
 namespace {
 
@@ -425,7 +425,7 @@ int main(int argc, char** argv) {
     made.sources += "\nKarten (a/karten): weihnach.eps, geburt.eps and the postcard p-ostern.eps, composed of the\n"
                     "pictures and fonts above.\n";
   }
-  // The frames of F1, drawn by the frame tool's tile builder (tools/frames).
+  // The frames of F1, drawn by the frame tool's tile builder (programs/frame).
   if (made.ok && !frames::WriteStarterFrames(src.out, src.previews, made.files, made.sources, error)) {
     Fail(made, error);
   }

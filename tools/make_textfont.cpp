@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/console_font.hpp"
+#include "programs/common/console_font.hpp"
 
 namespace {
 
@@ -66,13 +66,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(out, "// Made by make_textfont from the console fonts; do not edit.\n");
-  std::fprintf(out, "#include \"screen/text_font.hpp\"\n\nnamespace screen {\n\n");
+  std::fprintf(out, "#include \"escp/text_font.hpp\"\n\nnamespace escp {\n\n");
   std::fprintf(out, "const std::array<std::array<std::uint8_t, kGlyphRows>, 256> kTextFont = {{\n");
   for (int code = 0; code < 256; ++code) {
     std::fprintf(out, "  {{");
     for (int row = 0; row < 14; ++row) std::fprintf(out, "%s0x%02X", row ? ", " : "", table[code * 14 + row]);
     std::fprintf(out, "}},  // %d\n", code);
   }
-  std::fprintf(out, "}};\n\n}  // namespace screen\n");
+  std::fprintf(out, "}};\n\n}  // namespace escp\n");
   return std::fclose(out) == 0 ? 0 : 1;
 }

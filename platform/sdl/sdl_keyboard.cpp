@@ -12,6 +12,7 @@ namespace {
 constexpr int kScanF1 = 59;
 constexpr int kScanShiftF1 = 84;
 constexpr int kScanCtrlF1 = 94;
+constexpr int kScanF11 = 133;
 constexpr int kScanAltF1 = 104;
 constexpr int kScanShiftTab = 15;
 constexpr int kScanHome = 71;
@@ -198,6 +199,7 @@ int ExtendedScanCode(SDL_Scancode key, Uint16 mod) {
     return kScanF1 + n;
   }
   switch (key) {
+    case SDL_SCANCODE_F11: return kScanF11;
     case SDL_SCANCODE_UP: return kScanUp;
     case SDL_SCANCODE_DOWN: return kScanDown;
     case SDL_SCANCODE_LEFT: return kScanLeft;

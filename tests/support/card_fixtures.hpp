@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/text_font.hpp"
+#include "escp/text_font.hpp"
 #include "support/run_zimbelo.hpp"
 
 namespace testing_support {
@@ -41,7 +41,7 @@ inline std::string SystemFontBytes(const std::function<std::uint8_t(int, int)>& 
 
 // The system font made from the text grid's own 8 x 14 glyphs.
 inline std::string TextGridSystemFont() {
-  return SystemFontBytes([](int c, int r) { return screen::kTextFont[std::size_t(c)][std::size_t(r)]; });
+  return SystemFontBytes([](int c, int r) { return escp::kTextFont[std::size_t(c)][std::size_t(r)]; });
 }
 
 struct CardDisk {

@@ -15,8 +15,8 @@
 #include "platform/platform.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
-#include "screen/text_font.hpp"
-#include "shell/shell.hpp"
+#include "escp/text_font.hpp"
+#include "screen/ui.hpp"
 #include "support/run_zimbelo.hpp"
 
 namespace testing_support {
@@ -81,8 +81,8 @@ inline void ResetPlatform() {
   screen::ClearPage();
   screen::Locate(1, 1);
   screen::CreateSharedArrays();
-  shell::ErrorHint().clear();
-  shell::KeyCode() = 0;
+  screen::ErrorHint().clear();
+  screen::KeyCode() = 0;
 }
 
 // After a test: no open file, no keys or script, no handler, keyboard reads
@@ -126,7 +126,7 @@ inline Ending RunFunction(const std::function<void()>& function, const std::stri
 // the glyph in the left eight columns, the ninth dark except for the
 // block and line codes 176..223, which repeat their eighth column.
 inline int CellPixel(unsigned char code, int dx, int dy) {
-  const unsigned bits = screen::kTextFont[code][std::size_t(dy)];
+  const unsigned bits = escp::kTextFont[code][std::size_t(dy)];
   if (dx < 8) return int((bits >> (7 - dx)) & 1u);
   return (code >= 176 && code <= 223) ? int(bits & 1u) : 0;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/text_font.hpp"
+#include "escp/text_font.hpp"
 #include "support/run_zimbelo.hpp"
 
 namespace testing_support {
@@ -48,7 +48,7 @@ inline TestFont MakeFont(const std::string& base, int height, int row_bytes,
 // The text grid's own 8 x 14 glyphs, every printable code 8 pixels wide.
 inline TestFont TextGridFont(const std::string& base) {
   return MakeFont(
-      base, 14, 1, [](int c, int r, int) { return screen::kTextFont[std::size_t(c)][std::size_t(r)]; }, 9);
+      base, 14, 1, [](int c, int r, int) { return escp::kTextFont[std::size_t(c)][std::size_t(r)]; }, 9);
 }
 
 // A shape file: marker, segment, offset, n, the block and its filler, 0x1A.

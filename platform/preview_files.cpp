@@ -1,0 +1,208 @@
+// The files of printed sheets: the printer model's PNG and PDF images
+// stored on the host, and the numbered files of a print run's preview.
+#include "platform/preview_files.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "platform/host_files.hpp"
+
+namespace platform {
+
+namespace {
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+std::string CannotWrite(const std::filesystem::path& file, int err) {
+  return "cannot write " + file.string() + (err != 0 ? std::string(": ") + std::strerror(err) : std::string());
+}
+
+// Writes the whole image to a new or emptied file.
+bool WriteImage(const std::vector<std::uint8_t>& image, const std::filesystem::path& file, std::string& error) {
+  File f(std::fopen(file.c_str(), "wb"), &std::fclose);
+  if (!f) {
+    error = CannotWrite(file, errno);
+    return false;
+  }
+  if ((!image.empty() && std::fwrite(image.data(), 1, image.size(), f.get()) != image.size()) ||
+      std::fclose(f.release()) != 0) {
+    error = CannotWrite(file, errno);
+    return false;
+  }
+  return true;
+}
+
+std::string Numbered(int number, const char* tail) {
+  std::array<char, 32> name{};
+  std::snprintf(name.data(), name.size(), "%04d%s", number, tail);
+  return name.data();
+}
+
+// The number after the highest NNNN in dir, for names NNNN.prn, NNNN.pdf
+// and NNNN-P.png.
+int NextNumber(const std::filesystem::path& dir) {
+  int highest = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::size_t digits = 0;
+    while (digits < name.size() && digits < 9 && name[digits] >= '0' && name[digits] <= '9') ++digits;
+    if (digits < 4) continue;
+    const std::string rest = name.substr(digits);
+    if (rest != ".prn" && rest != ".pdf" && !(rest.size() > 5 && rest[0] == '-' && rest.ends_with(".png"))) continue;
+    highest = std::max(highest, std::stoi(name.substr(0, digits)));
+  }
+  return highest + 1;
+}
+
+// The temporary files of one preview; those still here at the end are
+// removed.
+struct Temporaries {
+  std::vector<std::filesystem::path> left;
+  Temporaries() = default;
+  Temporaries(const Temporaries&) = delete;
+  Temporaries& operator=(const Temporaries&) = delete;
+  ~Temporaries() {
+    for (const auto& t : left) ::unlink(t.c_str());
+  }
+};
+
+std::string_view AsText(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Gives temp the name file unless a file of that name exists: 0, EEXIST or
+// the errno value of the failure.
+int RenameNew(const std::filesystem::path& temp, const std::filesystem::path& file) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without that rename: a new hard link is as exclusive.
+  if (::link(temp.c_str(), file.c_str()) != 0) return errno;
+  ::unlink(temp.c_str());
+  return 0;
+}
+
+}  // namespace
+
+bool WriteSheetPng(const escp::Raster& raster, int x_dpi, int y_dpi, const std::filesystem::path& file,
+                   std::string& error) {
+  std::vector<std::uint8_t> image;
+  std::string reason;
+  if (!escp::PngImage(raster, x_dpi, y_dpi, image, reason)) {
+    error = "cannot write " + file.string() + ": " + reason;
+    return false;
+  }
+  return WriteImage(image, file, error);
+}
+
+bool WriteSheetsPdf(std::span<const escp::Raster> pages, const escp::SheetSize& sheet, int x_dpi, int y_dpi,
+                    const std::filesystem::path& file, std::string& error) {
+  std::vector<std::uint8_t> image;
+  std::string reason;
+  if (!escp::PdfImage(pages, sheet, x_dpi, y_dpi, image, reason)) {
+    error = "cannot write " + file.string() + " (" + reason + ")";
+    return false;
+  }
+  return WriteImage(image, file, error);
+}
+
+bool WritePreview(std::span<const std::uint8_t> bytes, escp::Model model, const std::filesystem::path& dir,
+                  std::string& error) {
+  PreviewFiles files;
+  return WritePreview(bytes, escp::DefaultSetup(model), dir, error, files);
+}
+
+bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup, const std::filesystem::path& dir,
+                  std::string& error, PreviewFiles& files) {
+  files = PreviewFiles{};
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot make the folder " + dir.string() + ": " + ec.message();
+    return false;
+  }
+  // What the files hold: the bytes, a PNG a sheet, the PDF of all sheets.
+  const escp::Printout printout = escp::Interpret(bytes, setup);
+  std::vector<std::vector<std::uint8_t>> images;
+  std::vector<escp::Raster> rasters;
+  if (!printout.pages.empty()) {
+    const escp::RenderOptions options{escp::kPreviewDpi, escp::kPreviewDpi, escp::DotShape::Round};
+    rasters.reserve(printout.pages.size());
+    std::string reason;
+    for (const escp::Page& page : printout.pages) {
+      rasters.push_back(escp::RenderPage(printout, page, options));
+      images.emplace_back();
+      if (!escp::PngImage(rasters.back(), escp::kPreviewDpi, escp::kPreviewDpi, images.back(), reason)) {
+        error = "cannot write a sheet's picture: " + reason;
+        return false;
+      }
+    }
+    images.emplace_back();
+    if (!escp::PdfImage(rasters, printout.sheet, escp::kPreviewDpi, escp::kPreviewDpi, images.back(), reason)) {
+      error = "cannot write the sheets' PDF: " + reason;
+      return false;
+    }
+  }
+
+  // Each file is written whole under a temporary name first: a run that
+  // cannot be written leaves nothing behind and claims no number.
+  Temporaries temps;
+  std::filesystem::path prn;
+  if (const int err = WriteHostTemporary(dir, AsText(bytes), prn); err != 0) {
+    error = CannotWrite(dir, err);
+    return false;
+  }
+  temps.left.push_back(prn);
+  for (const auto& image : images) {
+    std::filesystem::path temp;
+    if (const int err = WriteHostTemporary(dir, AsText(image), temp); err != 0) {
+      error = CannotWrite(dir, err);
+      return false;
+    }
+    temps.left.push_back(temp);
+  }
+
+  // The run's number is claimed by naming its .prn, never taking over a
+  // file that another run named meanwhile; its other names are then free.
+  int err = EEXIST;
+  for (int number = NextNumber(dir), tries = 0; err == EEXIST && tries < 1000; ++number, ++tries) {
+    files.number = number;
+    files.prn = dir / Numbered(number, ".prn");
+    err = RenameNew(prn, files.prn);
+  }
+  if (err != 0) {
+    error = CannotWrite(files.prn, err);
+    return false;
+  }
+  std::vector<std::filesystem::path> named{files.prn};
+  for (std::size_t i = 1; i < temps.left.size(); ++i) {
+    const bool pdf = i + 1 == temps.left.size();
+    const std::filesystem::path file =
+        dir / Numbered(files.number, pdf ? ".pdf" : ("-" + std::to_string(i) + ".png").c_str());
+    if (std::rename(temps.left[i].c_str(), file.c_str()) != 0) {
+      error = CannotWrite(file, errno);
+      for (const auto& n : named) ::unlink(n.c_str());
+      return false;
+    }
+    named.push_back(file);
+    if (pdf) {
+      files.pdf = file;
+    } else {
+      files.pngs.push_back(file);
+    }
+  }
+  temps.left.clear();
+  if (!rasters.empty()) {
+    files.first_page_reduced = escp::ReduceForScreen(rasters.front(), escp::kPreviewDpi, escp::kPreviewDpi);
+  }
+  return true;
+}
+
+}  // namespace platform

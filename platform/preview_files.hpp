@@ -1,0 +1,43 @@
+// The files of printed sheets on the host: PNGs and PDFs from the writers of
+// the printer model, and the preview of a print run.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "escp/model.hpp"
+#include "escp/render.hpp"
+#include "escp/writers.hpp"
+
+namespace platform {
+
+// A one-bit PNG of a sheet, black ink on white, with its resolution.
+bool WriteSheetPng(const escp::Raster& raster, int x_dpi, int y_dpi, const std::filesystem::path& file,
+                   std::string& error);
+// A PDF with one page per raster, each the size of the sheet.
+bool WriteSheetsPdf(std::span<const escp::Raster> pages, const escp::SheetSize& sheet, int x_dpi, int y_dpi,
+                    const std::filesystem::path& file, std::string& error);
+
+struct PreviewFiles {
+  int number = 0;                        // the NNNN of the run
+  std::filesystem::path prn;             // the raw bytes
+  std::filesystem::path pdf;             // empty when nothing was printed
+  std::vector<std::filesystem::path> pngs;
+  escp::Raster first_page_reduced;       // page 1 for the screen (ReduceForScreen)
+};
+
+// The preview of one print run in dir (made when missing): dir/NNNN.prn with
+// the bytes as sent, dir/NNNN.pdf with every printed sheet and
+// dir/NNNN-P.png for sheet P (1, 2, ...) at escp::kPreviewDpi, NNNN being
+// the next number not yet used in dir. The printer is the model's
+// out-of-box setup on A4 sheets. A run that puts no ink on paper gets its
+// .prn only.
+bool WritePreview(std::span<const std::uint8_t> bytes, escp::Model model, const std::filesystem::path& dir,
+                  std::string& error);
+bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup, const std::filesystem::path& dir,
+                  std::string& error, PreviewFiles& files);
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#include "programs/common/options.hpp"
+
+#include <algorithm>
+
+namespace content {
+
+namespace {
+
+bool Listed(std::initializer_list<const char*> names, const std::string& name) {
+  return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
+}
+
+}  // namespace
+
+bool ParseToolArgs(int argc, char** argv, std::initializer_list<const char*> value_options,
+                   std::initializer_list<const char*> flags, ToolArgs& args, std::string& error) {
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.rfind("--", 0) != 0 || arg == "--") {
+      args.plain.push_back(arg);
+      continue;
+    }
+    std::string value;
+    const std::size_t eq = arg.find('=');
+    const bool has_value = eq != std::string::npos;
+    if (has_value) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+    }
+    if (Listed(value_options, arg)) {
+      if (!has_value) {
+        if (i + 1 >= argc) {
+          error = arg + " needs a value";
+          return false;
+        }
+        value = argv[++i];
+      }
+      args.values[arg] = value;
+    } else if (Listed(flags, arg) && !has_value) {
+      args.flags[arg] = true;
+    } else {
+      error = "unknown option '" + arg + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace content

@@ -1,0 +1,34 @@
+// What the printing programs beside the designer share: the workspace and
+// printer target they print to (by default the workspace's print preview,
+// as in the designer), and one print run under an error handler that gives
+// up on the first printer fault and says why.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace programs {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitBadCommandLine = 2;
+
+struct PrintTarget {
+  std::string workdir;  // the workspace: --workdir, else the default one
+  std::string printer;  // --printer, else preview:WORKDIR/druck
+  bool preview = false; // the run becomes files, not paper
+};
+
+// Checks --workdir and --printer and makes them the host setup. False with
+// a reason for a workspace that is no folder or a target that is none.
+bool UsePrintTarget(const std::optional<std::string>& workdir, const std::optional<std::string>& printer,
+                    PrintTarget& target, std::string& error);
+
+// Runs print; a printer fault ends it. False with the reason then.
+bool RunPrint(const std::function<void()>& print, std::string& error);
+
+// The --margin answer as blanks: a number, rounded as the designer rounds
+// it; false for text that is not a number.
+bool MarginBlanks(const std::string& answer, std::string& margin);
+
+}  // namespace programs

@@ -1,0 +1,357 @@
+// zimbelo-convert: brings the user's own fonts, pictures and cards into the
+// designer's formats and shows the designer's files as PNG images.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "programs/common/bitmap.hpp"
+#include "programs/common/compose.hpp"
+#include "programs/common/files.hpp"
+#include "programs/common/font_render.hpp"
+#include "programs/common/options.hpp"
+#include "programs/common/formats.hpp"
+#include "programs/common/image_io.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using content::Bitmap;
+using content::Bytes;
+
+constexpr int kExitFailed = 1;
+constexpr int kExitBadCommandLine = 2;
+// Picture files read for appending or for a contact sheet; larger ones are
+// refused rather than read into memory.
+constexpr std::uintmax_t kMaxPictureFileRead = 256u << 20;
+constexpr int kSheetPages = 10;
+// The lettering stages a glyph above its preview line; taller glyphs reach into it.
+constexpr int kLetteringRows = 42;
+
+const char* const kUsage =
+    "Usage: zimbelo-convert COMMAND ARGUMENTS...\n"
+    "Turns fonts, images and cards into the formats of the zimbelo designer and back.\n"
+    "\n"
+    "  font-import FONT --name XXXX --height H [--row-bytes W] [--smooth] [--spacing N]\n"
+    "              [--sample TEXT] [--out DIR] [--force]\n"
+    "      Draws FONT (TrueType, OpenType, Type 1, PCF, BDF or PSF) at H rows (1 to 99) as the\n"
+    "      lettering font XXXXHHxW in DIR (default .): XXXXHHxW.fon, .brt and .hbs. XXXX are four\n"
+    "      letters, digits, '-' or '_'; W (1 to 9 bytes, a cell of 8*W pixels) is the smallest that\n"
+    "      holds the widest glyph unless given. Characters the font lacks stay blank with width 0.\n"
+    "      --smooth draws outlines anti-aliased and thresholded rather than hinted one-bit;\n"
+    "      --spacing adds N columns to every width; --sample sets the first line of the sample.\n"
+    "  picture-import FILE.shp IMAGE... [--dither | --threshold N] [--margin N] [--negate]\n"
+    "      Adds one picture (88 x 52) per PNG or JPEG image to FILE.shp, creating it if needed.\n"
+    "      An image of exactly 88 x 52 is taken pixel for pixel; others are scaled to fit inside\n"
+    "      the margin (default 2). Grey darker than N (0 to 256, default 128) is ink; --dither\n"
+    "      spreads tones with Atkinson's dither instead. --negate swaps ink and paper.\n"
+    "  contact-sheet FILE.shp OUT.png [--page N] [--pixel AxB]\n"
+    "      Shows the pictures as F2 pages them, 15 a page in 3 columns and 5 rows, numbered from 1;\n"
+    "      up to 10 pages from page N (default 1). Each pixel is drawn A x B (default 2x3).\n"
+    "  card-export CARD.eps OUT.png [--pixel AxB]\n"
+    "      The card's 288 x 344 image, ink black on white (default 1x1 pixels).\n"
+    "  card-import IMAGE CARD.eps [--dither | --threshold N] [--negate] [--force]\n"
+    "      A PNG or JPEG image as a card. An image of exactly 288 x 344 is taken pixel for pixel;\n"
+    "      others are scaled to fit the 280 x 344 pixels that stay on the card. A name beginning\n"
+    "      with p- makes a postcard, offered for addresses when loaded.\n"
+    "  font-samples DIR OUT.png [--pixel AxB]\n"
+    "      The samples of every font in DIR, one under another.\n"
+    "\n"
+    "Images of more than 16384 pixels a side or 40 million pixels are refused. Files are written\n"
+    "through a temporary file; existing fonts and cards are replaced only with --force. The\n"
+    "designer lists at most 35 files of a kind in a folder, so a 36th is refused.\n"
+    "Exit status: 0 done, 1 failed (the reason on standard error), 2 bad command line.\n";
+
+using Args = content::ToolArgs;
+
+bool Parse(int argc, char** argv, Args& args, std::string& error) {
+  return content::ParseToolArgs(argc, argv, {"--name", "--height", "--row-bytes", "--spacing", "--sample", "--out", "--threshold", "--margin", "--page", "--pixel"},
+                                {"--smooth", "--force", "--dither", "--negate"}, args, error);
+}
+
+bool Number(const Args& args, const std::string& name, int low, int high, int& out, std::string& error) {
+  const auto it = args.values.find(name);
+  if (it == args.values.end()) return true;
+  char* end = nullptr;
+  const long v = std::strtol(it->second.c_str(), &end, 10);
+  if (it->second.empty() || *end != '\0' || v < low || v > high) {
+    error = name + " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+    return false;
+  }
+  out = int(v);
+  return true;
+}
+
+bool Pixel(const Args& args, int& across, int& down, std::string& error) {
+  const auto it = args.values.find("--pixel");
+  if (it == args.values.end()) return true;
+  int a = 0, b = 0;
+  char extra = 0;
+  if (std::sscanf(it->second.c_str(), "%dx%d%c", &a, &b, &extra) != 2 || a < 1 || b < 1 || a > 8 || b > 8) {
+    error = "--pixel needs AxB with A and B from 1 to 8, for example 2x3";
+    return false;
+  }
+  across = a;
+  down = b;
+  return true;
+}
+
+bool Tones(const Args& args, content::ToneChoice& choice, std::string& error) {
+  if (args.flags.count("--dither") && args.values.count("--threshold")) {
+    error = "choose either --dither or --threshold";
+    return false;
+  }
+  if (args.flags.count("--dither")) choice.tones = content::Tones::Dither;
+  return Number(args, "--threshold", 0, 256, choice.level, error);
+}
+
+bool Fail(const std::string& message) {
+  std::fprintf(stderr, "zimbelo-convert: %s\n", message.c_str());
+  return false;
+}
+
+void Warn(const std::string& message) { std::fprintf(stderr, "zimbelo-convert: warning: %s\n", message.c_str()); }
+
+fs::path Folder(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+// A new file of a kind must still fit the designer's list of the folder.
+bool RoomInList(const fs::path& file, std::string_view extension) {
+  std::error_code ec;
+  if (fs::exists(file, ec)) return true;
+  if (content::CountListedFiles(Folder(file), extension) >= content::kMaxListedFiles) {
+    return Fail(Folder(file).string() + " already holds " + std::to_string(content::kMaxListedFiles) + " " +
+                std::string(extension) + " files, all the designer can list; use another folder");
+  }
+  return true;
+}
+
+Bitmap FitImage(const content::Grey& image, int width, int height, int margin, int offset_x,
+                const content::ToneChoice& tones, bool negate, int full_width) {
+  Bitmap out;
+  if (image.width == full_width && image.height == height) {
+    out = content::ToOneBit(image, tones);
+  } else {
+    const content::Grey fitted =
+        content::ScaleToFit(image, width - 2 * margin, height - 2 * margin, content::kPixelAspect);
+    Bitmap inner = content::Centred(content::ToOneBit(fitted, tones), width, height);
+    out = Bitmap(full_width, height);
+    content::OrInto(out, inner, offset_x, 0);
+  }
+  return negate ? content::Negated(out) : out;
+}
+
+bool FontImport(const Args& args) {
+  std::string error;
+  if (args.plain.size() != 1) return Fail("font-import needs one font file");
+  const auto name = args.values.find("--name");
+  if (name == args.values.end()) return Fail("font-import needs --name with four characters, for example --name brief");
+  if (!args.values.count("--height")) return Fail("font-import needs --height, the rows of the glyphs (1 to 99)");
+  if (!content::ValidFontStem(name->second, error)) return Fail(error);
+  content::FontRequest request;
+  request.file = args.plain[0];
+  if (!Number(args, "--height", 1, content::kMaxFontHeight, request.height, error) ||
+      !Number(args, "--row-bytes", 1, content::kMaxRowBytes, request.row_bytes, error) ||
+      !Number(args, "--spacing", 0, 16, request.spacing, error)) {
+    return Fail(error);
+  }
+  request.smooth = args.flags.count("--smooth") > 0;
+  const fs::path out = args.values.count("--out") ? fs::path(args.values.at("--out")) : fs::path(".");
+  std::error_code ec;
+  if (!fs::is_directory(out, ec)) return Fail(out.string() + " is not a folder");
+
+  content::BitmapFont font;
+  content::FontReport report;
+  if (!content::MakeBitmapFont(request, font, report, error)) return Fail(error);
+  const std::string base = content::FontBaseName(name->second, request.height, font.row_bytes);
+  const bool force = args.flags.count("--force") > 0;
+  for (const char* ext : {".fon", ".brt", ".hbs"}) {
+    if (!force && fs::exists(out / (base + ext), ec)) {
+      return Fail((out / (base + ext)).string() + " exists; add --force to replace the font");
+    }
+  }
+  if (!RoomInList(out / (base + ".fon"), ".fon")) return false;
+
+  if (!report.missing.empty()) {
+    Warn(std::to_string(report.missing.size()) + " of 224 characters are not in the font and stay blank with width 0: " +
+         "codes " + content::CodeRanges(report.missing));
+  }
+  if (report.clipped > 0) Warn(std::to_string(report.clipped) + " glyphs reach past the cell and are cut");
+  if (request.height > kLetteringRows) {
+    Warn("glyphs of more than 42 rows reach into the lettering's preview line while they are drawn");
+  }
+  std::string first = args.values.count("--sample") ? args.values.at("--sample") : report.family;
+  const Bitmap strip = content::SampleStrip(font, {first, "ÄÖÜ äöü ß 1234", "Frohe Feiertage!"});
+  if (!content::WriteFileAtomic(out / (base + ".fon"), font.records, error) ||
+      !content::WriteFileAtomic(out / (base + ".brt"), content::WidthFileBytes(font), error) ||
+      !content::WriteFileAtomic(out / (base + ".hbs"), content::SampleFileBytes(strip), error)) {
+    return Fail(error);
+  }
+  std::printf("%s: %d rows, %d bytes a row (cell %d pixels wide), from %s\n", (out / base).c_str(), font.height,
+              font.row_bytes, 8 * font.row_bytes, report.family.c_str());
+  return true;
+}
+
+bool PictureImport(const Args& args) {
+  std::string error;
+  if (args.plain.size() < 2) return Fail("picture-import needs a picture file and at least one image");
+  const fs::path shp = args.plain[0];
+  if (!content::ValidDosFileName(shp.filename().string(), ".shp", error)) return Fail(error);
+  content::ToneChoice tones;
+  int margin = 2;
+  if (!Tones(args, tones, error) || !Number(args, "--margin", 0, 20, margin, error)) return Fail(error);
+  const bool negate = args.flags.count("--negate") > 0;
+
+  Bytes file;
+  std::error_code ec;
+  if (fs::exists(shp, ec)) {
+    if (!content::ReadWholeFile(shp, kMaxPictureFileRead, file, error)) return Fail(error);
+  } else if (!RoomInList(shp, ".shp")) {
+    return false;
+  }
+  std::vector<Bitmap> pictures;
+  for (std::size_t i = 1; i < args.plain.size(); ++i) {
+    content::Grey image;
+    if (!content::ReadImage(args.plain[i], image, error)) return Fail(error + "; nothing was added");
+    pictures.push_back(FitImage(image, content::kPictureWidth, content::kPictureHeight, margin, 0, tones, negate,
+                                content::kPictureWidth));
+  }
+  if (!content::AppendPictures(file, pictures, error)) return Fail(shp.string() + ": " + error);
+  if (!content::WriteFileAtomic(shp, file, error)) return Fail(error);
+  const long long count = content::LastPictureIndex(file.size()) + 1;
+  std::printf("%s: %lld pictures, %lld pages in F2\n", shp.c_str(), count,
+              (count + content::kPicturesPerPage - 1) / content::kPicturesPerPage);
+  return true;
+}
+
+bool ContactSheet(const Args& args) {
+  std::string error;
+  if (args.plain.size() != 2) return Fail("contact-sheet needs a picture file and a PNG file");
+  int page = 1, across = 2, down = 3;
+  if (!Number(args, "--page", 1, 1 << 30, page, error) || !Pixel(args, across, down, error)) return Fail(error);
+  Bytes file;
+  std::vector<Bitmap> pictures;
+  if (!content::ReadWholeFile(args.plain[0], kMaxPictureFileRead, file, error)) return Fail(error);
+  if (!content::ReadPictures(file, pictures, error)) return Fail(args.plain[0] + ": " + error);
+  const int pages = int((pictures.size() + content::kPicturesPerPage - 1) / content::kPicturesPerPage);
+  if (page > std::max(pages, 1)) return Fail(args.plain[0] + " has " + std::to_string(pages) + " pages");
+  if (page - 1 + kSheetPages < pages) {
+    Warn("the sheet shows pages " + std::to_string(page) + " to " + std::to_string(page - 1 + kSheetPages) + " of " +
+         std::to_string(pages) + "; --page shows others");
+  }
+  const std::string title =
+      fs::path(args.plain[0]).filename().string() + ": " + std::to_string(pictures.size()) + " Bilder";
+  const Bitmap sheet = content::ContactSheet(pictures, title, page, kSheetPages);
+  return content::WriteBitmapPng(args.plain[1], sheet, across, down, error) || Fail(error);
+}
+
+bool CardExport(const Args& args) {
+  std::string error;
+  if (args.plain.size() != 2) return Fail("card-export needs a card file and a PNG file");
+  int across = 1, down = 1;
+  if (!Pixel(args, across, down, error)) return Fail(error);
+  Bytes file;
+  Bitmap card;
+  if (!content::ReadWholeFile(args.plain[0], 1u << 20, file, error)) return Fail(error);
+  if (!content::ReadCard(file, card, error)) return Fail(args.plain[0] + ": " + error);
+  return content::WriteBitmapPng(args.plain[1], card, across, down, error) || Fail(error);
+}
+
+bool CardImport(const Args& args) {
+  std::string error;
+  if (args.plain.size() != 2) return Fail("card-import needs an image and a card file");
+  const fs::path eps = args.plain[1];
+  if (!content::ValidDosFileName(eps.filename().string(), ".eps", error)) return Fail(error);
+  content::ToneChoice tones;
+  if (!Tones(args, tones, error)) return Fail(error);
+  std::error_code ec;
+  if (fs::exists(eps, ec) && !args.flags.count("--force")) {
+    return Fail(eps.string() + " exists; add --force to replace the card");
+  }
+  if (!RoomInList(eps, ".eps")) return false;
+  content::Grey image;
+  if (!content::ReadImage(args.plain[0], image, error)) return Fail(error);
+  const Bitmap card = FitImage(image, content::kCardInkWidth, content::kCardHeight, 0, content::kCardInkLeft, tones,
+                               args.flags.count("--negate") > 0, content::kCardWidth);
+  if (!content::WriteFileAtomic(eps, content::CardFileBytes(card), error)) return Fail(error);
+  std::printf("%s: card of %d x %d pixels\n", eps.c_str(), content::kCardWidth, content::kCardHeight);
+  return true;
+}
+
+bool FontSamples(const Args& args) {
+  std::string error;
+  if (args.plain.size() != 2) return Fail("font-samples needs a font folder and a PNG file");
+  int across = 2, down = 3;
+  if (!Pixel(args, across, down, error)) return Fail(error);
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(args.plain[0], ec)) {
+    const fs::path p = entry.path();
+    int h = 0, w = 0;
+    std::string ext = p.extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".fon" && content::ParseFontBaseName(p.stem().string(), h, w)) names.push_back(p.stem().string());
+  }
+  if (ec) return Fail(args.plain[0] + ": " + ec.message());
+  std::sort(names.begin(), names.end());
+  std::vector<std::pair<std::string, Bitmap>> samples;
+  for (const std::string& name : names) {
+    Bytes file, data;
+    Bitmap strip;
+    const fs::path hbs = fs::path(args.plain[0]) / (name + ".hbs");
+    if (!content::ReadWholeFile(hbs, 1u << 20, file, error) || !content::ShapeFileData(file, data, error) ||
+        !content::BitBlockImage(data, strip, error)) {
+      Warn(hbs.string() + ": " + error);
+      continue;
+    }
+    samples.emplace_back(name, strip);
+  }
+  if (samples.empty()) return Fail("no font samples in " + args.plain[0]);
+  return content::WriteBitmapPng(args.plain[1], content::SampleSheet(samples), across, down, error) || Fail(error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("zimbelo-convert %s\n", ZIMBELO_VERSION);
+    return 0;
+  }
+  const bool known = command == "font-import" || command == "picture-import" || command == "contact-sheet" ||
+                     command == "card-export" || command == "card-import" || command == "font-samples";
+  Args args;
+  std::string error;
+  if (!known) {
+    error = command.empty() ? "no command given" : "unknown command '" + command + "'";
+  } else if (!Parse(argc, argv, args, error)) {
+    error = command + ": " + error;
+  }
+  if (!error.empty()) {
+    std::fprintf(stderr, "zimbelo-convert: %s\nTry 'zimbelo-convert --help'.\n", error.c_str());
+    return kExitBadCommandLine;
+  }
+  bool done = false;
+  if (command == "font-import") {
+    done = FontImport(args);
+  } else if (command == "picture-import") {
+    done = PictureImport(args);
+  } else if (command == "contact-sheet") {
+    done = ContactSheet(args);
+  } else if (command == "card-export") {
+    done = CardExport(args);
+  } else if (command == "card-import") {
+    done = CardImport(args);
+  } else {
+    done = FontSamples(args);
+  }
+  return done ? 0 : kExitFailed;
+}

@@ -1,0 +1,79 @@
+// The central error handling: the message of a code, the hint line and the
+// question whether to repeat.
+#include "screen/screen_page.hpp"
+#include "screen/ui.hpp"
+
+namespace screen {
+
+namespace {
+
+using platform::ErrorCode;
+using platform::Outcome;
+
+std::string g_error_hint;
+
+constexpr const char* kGeneralMessage = "      F E H L E R       ";
+constexpr const char* kQuestion = "     Fertig ? j/n            ";
+constexpr const char* kStartupMessage = "Bitte schalten Sie Ihren Computer in Herkules-Mode !";
+constexpr int kMessageRow = 22;
+constexpr int kMessageColumn = 48;
+
+}  // namespace
+
+std::string& ErrorHint() { return g_error_hint; }
+
+std::string ErrorMessage(ErrorCode code) {
+  switch (code) {
+    case ErrorCode::NotReady: return "Disk ist nicht bereit ! ";
+    case ErrorCode::DeviceIo: return " Drucker nicht bereit ! ";
+    case ErrorCode::FileNotFound: return "   Falsche Diskette !   ";
+    case ErrorCode::DiskFull: return "   Diskette ist voll !  ";
+    case ErrorCode::WriteProtected: return "Schreibschutz entfernen!";
+    case ErrorCode::MediaError: return "   Diskette defekt !    ";
+    case ErrorCode::PathNotFound: return "    Falscher Suchweg !  ";
+    case ErrorCode::PrinterTimeout: return " Drucker nicht bereit ! ";
+    // Out of paper is a printer that is not ready: once paper is loaded the
+    // failed piece goes again, and the print run is not lost.
+    case ErrorCode::PaperOut: return " Drucker nicht bereit ! ";
+    default: return kGeneralMessage;
+  }
+}
+
+bool AsksToRepeat(ErrorCode code) { return ErrorMessage(code) != kGeneralMessage; }
+
+Outcome ErrorHandler(ErrorCode code) {
+  if (!AsksToRepeat(code)) {
+    PrintAt(kMessageRow, kMessageColumn, kGeneralMessage);
+    platform::Beep();
+    platform::Pause(1);
+    return Outcome::Abandon;
+  }
+  PrintAt(kMessageRow, kMessageColumn, ErrorMessage(code));
+  platform::Beep();
+  platform::Pause(2);
+  platform::Beep();
+  PrintAt(kMessageRow, kMessageColumn, g_error_hint);
+  platform::Beep();
+  platform::Pause(2);
+  platform::Beep();
+  PrintAt(kMessageRow, kMessageColumn, kQuestion);
+  for (;;) {
+    const platform::KeyPress k = platform::WaitKey();
+    if (k.size() != 1) continue;
+    const char c = k[0];
+    if (c == 'j' || c == 'J' || c == 'n' || c == 'N') {
+      ClearWorkArea();
+      g_error_hint.clear();
+      return (c == 'j' || c == 'J') ? Outcome::Repeat : Outcome::Abandon;
+    }
+  }
+}
+
+Outcome StartupCheck(ErrorCode) {
+  platform::TextScreenLine(kStartupMessage);
+  platform::Beep();
+  platform::Pause(5);
+  throw platform::ProgramEnd{1};
+}
+
+}  // namespace screen

@@ -1,0 +1,33 @@
+// Directory listings and the file picker shared by pictures, fonts, stored
+// cards and frames: the listing is read into the kind's name list and shown as
+// two columns in the work area, where the cursor keys move the selection.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace screen {
+
+enum class ListKind { Pictures, Fonts, Cards, Frames };
+
+constexpr char kFrameDiskHint[] = "Rand Disc einlegen !";
+constexpr char kFrameExtension[] = ".rnd";
+
+// Shows what the entry under the cursor holds (a font's sample, a frame at
+// half size); called after every move while a list is not empty.
+using Preview = void (*)(ListKind kind, int selection);
+
+// Fills the kind's name list. Pictures and fonts are listed once a run.
+void MakeListing(ListKind kind);
+// The number of selectable names of the last listing.
+int NameCount(ListKind kind);
+// Shows the list with selection 1; the chosen entry, or nothing on ESC.
+std::optional<int> Pick(ListKind kind, Preview preview = nullptr);
+// Draws the names with the marks around the selection.
+void ShowList(ListKind kind, int selection);
+// Entry n of the kind's name list without the blanks that pad it.
+std::string ChosenName(ListKind kind, int entry);
+// Search path + chosen name + the kind's extension.
+std::string ChosenFile(ListKind kind, int entry);
+
+}  // namespace screen

@@ -1,0 +1,47 @@
+// The ui layer: what every function reads and shows beside the page — the
+// keyboard codes and their polling, and the central error handling with
+// its hint line.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.hpp"
+
+namespace screen {
+
+// ---------------------------------------------------------------- keys
+
+// KeyCode values: 0 no key (or a plain key other than Esc and Enter),
+// 1 Esc, 2 Enter, else the scan code of an extended key.
+namespace key {
+constexpr int None = 0;
+constexpr int Esc = 1;
+constexpr int Enter = 2;
+constexpr int F1 = 59;
+constexpr int F10 = 68;
+constexpr int F11 = 133;  // as a PC BIOS reports it
+constexpr int Up = 72;
+constexpr int Down = 80;
+constexpr int Left = 75;
+constexpr int Right = 77;
+constexpr int PageUp = 73;
+constexpr int PageDown = 81;
+}  // namespace key
+
+// The code of the last key read, shared by all keyboard loops.
+int& KeyCode();
+int PollKey();
+int PollLatestKey();
+
+// ---------------------------------------------------------------- errors
+
+// The line the error handler shows after its message.
+std::string& ErrorHint();
+platform::Outcome ErrorHandler(platform::ErrorCode code);
+platform::Outcome StartupCheck(platform::ErrorCode code);
+// The message ErrorHandler prints for a code (24 characters).
+std::string ErrorMessage(platform::ErrorCode code);
+// Whether the code asks the user to repeat or give up.
+bool AsksToRepeat(platform::ErrorCode code);
+
+}  // namespace screen
