@@ -30,6 +30,12 @@ constexpr char kOverwriteQuestion[] = "Karte ueberschreiben ? (j/n)";
 // Notices are as wide as the error messages that share their place.
 constexpr char kBadName[] = "  Name nicht erlaubt !  ";
 constexpr char kSaved[] = "  Karte gespeichert !   ";
+constexpr char kCardDiskFull[] = "Ablage voll: 35 Karten !";
+
+// The card list of F4 shows at most this many cards: a new card beyond
+// them could never be loaded.
+constexpr int kMaxCards = 35;
+constexpr char kCardPattern[] = "*.eps";
 
 constexpr std::size_t kMaxNameLength = 8;
 // Names DOS keeps for its devices: a file of that name cannot be made.
@@ -94,6 +100,12 @@ void SaveCard() {
       platform::Beep();
       screen::Print(kOverwriteQuestion);
       if (!IsYes(platform::WaitKey())) continue;
+    } else if (platform::CountListable(path, kCardPattern) >= kMaxCards) {
+      // Overwriting a card is still allowed.
+      screen::PrintAt(kNoticeRow, kNoticeColumn, kCardDiskFull);
+      platform::Beep();
+      platform::Pause(1);
+      continue;
     }
     WriteCardFile(file);
     screen::PrintAt(kNoticeRow, kNoticeColumn, kSaved);

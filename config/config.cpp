@@ -38,6 +38,12 @@ void ShowPath(int row, int column, const std::string& path) {
   }
 }
 
+// A search path is a prefix that file names are appended to: it ends in a
+// backslash (an empty path becomes "\\").
+void EndWithBackslash(std::string& path) {
+  if (path.empty() || path.back() != '\\') path += '\\';
+}
+
 void EditPath(const PathLabel& path) {
   std::string& entry = screen::ConfigEntry(path.entry);
   screen::ClearWorkArea();
@@ -51,6 +57,9 @@ void EditPath(const PathLabel& path) {
   const std::string line = screen::LineInput("");
   entry = screen::TextAnswer(line);
   if (line.empty()) entry = old_path;
+  // A path typed without its backslash means at once what it will mean
+  // after the next start.
+  EndWithBackslash(entry);
 }
 
 void AskPrinterType() {
@@ -75,8 +84,7 @@ void LoadConfig() {
   for (int i = 1; i <= screen::kConfigEntryCount; ++i) screen::ConfigEntry(i) = platform::ReadItem();
   platform::CloseFile();
   for (int i = screen::kPicturePath; i <= screen::kCardPath; i += 2) {
-    std::string& path = screen::ConfigEntry(i);
-    if (path.empty() || path.back() != '\\') path += '\\';
+    EndWithBackslash(screen::ConfigEntry(i));
     screen::ConfigEntry(i - 1).clear();
   }
 }

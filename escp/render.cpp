@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <utility>
 
 
 namespace escp {
@@ -54,6 +55,50 @@ void SetSpan(std::uint8_t* row, int c0, int c1) {
   row[b1] |= m1;
 }
 
+// The step of a page's dot grid along one axis, from the positions its dots
+// take there: the widest gap between neighbouring positions that round dots
+// still bridge, else (dots that never touch) the narrowest gap.
+int GridStep(std::vector<std::int32_t> positions, int diameter) {
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  int bridged = 0, narrowest = 0;
+  for (std::size_t k = 1; k < positions.size(); ++k) {
+    const int gap = positions[k] - positions[k - 1];
+    if (gap <= diameter) bridged = std::max(bridged, gap);
+    if (narrowest == 0 || gap < narrowest) narrowest = gap;
+  }
+  if (bridged > 0) return bridged;
+  return narrowest > 0 ? narrowest : diameter;
+}
+
+// Every dot as the cell of the grid around its centre: step_x by step_y
+// units, so that the cells of neighbouring dots meet without gaps. A pixel
+// takes ink when its sampling point lies in a cell.
+void RenderSquares(const Printout& printout, const Page& page, int sx, int sy, Raster& r) {
+  std::vector<std::int32_t> xs, ys;
+  xs.reserve(page.dots.size());
+  ys.reserve(page.dots.size());
+  for (const Dot& dot : page.dots) {
+    xs.push_back(dot.x);
+    ys.push_back(dot.y);
+  }
+  const int step_x = GridStep(std::move(xs), printout.dot_diameter);
+  const int step_y = GridStep(std::move(ys), printout.dot_diameter);
+  // The first and one-past-the-last pixel whose sampling point lies in
+  // [from, from + step).
+  const auto pixels = [](std::int64_t from, int step, int s, int limit) {
+    const auto first = std::clamp<std::int64_t>(from <= 0 ? 0 : (from + s - 1) / s, 0, limit);
+    const auto end = std::clamp<std::int64_t>(from + step <= 0 ? 0 : (from + step + s - 1) / s, 0, limit);
+    return std::pair<int, int>(int(first), int(end));
+  };
+  for (const Dot& dot : page.dots) {
+    const auto [i0, i1] = pixels(std::int64_t(dot.x) - step_x / 2, step_x, sx, r.width);
+    const auto [j0, j1] = pixels(std::int64_t(dot.y) - step_y / 2, step_y, sy, r.height);
+    if (i0 >= i1) continue;
+    for (int j = j0; j < j1; ++j) SetSpan(r.bits.data() + std::size_t(j) * std::size_t(r.stride), i0, i1 - 1);
+  }
+}
+
 }  // namespace
 
 Raster BlankRaster(int width, int height) {
@@ -81,6 +126,10 @@ Raster RenderPage(const Printout& printout, const Page& page, const RenderOption
       const int i = dot.x / sx, j = dot.y / sy;
       if (i < r.width && j < r.height) r.Set(i, j);
     }
+    return r;
+  }
+  if (options.shape == DotShape::Square) {
+    RenderSquares(printout, page, sx, sy, r);
     return r;
   }
   // One stamp for each place a centre can take inside its pixel, made when

@@ -26,6 +26,8 @@ std::int64_t InkCount(const Raster& raster);
 enum class DotShape {
   Round,  // a disc of the printer's dot diameter: dots overlap as on paper
   Cell,   // the one pixel the dot's centre falls in: for comparing dot grids
+  Square, // a cell of the page's dot grid: neighbouring dots join into square
+          // pixels with sharp edges, of the same size and place as the round ones
 };
 
 struct RenderOptions {

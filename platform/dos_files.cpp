@@ -2,12 +2,15 @@
 // open modes and the item reader of the text files.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <vector>
@@ -25,8 +28,12 @@ HostSetup g_setup;
 struct OpenEntry {
   FileMode mode = FileMode::Input;
   int fd = -1;
-  std::vector<std::uint8_t> text;  // Input: the whole file
-  std::size_t pos = 0;             // Input: next character
+  // Input: the file is read as far as its items are taken, never further,
+  // so a huge file costs no more than a small one. window holds the bytes
+  // from window_at on.
+  std::vector<std::uint8_t> window;
+  std::int64_t window_at = 0;
+  std::int64_t pos = 0;            // Input: next character
   std::filesystem::path target;    // Output: the file replaced on close
   std::filesystem::path temp;      // Output: where the bytes go meanwhile
   std::int64_t written = 0;        // Output: bytes stored so far
@@ -38,11 +45,6 @@ constexpr int kMaxOpenFiles = 8;
 constexpr std::size_t kMaxItem = 255;
 constexpr char kCtrlZ = 26;
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Characters no DOS name may hold.
 bool ValidComponent(const std::string& name) {
   if (name.empty()) return false;
@@ -53,26 +55,39 @@ bool ValidComponent(const std::string& name) {
   return true;
 }
 
-// Finds name in the host folder dir: the exact spelling first, then any
-// spelling that differs only in letter case (the first in byte order).
-std::optional<std::string> FindInFolder(const std::filesystem::path& dir, const std::string& name, int& err) {
+// Finds the DOS name in the host folder dir: of the host names that are
+// the same name to DOS (letter case aside) the first in byte order, so a
+// name always means the same one of several twins. A folder that may be
+// entered but not read is searched for the plain spelling alone.
+std::optional<std::string> FindInFolder(const std::filesystem::path& dir, const std::string& dos_name, int& err) {
   err = 0;
-  struct stat st {};
-  if (::lstat((dir / name).c_str(), &st) == 0) return name;
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) {
     err = errno;
+    struct stat st {};
+    const std::string plain = DosNameToHost(dos_name);
+    if (err == EACCES && ::lstat((dir / plain).c_str(), &st) == 0) {
+      err = 0;
+      return plain;
+    }
     return std::nullopt;
   }
-  const std::string want = Lower(name);
+  const std::string want = FoldDosCase(dos_name);
   std::optional<std::string> best;
   while (dirent* e = ::readdir(d)) {
     const std::string have = e->d_name;
     if (have == "." || have == "..") continue;
-    if (Lower(have) == want && (!best || have < *best)) best = have;
+    if (best && have >= *best) continue;
+    const std::optional<std::string> as_dos = HostNameToDos(have);
+    if (as_dos && FoldDosCase(*as_dos) == want) best = have;
   }
   ::closedir(d);
   return best;
+}
+
+bool IsRegular(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsFolder(const std::filesystem::path& p) {
@@ -94,18 +109,42 @@ OpenEntry& EntryOrRaise(int number) {
   }
 }
 
-ErrorCode ReadWholeFile(int fd, std::vector<std::uint8_t>& out) {
-  out.clear();
-  std::uint8_t chunk[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+constexpr std::size_t kWindowBytes = 4096;
+
+// The character of a text file at position at, or -1 past its end.
+ErrorCode CharAt(OpenEntry& e, std::int64_t at, int& c) {
+  if (at < e.window_at || at >= e.window_at + std::int64_t(e.window.size())) {
+    e.window.resize(kWindowBytes);
+    ssize_t n = 0;
+    do {
+      n = ::pread(e.fd, e.window.data(), e.window.size(), off_t(at));
+    } while (n < 0 && errno == EINTR);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      e.window.clear();
       return ErrorFromErrno(errno);
     }
-    if (n == 0) return ErrorCode::None;
-    out.insert(out.end(), chunk, chunk + n);
+    e.window.resize(std::size_t(n));
+    e.window_at = at;
   }
+  const std::int64_t i = at - e.window_at;
+  c = i < std::int64_t(e.window.size()) ? e.window[std::size_t(i)] : -1;
+  return ErrorCode::None;
+}
+
+// Opens an existing host file for reading. Opening never waits: a named
+// pipe without a writer, or a device, would hold the program for ever,
+// and only regular files are taken; anything else is a missing file.
+ErrorCode OpenForReading(const std::filesystem::path& host, int& fd) {
+  fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENXIO || errno == EISDIR ? ErrorCode::FileNotFound : ErrorFromErrno(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fd = -1;
+    return ErrorCode::FileNotFound;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return ErrorCode::None;
 }
 
 ErrorCode OpenOnce(const std::string& dos_name, FileMode mode, int number) {
@@ -116,35 +155,43 @@ ErrorCode OpenOnce(const std::string& dos_name, FileMode mode, int number) {
   OpenEntry e;
   e.mode = mode;
   if (mode == FileMode::Output) {
-    if (r.exists && IsFolder(r.host)) return ErrorCode::AccessDenied;
+    // A link is followed: the file it points to is replaced, the link stays.
+    std::filesystem::path target = r.host;
+    struct stat link {};
+    if (r.exists && ::lstat(r.host.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      std::error_code ec;
+      const std::filesystem::path followed = std::filesystem::weakly_canonical(r.host, ec);
+      if (!ec) target = followed;
+    }
+    // Only a regular file is replaced: not a folder, a named pipe or a device.
+    struct stat old {};
+    const bool replaces = ::stat(target.c_str(), &old) == 0;
+    if (replaces && !S_ISREG(old.st_mode)) return ErrorCode::AccessDenied;
     // A file the user may not write stays as it is, although replacing it
     // by a rename would be allowed. The new file keeps the old one's
     // permissions, or gets the usual ones for a new file.
-    struct stat old {};
-    const bool replaces = r.exists && ::stat(r.host.c_str(), &old) == 0;
-    if (replaces && ::access(r.host.c_str(), W_OK) != 0) return ErrorFromErrno(errno);
+    if (replaces && ::access(target.c_str(), W_OK) != 0) return ErrorFromErrno(errno);
     const mode_t mask = ::umask(0);
     ::umask(mask);
     const mode_t permissions = replaces ? (old.st_mode & 07777) : (0666 & ~mask);
-    std::string pattern = (r.host.parent_path() / ".zimbelo-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
+    std::string temp;
+    const int fd = CreateTemporaryBeside(target, temp);
     if (fd < 0) return ErrorFromErrno(errno);
     ::fchmod(fd, permissions);
     e.fd = fd;
-    e.target = r.host;
-    e.temp = pattern;
+    e.target = target;
+    e.temp = temp;
   } else {
-    if (!r.exists) return ErrorCode::FileNotFound;
-    if (IsFolder(r.host)) return ErrorCode::FileNotFound;
-    const int fd = ::open(r.host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return ErrorFromErrno(errno);
-    e.fd = fd;
+    std::filesystem::path host = r.host;
+    bool exists = r.exists;
     if (mode == FileMode::Input) {
-      const ErrorCode code = ReadWholeFile(fd, e.text);
-      ::close(fd);
-      e.fd = -1;
-      if (code != ErrorCode::None) return code;
+      if (const auto cached = ListingInCache(r.host)) {
+        host = *cached;
+        exists = true;
+      }
     }
+    if (!exists) return ErrorCode::FileNotFound;
+    if (const ErrorCode code = OpenForReading(host, e.fd); code != ErrorCode::None) return code;
   }
   g_files[number] = std::move(e);
   return ErrorCode::None;
@@ -193,9 +240,59 @@ ErrorCode WriteOnce(OpenEntry& e, std::span<const std::uint8_t> bytes) {
 void UseHostSetup(const HostSetup& setup) { g_setup = setup; }
 const HostSetup& CurrentHostSetup() { return g_setup; }
 
-int WriteHostTemporary(const std::filesystem::path& dir, std::string_view bytes, std::filesystem::path& temp) {
-  std::string name = (dir / ".zimbelo-XXXXXX").string();
-  const int fd = ::mkstemp(name.data());
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".zimbelo-";
+constexpr std::size_t kRandomPart = 6;  // the XXXXXX of mkstemp
+constexpr std::int64_t kDeadOwnerRest = 60;
+constexpr std::int64_t kAbandonedAfter = 3600;
+
+bool RandomPart(std::string_view s) {
+  return s.size() == kRandomPart &&
+         std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+void RemoveStaleTemporaries(const std::filesystem::path& folder) {
+  DIR* d = ::opendir(folder.c_str());
+  if (d == nullptr) return;
+  const std::int64_t now = std::int64_t(std::time(nullptr));
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (!name.starts_with(kTemporaryPrefix)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (IsStaleTemporary(name, st, now)) ::unlinkat(::dirfd(d), name.c_str(), 0);
+  }
+  ::closedir(d);
+}
+
+}  // namespace
+
+bool IsStaleTemporary(const std::string& name, const struct stat& st, std::int64_t now) {
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || !name.starts_with(kTemporaryPrefix)) return false;
+  const std::string_view rest = std::string_view(name).substr(kTemporaryPrefix.size());
+  const std::int64_t rested = now - std::int64_t(st.st_mtime);
+  if (RandomPart(rest)) return rested >= kAbandonedAfter;  // the names of older versions
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || !RandomPart(rest.substr(dash + 1))) return false;
+  long pid = 0;
+  const auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
+  if (ec != std::errc() || end != rest.data() + dash || pid <= 0) return false;
+  if (rested >= kAbandonedAfter) return true;
+  if (pid == long(::getpid())) return false;
+  return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH && rested >= kDeadOwnerRest;
+}
+
+int CreateTemporaryBeside(const std::filesystem::path& file, std::string& temp) {
+  const std::filesystem::path folder = file.parent_path();
+  RemoveStaleTemporaries(folder);
+  temp = (folder / (std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
+  return ::mkostemp(temp.data(), O_CLOEXEC);
+}
+
+int WriteTemporaryBeside(const std::filesystem::path& file, std::string_view bytes, std::filesystem::path& temp) {
+  std::string name;
+  const int fd = CreateTemporaryBeside(file, name);
   if (fd < 0) return errno;
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -220,7 +317,7 @@ int WriteHostTemporary(const std::filesystem::path& dir, std::string_view bytes,
 
 int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes) {
   std::filesystem::path temp;
-  int err = WriteHostTemporary(file.parent_path(), bytes, temp);
+  int err = WriteTemporaryBeside(file, bytes, temp);
   if (err == 0 && ::rename(temp.c_str(), file.c_str()) != 0) {
     err = errno;
     ::unlink(temp.c_str());
@@ -315,7 +412,7 @@ ResolvedPath ResolveDosPath(const std::string& dos_name) {
     return r;
   }
   r.exists = found.has_value();
-  r.host = dir / (found ? *found : parts.back());
+  r.host = dir / (found ? *found : DosNameToHost(parts.back()));
   return r;
 }
 
@@ -362,12 +459,19 @@ void CloseAllFiles() {
 int OpenFileCount() { return int(g_files.size()); }
 
 bool AtEnd(int number) {
-  OpenEntry& e = EntryOrRaise(number);
-  if (e.mode == FileMode::Binary) {
-    struct stat st {};
-    return ::fstat(e.fd, &st) != 0 || st.st_size == 0;
+  for (;;) {
+    OpenEntry& e = EntryOrRaise(number);
+    if (e.mode == FileMode::Binary) {
+      struct stat st {};
+      return ::fstat(e.fd, &st) != 0 || st.st_size == 0;
+    }
+    int c = -1;
+    if (const ErrorCode code = CharAt(e, e.pos, c); code != ErrorCode::None) {
+      Raise(code);
+      continue;
+    }
+    return c < 0 || c == kCtrlZ;
   }
-  return e.pos >= e.text.size() || e.text[e.pos] == kCtrlZ;
 }
 
 std::string ReadItem(int number) {
@@ -381,33 +485,49 @@ std::string ReadItem(int number) {
       Raise(ErrorCode::InvalidArgument);
       continue;
     }
-    const auto& t = e.text;
-    std::size_t p = e.pos;
-    auto at_end = [&] { return p >= t.size() || t[p] == kCtrlZ; };
-    while (!at_end() && t[p] == ' ') ++p;
-    if (at_end()) {
-      Raise(ErrorCode::PastEnd);
+    // The item is read from a position of its own, so that a read that
+    // fails halfway leaves the file where it was for the repeat.
+    std::int64_t p = e.pos;
+    int c = -1;
+    ErrorCode code = ErrorCode::None;
+    auto peek = [&] {
+      if (code == ErrorCode::None) code = CharAt(e, p, c);
+      return code == ErrorCode::None ? c : -1;
+    };
+    auto at_end = [&] { return peek() < 0 || c == kCtrlZ; };
+    while (!at_end() && c == ' ') ++p;
+    if (code == ErrorCode::None && at_end()) code = ErrorCode::PastEnd;
+    if (code != ErrorCode::None) {
+      Raise(code);
       continue;
     }
     std::string item;
-    if (t[p] == '"') {
+    if (c == '"') {
       ++p;
-      while (!at_end() && t[p] != '"' && item.size() < kMaxItem) item.push_back(char(t[p++]));
-      if (!at_end() && t[p] == '"') ++p;
-      while (!at_end() && (t[p] == ' ' || t[p] == '\t')) ++p;
+      while (!at_end() && c != '"' && item.size() < kMaxItem) {
+        item.push_back(char(c));
+        ++p;
+      }
+      if (!at_end() && c == '"') ++p;
+      while (!at_end() && (c == ' ' || c == '\t')) ++p;
     } else {
-      while (!at_end() && t[p] != ',' && t[p] != '\r' && t[p] != '\n' && item.size() < kMaxItem) {
-        item.push_back(char(t[p++]));
+      while (!at_end() && c != ',' && c != '\r' && c != '\n' && item.size() < kMaxItem) {
+        item.push_back(char(c));
+        ++p;
       }
     }
     // One terminator: a comma, or a line end with any line feeds after it.
-    if (!at_end() && item.size() < kMaxItem + 1) {
-      if (t[p] == ',') {
+    if (!at_end()) {
+      if (c == ',') {
         ++p;
-      } else if (t[p] == '\r' || t[p] == '\n') {
+      } else if (c == '\r' || c == '\n') {
         ++p;
-        while (!at_end() && t[p] == '\n') ++p;
+        while (!at_end() && c == '\n') ++p;
       }
+    }
+    if (code != ErrorCode::None) {
+      Raise(code);
+      continue;
     }
     e.pos = p;
     return item;
@@ -433,10 +553,6 @@ std::int64_t FileSize(int number) {
   Attempt([&] {
     if (const ErrorCode f = Injected([] { return std::string("size"); }); f != ErrorCode::None) return f;
     OpenEntry& e = EntryOrRaise(number);
-    if (e.mode == FileMode::Input) {
-      size = std::int64_t(e.text.size());
-      return ErrorCode::None;
-    }
     if (e.mode == FileMode::Output) {
       size = e.written;
       return ErrorCode::None;
@@ -469,7 +585,7 @@ void ReadBytesAt(std::int64_t pos, std::span<std::uint8_t> dest, int number) {
 
 bool FileExists(const std::string& dos_name) {
   const ResolvedPath r = ResolveDosPath(dos_name);
-  return r.error == ErrorCode::None && r.exists && !IsFolder(r.host);
+  return r.error == ErrorCode::None && r.exists && IsRegular(r.host);
 }
 
 }  // namespace platform

@@ -14,6 +14,9 @@
 namespace platform {
 
 enum class Tint { White, Amber, Green, Paper };
+// How the dots look when a run goes to an ordinary printer or a PDF: round
+// as the dot-matrix printer strikes them, or joined into crisp square pixels.
+enum class PrintLook { Dots, Crisp };
 
 struct Frontend {
   // Opens the display; false when there is none.
@@ -60,6 +63,7 @@ struct HostSetup {
   std::filesystem::path workdir{};                  // the current directory
   std::map<char, std::filesystem::path> drives{};   // upper-case letter -> folder
   std::string printer = "";                         // a printer target: "preview:DIR", "file:PATH"...
+  PrintLook look = PrintLook::Dots;                 // for pdf: and PDF queues
 };
 void UseHostSetup(const HostSetup& setup);
 const HostSetup& CurrentHostSetup();

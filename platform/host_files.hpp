@@ -2,7 +2,11 @@
 // operations of the platform layer and by its tests.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,20 +23,51 @@ struct ResolvedPath {
 // Maps a DOS name onto the host: the drive letter picks the drive folder
 // (no letter: the working folder), "\" and "/" separate, "." and ".." are
 // resolved without ever climbing above the drive's root, and every
-// component is found regardless of letter case.
+// component is found regardless of letter case. Of several host names
+// that differ only in case ("A.SHP" and "a.shp") the first in byte order
+// is taken, here and in listings alike.
 ResolvedPath ResolveDosPath(const std::string& dos_name);
+
+// DOS names are code page 437 bytes, host names UTF-8.
+std::string DosNameToHost(std::string_view dos);
+// Empty when the host name is not UTF-8 or holds a character that code
+// page 437 lacks: no DOS program could name that file.
+std::optional<std::string> HostNameToDos(std::string_view host);
+// A DOS name in capitals, as names are compared: ASCII letters and the
+// letter pairs of code page 437 (ä and Ä...).
+std::string FoldDosCase(std::string_view dos);
+
+// A listing that its folder refused was written to the user's cache
+// folder instead: the file to read in place of host, if there is one.
+std::optional<std::filesystem::path> ListingInCache(const std::filesystem::path& host);
 
 // The error code of a host errno value.
 ErrorCode ErrorFromErrno(int err);
 
-// Writes bytes to a new file in dir (".zimbelo-XXXXXX", the usual
-// permissions of a new file) and puts it on the disk; temp is its path.
-// Returns 0 or the errno value; a failure leaves no file.
-int WriteHostTemporary(const std::filesystem::path& dir, std::string_view bytes, std::filesystem::path& temp);
+// Writes bytes to a new temporary file beside file (as CreateTemporaryBeside
+// makes it, with the usual permissions of a new file) and puts it on the
+// disk; temp is its path. Returns 0 or the errno value; a failure leaves no
+// file.
+int WriteTemporaryBeside(const std::filesystem::path& file, std::string_view bytes, std::filesystem::path& temp);
 
-// Writes bytes to a new file beside file (as WriteHostTemporary) and
+// Writes bytes to a new file beside file (as WriteTemporaryBeside) and
 // renames it over file, so that file is either the old one or the whole
 // new one. Returns 0 or the errno value.
 int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes);
+
+// Creates the temporary file that a write of file goes to until it is
+// renamed over it: ".zimbelo-PID-XXXXXX" in file's folder, PID the
+// program's process id. Temporary files that killed runs left in that
+// folder are removed first. Returns the descriptor (temp names the file),
+// or -1 with errno set.
+int CreateTemporaryBeside(const std::filesystem::path& file, std::string& temp);
+
+// True for a file in folder that a run of ours left behind while writing:
+// a regular file of this user named as CreateTemporaryBeside names them,
+// whose process is gone (and which has rested a minute since, for a run
+// seen from another process namespace) or which has not changed for an
+// hour (no write takes that long). Also the names without a process id of
+// older versions, after that hour.
+bool IsStaleTemporary(const std::string& name, const struct stat& st, std::int64_t now);
 
 }  // namespace platform

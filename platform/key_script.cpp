@@ -59,7 +59,8 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
-// Decodes UTF-8 into code points; false on a malformed sequence.
+}  // namespace
+
 bool DecodeUtf8(std::string_view s, std::u32string& out) {
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
@@ -90,6 +91,8 @@ bool DecodeUtf8(std::string_view s, std::u32string& out) {
   }
   return true;
 }
+
+namespace {
 
 // Turns one token (without a repeat count) into keys; false if unknown.
 bool TokenKeys(std::string_view token, std::vector<std::string>& keys, bool& idle, std::string& why) {

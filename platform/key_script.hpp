@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -23,9 +24,24 @@ struct KeyScriptError {
 // Parses a key script. On an unknown token, fills error and returns false.
 bool ParseKeyScript(const std::string& text, KeyScript& script, KeyScriptError& error);
 
+// Decodes UTF-8 into code points; false on a malformed sequence.
+bool DecodeUtf8(std::string_view s, std::u32string& out);
+
 // The code page 437 byte of a Unicode code point, or -1.
 int UnicodeToCp437(char32_t code_point);
 // The Unicode code point that code page 437 shows for a byte.
 char32_t Cp437ToUnicode(unsigned char code);
+
+}  // namespace platform
+
+namespace platform {
+
+// A key script file is read up to this size: a script holds at most a
+// million keys, and a longer text is no script but an endless file.
+constexpr std::size_t kMaxScriptBytes = std::size_t(16) << 20;
+
+// Reads a key script file ("-": standard input). False with the reason
+// (a folder, a file longer than kMaxScriptBytes, a read error).
+bool ReadKeyScriptFile(const std::string& name, std::string& text, std::string& why);
 
 }  // namespace platform

@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,18 +31,13 @@ namespace {
 constexpr std::size_t kMaxListed = 35;
 
 struct Listed {
-  std::string base, ext;  // upper case
+  std::string base, ext;  // capitals, code page 437
   long long size = 0;
   std::time_t modified = 0;
 };
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool DosNameChar(unsigned char c) {
-  if (c <= 32 || c >= 127) return false;
+  if (c <= 32 || c == 127) return false;
   return std::string_view("\"*+,./:;<=>?[\\]|").find(char(c)) == std::string_view::npos;
 }
 
@@ -71,7 +68,7 @@ bool MatchPart(const std::string& pattern, const std::string& text) {
 
 bool Matches(const std::string& pattern, const std::string& base, const std::string& ext) {
   std::string pbase, pext;
-  const std::string up = Upper(pattern);
+  const std::string up = FoldDosCase(pattern);
   const std::size_t dot = up.find('.');
   pbase = up.substr(0, dot);
   pext = dot == std::string::npos ? std::string() : up.substr(dot + 1);
@@ -89,7 +86,7 @@ bool Matches(const std::string& pattern, const std::string& base, const std::str
 }
 
 std::string DosFolderName(const std::string& dos_dir) {
-  std::string name = Upper(dos_dir);
+  std::string name = FoldDosCase(dos_dir);
   for (char& c : name) {
     if (c == '/') c = '\\';
   }
@@ -104,32 +101,81 @@ ErrorCode WriteError(int err) {
   return err == EACCES || err == EPERM ? ErrorCode::WriteProtected : ErrorFromErrno(err);
 }
 
+// The files of folder that match pattern, in name order. Of twins that
+// differ only in letter case the one the file operations open is taken
+// (the first host name in byte order), and listed only when it is a
+// regular file, so that the size shown is the size of the file loaded.
+ErrorCode Collect(const std::filesystem::path& folder, const std::string& pattern, std::vector<Listed>& files) {
+  files.clear();
+  DIR* d = ::opendir(folder.c_str());
+  if (d == nullptr) return ErrorFromErrno(errno);
+  std::map<std::string, std::pair<Listed, std::string>> twins;  // "BASE.EXT" -> the file, its host name
+  while (dirent* e = ::readdir(d)) {
+    const std::string host = e->d_name;
+    const std::optional<std::string> dos = HostNameToDos(host);
+    Listed f;
+    if (!dos || !SplitDosName(*dos, f.base, f.ext)) continue;
+    f.base = FoldDosCase(f.base);
+    f.ext = FoldDosCase(f.ext);
+    if (!Matches(pattern, f.base, f.ext)) continue;
+    const auto [at, added] = twins.try_emplace(f.base + "." + f.ext, f, host);
+    if (!added && host < at->second.second) at->second = {f, host};
+  }
+  ::closedir(d);
+  for (auto& [key, twin] : twins) {
+    struct stat st {};
+    if (::stat((folder / twin.second).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    twin.first.size = st.st_size;
+    twin.first.modified = st.st_mtime;
+    files.push_back(twin.first);
+  }
+  return ErrorCode::None;
+}
+
+// ---------------------------------------------------------------- listings in the cache folder
+
+// Listings written to the cache folder, by the host file they stand for.
+std::map<std::filesystem::path, std::filesystem::path> g_cached;
+
+// $XDG_CACHE_HOME/zimbelo, else ~/.cache/zimbelo; empty when neither is set.
+std::filesystem::path CacheFolder() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg) / "zimbelo";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::filesystem::path(home) / ".cache" / "zimbelo";
+  return {};
+}
+
+// One cache file for each folder and listing name: the listing's name
+// after a hash (FNV-1a) of its folder.
+std::filesystem::path CacheFileFor(const std::filesystem::path& host) {
+  const std::filesystem::path folder = CacheFolder();
+  if (folder.empty()) return {};
+  std::uint64_t hash = 1469598103934665603ULL;
+  for (const char c : host.parent_path().string()) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  char prefix[20];
+  std::snprintf(prefix, sizeof prefix, "%016llx-", static_cast<unsigned long long>(hash));
+  return folder / "listings" / (prefix + host.filename().string());
+}
+
+// Writes the listing in place of host to the cache folder; 0 or errno.
+int WriteToCache(const std::filesystem::path& host, const std::string& text) {
+  const std::filesystem::path file = CacheFileFor(host);
+  if (file.empty()) return ENOENT;
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  if (ec) return ec.value();
+  const int err = ReplaceHostFile(file, text);
+  if (err == 0) g_cached[host] = file;
+  return err;
+}
+
 ErrorCode WriteOnce(const std::string& dos_dir, const std::string& pattern, const std::string& listing_name) {
   const ResolvedPath target = ResolveDosPath(dos_dir + listing_name);
   if (target.error != ErrorCode::None) return target.error;
   const std::filesystem::path folder = target.host.parent_path();
-  DIR* d = ::opendir(folder.c_str());
-  if (d == nullptr) return ErrorFromErrno(errno);
   std::vector<Listed> files;
-  while (dirent* e = ::readdir(d)) {
-    Listed f;
-    if (!SplitDosName(e->d_name, f.base, f.ext)) continue;
-    f.base = Upper(f.base);
-    f.ext = Upper(f.ext);
-    if (!Matches(pattern, f.base, f.ext)) continue;
-    struct stat st {};
-    if (::stat((folder / e->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    f.size = st.st_size;
-    f.modified = st.st_mtime;
-    files.push_back(f);
-  }
-  ::closedir(d);
-  std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) {
-    return a.base + "." + a.ext < b.base + "." + b.ext;
-  });
-  files.erase(std::unique(files.begin(), files.end(),
-                          [](const Listed& a, const Listed& b) { return a.base == b.base && a.ext == b.ext; }),
-              files.end());
+  if (const ErrorCode code = Collect(folder, pattern, files); code != ErrorCode::None) return code;
   if (files.size() > kMaxListed) files.resize(kMaxListed);
 
   const std::string folder_name = DosFolderName(dos_dir);
@@ -152,12 +198,46 @@ ErrorCode WriteOnce(const std::string& dos_dir, const std::string& pattern, cons
     text += Line("%9zu Datei(en) %14llu Bytes frei", files.size(), free_bytes);
   }
 
-  // Written beside the old listing and renamed over it.
+  // Written beside the old listing and renamed over it. A folder that
+  // refuses it (a read-only drive) can still be browsed: the listing goes
+  // to the cache folder and is read from there.
   const int err = ReplaceHostFile(target.host, text);
-  return err == 0 ? ErrorCode::None : WriteError(err);
+  if (err == 0) {
+    g_cached.erase(target.host);
+    return ErrorCode::None;
+  }
+  if ((err == EROFS || err == EACCES || err == EPERM) && WriteToCache(target.host, text) == 0) return ErrorCode::None;
+  g_cached.erase(target.host);
+  return WriteError(err);
+}
+
+ErrorCode CountOnce(const std::string& dos_dir, const std::string& pattern, int& count) {
+  // The folder as the listing's own name would find it.
+  const ResolvedPath probe = ResolveDosPath(dos_dir + "x");
+  if (probe.error != ErrorCode::None) return probe.error;
+  std::vector<Listed> files;
+  const ErrorCode code = Collect(probe.host.parent_path(), pattern, files);
+  count = int(files.size());
+  return code;
 }
 
 }  // namespace
+
+std::optional<std::filesystem::path> ListingInCache(const std::filesystem::path& host) {
+  const auto it = g_cached.find(host);
+  if (it == g_cached.end()) return std::nullopt;
+  return it->second;
+}
+
+int CountListable(const std::string& dos_dir, const std::string& pattern) {
+  int count = 0;
+  Attempt([&] {
+    const ErrorCode f = faults::Injected(faults::Kind::File, [&] { return "count " + dos_dir + pattern; });
+    if (f != ErrorCode::None) return f;
+    return CountOnce(dos_dir, pattern, count);
+  });
+  return count;
+}
 
 void WriteListing(const std::string& dos_dir, const std::string& pattern, const std::string& listing_name) {
   Attempt([&] {

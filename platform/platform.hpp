@@ -130,6 +130,9 @@ bool FileExists(const std::string& dos_name);
 // into dos_dir + listing_name, in the fixed layout of a directory listing.
 void WriteListing(const std::string& dos_dir, const std::string& pattern,
                   const std::string& listing_name);
+// How many files in dos_dir match pattern as a listing counts them (a
+// listing shows at most 35 of them).
+int CountListable(const std::string& dos_dir, const std::string& pattern);
 
 // ---------------------------------------------------------------- printer
 

@@ -154,16 +154,17 @@ bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup,
   // Each file is written whole under a temporary name first: a run that
   // cannot be written leaves nothing behind and claims no number.
   Temporaries temps;
+  const std::filesystem::path first_free = dir / Numbered(NextNumber(dir), ".prn");
   std::filesystem::path prn;
-  if (const int err = WriteHostTemporary(dir, AsText(bytes), prn); err != 0) {
-    error = CannotWrite(dir, err);
+  if (const int err = WriteTemporaryBeside(first_free, AsText(bytes), prn); err != 0) {
+    error = CannotWrite(first_free, err);
     return false;
   }
   temps.left.push_back(prn);
   for (const auto& image : images) {
     std::filesystem::path temp;
-    if (const int err = WriteHostTemporary(dir, AsText(image), temp); err != 0) {
-      error = CannotWrite(dir, err);
+    if (const int err = WriteTemporaryBeside(first_free, AsText(image), temp); err != 0) {
+      error = CannotWrite(first_free, err);
       return false;
     }
     temps.left.push_back(temp);

@@ -11,6 +11,8 @@
 // printer_cups.cpp.
 // preview:DIR keeps the run's bytes and hands them to the printer model at
 // the end of the run; a preview that cannot be written is a printer fault.
+// pdf:FILE, and a print queue that takes no raw ESC/P, keep the run's bytes
+// too: at its end printer_sheets.cpp makes its PDF.
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
@@ -43,7 +45,8 @@ struct Channel {
   bool pipe_like = false;    // a pipe or socket: a write may raise SIGPIPE
   bool regular = false;      // a plain file, appended to
   bool has_status = true;    // the device answers the status request
-  std::vector<std::uint8_t> run_bytes;  // preview: everything sent so far
+  std::vector<std::uint8_t> run_bytes;  // preview, PDF: everything sent so far
+  QueueRoute route = QueueRoute::Ask;   // a print queue: asked at the first piece
 };
 
 Channel g_channel;
@@ -229,13 +232,29 @@ ErrorCode SendToDevice(std::span<const std::uint8_t> piece) {
   return ErrorCode::None;
 }
 
+// ---------------------------------------------------------------- cups:QUEUE
+
+// The first piece asks the queue how it takes the run (unless forced): a
+// dot-matrix queue gets the bytes as they come, any other the run's PDF at
+// its end. A queue that is not ready fails the first piece either way.
+ErrorCode SendToQueue(std::span<const std::uint8_t> piece) {
+  if (g_channel.route != QueueRoute::Raw && g_channel.run_bytes.empty()) {
+    QueueRoute route = QueueRoute::Pdf;
+    if (const ErrorCode ready = sheets::AskRoute(g_channel.target.name, route); ready != ErrorCode::None) return ready;
+    if (g_channel.route == QueueRoute::Ask) g_channel.route = route;
+  }
+  if (g_channel.route == QueueRoute::Pdf) return KeepForPreview(piece);
+  return queue::Send(g_channel.target.name, piece);
+}
+
 ErrorCode SendOnce(std::span<const std::uint8_t> piece) {
   if (g_double) return g_double(piece);
   switch (g_channel.target.kind) {
     case PrinterKind::Preview: return KeepForPreview(piece);
     case PrinterKind::File: return SendToFile(piece);
     case PrinterKind::Device: return SendToDevice(piece);
-    case PrinterKind::Queue: return queue::Send(g_channel.target.name, piece);
+    case PrinterKind::Queue: return SendToQueue(piece);
+    case PrinterKind::Pdf: return KeepForPreview(piece);
     case PrinterKind::None: break;
   }
   return ErrorCode::PrinterTimeout;  // no printer at all
@@ -262,7 +281,14 @@ PrinterTarget ParsePrinterTarget(std::string_view text) {
   if (const auto path = after("preview:"); !path.empty()) return {PrinterKind::Preview, std::string(path)};
   if (const auto path = after("file:"); !path.empty()) return {PrinterKind::File, std::string(path)};
   if (const auto path = after("device:"); !path.empty()) return {PrinterKind::Device, std::string(path)};
-  if (const auto name = after("cups:"); IsQueueName(name)) return {PrinterKind::Queue, std::string(name)};
+  if (const auto path = after("pdf:"); !path.empty()) return {PrinterKind::Pdf, std::string(path)};
+  if (auto name = after("cups:"); !name.empty()) {
+    QueueRoute route = QueueRoute::Ask;
+    if (name.ends_with("?raw")) route = QueueRoute::Raw;
+    if (name.ends_with("?pdf")) route = QueueRoute::Pdf;
+    if (route != QueueRoute::Ask) name.remove_suffix(4);
+    if (IsQueueName(name)) return {PrinterKind::Queue, std::string(name), route};
+  }
   return {};
 }
 
@@ -282,6 +308,7 @@ void BeginPrintRun(PrinterPins pins) {
   AbandonPrintRun();  // whatever an earlier run left
   g_channel.target = ParsePrinterTarget(CurrentHostSetup().printer);
   g_channel.pins = pins;
+  g_channel.route = g_channel.target.route;
   g_last_preview = {};
 }
 
@@ -296,7 +323,15 @@ void SendPiece(std::span<const std::uint8_t> piece) {
 }
 
 void EndPrintRun() {
-  if (!g_double && g_channel.target.kind == PrinterKind::Queue) Attempt([] { return queue::Finish(); });
+  const std::string& name = g_channel.target.name;
+  if (!g_double && g_channel.target.kind == PrinterKind::Queue && g_channel.route == QueueRoute::Pdf) {
+    Attempt([&] { return sheets::SendJob(name, g_channel.run_bytes, g_channel.pins); });
+  } else if (!g_double && g_channel.target.kind == PrinterKind::Queue) {
+    Attempt([] { return queue::Finish(); });
+  }
+  if (!g_double && g_channel.target.kind == PrinterKind::Pdf) {
+    Attempt([&] { return sheets::WriteFile(name, g_channel.run_bytes, g_channel.pins); });
+  }
   if (!g_double && g_channel.target.kind == PrinterKind::Preview) Attempt([] { return WriteRunPreview(); });
   CloseDevice();
   g_channel.target = {};

@@ -9,7 +9,11 @@
 //   file:PATH    appends each run's bytes to the file PATH;
 //   device:PATH  a printer device such as /dev/usb/lp0 or /dev/lp0, asked
 //                for its status after every piece;
-//   cups:QUEUE   one raw job on the print queue QUEUE for each print run.
+//   cups:QUEUE   one job on the print queue QUEUE for each print run: the
+//                raw bytes for a dot-matrix queue, else the run's sheets as
+//                a PDF at true size (cups:QUEUE?raw, cups:QUEUE?pdf force
+//                either);
+//   pdf:FILE     the run's sheets as a PDF at true size in FILE.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +26,15 @@
 
 namespace platform {
 
-enum class PrinterKind { None, Preview, File, Device, Queue };
+enum class PrinterKind { None, Preview, File, Device, Queue, Pdf };
+
+// How a print queue takes a run: asked of the queue, or forced.
+enum class QueueRoute { Ask, Raw, Pdf };
 
 struct PrinterTarget {
   PrinterKind kind = PrinterKind::None;
   std::string name;  // the path or the queue name
+  QueueRoute route = QueueRoute::Ask;  // print queues only
 };
 
 // Splits a target string; kind None when it is not a valid target.
@@ -67,5 +75,26 @@ ErrorCode Finish();
 // Cancels the run's job (nothing when none is open).
 void Cancel();
 }  // namespace queue
+
+// ---------------------------------------------------------------- sheets
+
+// A run for an ordinary printer: the printer model lays the run's dots on
+// its sheets (the run's printer, A4), drawn as the host setup's look.
+namespace sheets {
+// Whether a queue of this make and model takes ESC/P bytes as they are: a
+// raw queue (no driver: no make and model, or the print system's raw
+// printer) or one whose driver is for a dot-matrix printer.
+bool TakesRaw(std::string_view make_and_model);
+// Asks the queue how it takes a run. PrinterTimeout when it is missing,
+// stopped or refusing jobs.
+ErrorCode AskRoute(const std::string& queue, QueueRoute& route);
+// The run's sheets into the file (replaced whole); DeviceIo when it cannot
+// be written.
+ErrorCode WriteFile(const std::string& file, std::span<const std::uint8_t> run, PrinterPins pins);
+// The run's sheets as one PDF job printed at 100 % on the sheet's media;
+// PrinterTimeout when the queue does not take it (no job is left then). A
+// run without ink sends nothing.
+ErrorCode SendJob(const std::string& queue, std::span<const std::uint8_t> run, PrinterPins pins);
+}  // namespace sheets
 
 }  // namespace platform

@@ -37,7 +37,13 @@ std::string UsageText() {
          "                      bytes), NNNN.pdf and NNNN-P.png (the sheets as printed),\n"
          "                      file:PATH appends to the file PATH,\n"
          "                      device:PATH writes to a printer device (/dev/usb/lp0, /dev/lp0),\n"
-         "                      cups:QUEUE sends each print as one raw job to a CUPS queue\n"
+         "                      cups:QUEUE sends each print as one job to a CUPS queue: the\n"
+         "                      printer's bytes to a dot-matrix queue, else its sheets as a PDF\n"
+         "                      at true size (cups:QUEUE?raw, cups:QUEUE?pdf force either),\n"
+         "                      pdf:FILE writes the sheets as a PDF at true size to FILE\n"
+         "  --look L            how the sheets look in pdf: and on ordinary printers: dots\n"
+         "                      (round, as the dot-matrix printer strikes them; the default)\n"
+         "                      or crisp (square pixels, sharp edges)\n"
          "  --headless          no window and no sound; keys come from --keys\n"
          "  --keys FILE         a key script ('-' for standard input)\n"
          "  --dump FILE         at the end, write the page as .pbm or .png\n"
@@ -73,7 +79,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
     } else if (name == "--printer") {
       if (!take()) return false;
       if (platform::ParsePrinterTarget(value).kind == platform::PrinterKind::None) {
-        error = "unknown printer target '" + value + "' (use preview:DIR, file:PATH, device:PATH or cups:QUEUE)";
+        error = "unknown printer target '" + value + "' (use preview:DIR, file:PATH, device:PATH, cups:QUEUE[?raw|?pdf] or pdf:FILE)";
         return false;
       }
       options.printer = value;
@@ -109,6 +115,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
         options.tint = platform::Tint::Paper;
       } else {
         error = "--tint needs white, amber, green or paper";
+        return false;
+      }
+    } else if (name == "--look") {
+      if (!take()) return false;
+      if (value == "dots") {
+        options.look = platform::PrintLook::Dots;
+      } else if (value == "crisp") {
+        options.look = platform::PrintLook::Crisp;
+      } else {
+        error = "--look needs dots or crisp";
         return false;
       }
     } else if (name == "--init-workspace") {

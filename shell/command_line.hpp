@@ -20,6 +20,7 @@ struct Options {
   std::optional<std::filesystem::path> dump;
   int scale = 2;
   platform::Tint tint = platform::Tint::White;
+  platform::PrintLook look = platform::PrintLook::Dots;
   bool fullscreen = false;
   bool realtime = false;
   bool help = false;

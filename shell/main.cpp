@@ -1,9 +1,7 @@
 // zimbelo: sets up the host side (workspace, drives, printer, front end,
 // key script) from the command line and runs the designer.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 
 #include "platform/frontend.hpp"
@@ -17,17 +15,6 @@
 namespace {
 
 constexpr int kExitBadCommandLine = 2;
-
-bool ReadKeyFile(const std::string& name, std::string& text) {
-  if (name == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
-  }
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
 
 // The window front end's own opener; the one main() installs says at once,
 // on standard error, why no window could be opened, before the start-up
@@ -93,12 +80,13 @@ int main(int argc, char** argv) {
   // Out of the box a print run becomes files to look at; a printer is one
   // option away.
   setup.printer = options.printer.value_or("preview:" + (workdir / "druck").string());
+  setup.look = options.look;
   platform::UseHostSetup(setup);
 
   if (options.keys) {
-    std::string text;
-    if (!ReadKeyFile(*options.keys, text)) {
-      std::cerr << "zimbelo: cannot read the key script " << *options.keys << "\n";
+    std::string text, why;
+    if (!platform::ReadKeyScriptFile(*options.keys, text, why)) {
+      std::cerr << "zimbelo: cannot read the key script " << *options.keys << ": " << why << "\n";
       return kExitBadCommandLine;
     }
     platform::KeyScript script;

@@ -7,6 +7,7 @@
 
 #include "escp/text_font.hpp"
 #include "support/card_fixtures.hpp"
+#include "support/in_process.hpp"
 #include "support/run_zimbelo.hpp"
 
 namespace {
@@ -47,6 +48,17 @@ struct Workspace {
   fs::path ws = dir.path / "ws";
   testing_support::CardDisk disk = testing_support::MakeCardWorkspace(ws);
 };
+
+// A card path typed in F9 without its closing backslash lists the cards at
+// once, as it does after the next start.
+TEST(CardsEndToEnd, ACardPathTypedWithoutItsBackslashWorksInTheSameRun) {
+  Workspace w;
+  WriteFile(w.disk.cards / "GEBURT.eps", CardFileBytes(RandomCard(3)));
+  const auto run = RunZimbelo(w.ws, "F9 CR CR CR \"a:\\karten\" CR 1 F4");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testing_support::DumpText(run.page, 3, 40, 12), ">>GEBURT  <<");
+  EXPECT_EQ(testing_support::DumpText(run.page, 22, 48, 29), std::string(29, ' '));
+}
 
 TEST(CardsEndToEnd, ACardSavedWithF5LoadsBackWithF4) {
   Workspace w;

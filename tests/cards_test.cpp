@@ -336,6 +336,42 @@ TEST_F(CardsTest, AnExistingCardIsReplacedOnlyAfterYes) {
   EXPECT_EQ(FileNames(disk_.cards), (std::vector<std::string>{"GUT.eps", "eps"}));
 }
 
+TEST_F(CardsTest, ANewCardNeedsRoomInTheCardListAnOldOneIsReplacedAnyway) {
+  // Files that are no card the list could show do not count.
+  WriteFile(disk_.cards / "notiz.txt", "");
+  WriteFile(disk_.cards / "zu-lange-karte.eps", "");
+  const auto fill = [&](int count) {
+    for (int i = 0; i < count; ++i) PutCard("K" + std::to_string(i) + ".eps", "alt");
+  };
+  std::set<std::string> notices;
+  testing_support::PumpHook() = [&] { notices.insert(PageText(22, 48, 24)); };
+  struct Case {
+    int cards;
+    const char* keys;
+    bool new_card;  // NEU.eps is there afterwards
+    bool full;      // the note was shown
+  };
+  const Case cases[] = {
+      {34, "\"neu\" CR", true, false},
+      {35, "\"neu\" CR CR", false, true},
+      {35, "\"neu\" CR \"k7\" CR j", false, true},  // then an old name: replaced
+      {36, "\"neu\" CR CR", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cards) + ": " + c.keys);
+    for (const auto& e : fs::directory_iterator(disk_.cards)) {
+      if (e.path().extension() == ".eps") fs::remove(e.path());
+    }
+    fill(c.cards);
+    notices.clear();
+    ASSERT_EQ(Run(cards::SaveCard, c.keys), ErrorCode::None);
+    EXPECT_EQ(fs::exists(disk_.cards / "NEU.eps"), c.new_card);
+    EXPECT_EQ(notices.count("Ablage voll: 35 Karten !"), c.full ? 1u : 0u);
+    const bool replaced = std::string(c.keys).find("k7") != std::string::npos;
+    EXPECT_EQ(ReadFile(disk_.cards / "K7.eps").size(), replaced ? std::size_t(7 + kData + 1) : 3u);
+  }
+}
+
 TEST_F(CardsTest, SavingNeedsTheCardDisk) {
   fs::remove(disk_.cards / "eps");
   EXPECT_EQ(Run(cards::SaveCard, "\"gut\" CR"), ErrorCode::FileNotFound);
@@ -598,6 +634,13 @@ TEST_F(CardsTest, CaptureWritesTheTopStripAsAShapeFile) {
   EXPECT_EQ(wrong, 0) << "strip pixels";
   for (std::size_t i = 1824; i < 2000; ++i) ASSERT_EQ(at(7 + i), std::uint8_t(i * 7)) << "filler byte " << i;
   EXPECT_EQ(CardAreaMismatches([&](int x, int y) { return PixelOf(before, x, y); }), 0);
+}
+
+TEST_F(CardsTest, CaptureNamesWithUmlautsAreUtf8OnTheHost) {
+  ASSERT_EQ(Run(shell::VersionScreen, "? \"b\xc3\xa4r\" CR"), ErrorCode::None);  // typed: ä
+  EXPECT_EQ(ReadFile(dir_.path / "a" / "b\xc3\xa4r.hbs").size(), 2008u);
+  EXPECT_EQ(FileNames(dir_.path / "a"),
+            (std::vector<std::string>{"bilder", "b\xc3\xa4r.hbs", "karten", "rand", "schrift"}));
 }
 
 TEST_F(CardsTest, CaptureNamesTheFileSystemRefuses) {

@@ -209,11 +209,12 @@ class ConfigEditorTest : public ::testing::Test {
 TEST_F(ConfigEditorTest, SavesTenLinesWithTheLabelsEmptiedAndLineNineKept) {
   WriteFile(config(), ConfigText({"Bilder", "a:\\bilder\\", "Schriften", "a:\\schrift", "Raender", "", "Karten",
                                   "a:\\karten\\", "frei text", "FX"}));
-  // Picture path typed new without a backslash, font path kept by CR,
-  // frame path typed with leading blanks and a comma, card path kept.
+  // Picture path typed new without a backslash (it gets one, as at the
+  // next start), font path kept by CR, frame path typed with leading
+  // blanks and a comma, card path kept.
   const auto run = RunZimbelo(ws(), "F9 \"c:\\neu\" CR CR \"  r:\\x,y\" CR CR 2 IDLE");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(SavedLines(), (std::vector<std::string>{"", "c:\\neu", "", "a:\\schrift\\", "", "r:\\x", "",
+  EXPECT_EQ(SavedLines(), (std::vector<std::string>{"", "c:\\neu\\", "", "a:\\schrift\\", "", "r:\\x\\", "",
                                                     "a:\\karten\\", "frei text", "LQ"}));
   ExpectOnlyTheConfig();
   // Back in the menu afterwards.

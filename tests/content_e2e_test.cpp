@@ -103,7 +103,7 @@ TEST_F(StarterWorkspace, F2ShowsTheStarterPicturesAndAnImportedOneAsDrawn) {
 }
 
 TEST_F(StarterWorkspace, F3ShowsTheSampleAndLettersWithAStarterFont) {
-  // The list starts with book36x6; the second entry is buch24x4.
+  // The list starts with blok42x3; the second entry is buch24x4.
   Bytes data;
   Bitmap strip;
   std::string error;

@@ -20,6 +20,7 @@
 #include "programs/common/compose.hpp"
 #include "programs/common/files.hpp"
 #include "programs/common/font_render.hpp"
+#include "programs/common/font_style.hpp"
 #include "programs/common/formats.hpp"
 #include "programs/common/image_io.hpp"
 
@@ -472,6 +473,95 @@ TEST(ContentCompose, TextIsSetAsTheLetteringSetsIt) {
   for (int x = 0; x < 20; ++x) EXPECT_EQ(canvas.At(x, 2), x >= 1 && x <= 6) << x;
 }
 
+// --- lettering styles ----------------------------------------------------------
+
+// A font of 6 rows and 1 byte: "A" a filled 3 x 3 square at (1, 1), width
+// 5; the space blank with width 3; "B" missing (width 0).
+content::BitmapFont SquareFont() {
+  content::BitmapFont font(6, 1);
+  Bitmap a(8, 6);
+  for (int y = 1; y <= 3; ++y) {
+    for (int x = 1; x <= 3; ++x) a.Set(x, y);
+  }
+  a.Set(6, 2);  // past the width: never drawn, so no style may bring it in
+  font.SetGlyph('A', a);
+  font.widths['A'] = 5;
+  font.widths[' '] = 3;
+  return font;
+}
+
+// The ink of a glyph as rows of '#' and '.', for readable comparisons.
+std::vector<std::string> Rows(const content::BitmapFont& font, int code, int columns) {
+  const Bitmap g = font.Glyph(code);
+  std::vector<std::string> rows;
+  for (int y = 0; y < g.height; ++y) {
+    std::string row;
+    for (int x = 0; x < columns; ++x) row += g.At(x, y) ? '#' : '.';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(ContentFontStyle, EachStyleDrawsItsShapeAndTheWidthsFollow) {
+  const struct {
+    const char* what;
+    content::FontStyle style;
+    int height, width_a, width_space;
+    std::vector<std::string> a;  // the first 8 columns
+  } cases[] = {
+      {"outline: the border of the square one pixel out, hollow", {.outline = true}, 8, 7, 5,
+       {"........", ".#####..", ".#...#..", ".#...#..", ".#...#..", ".#####..", "........", "........"}},
+      {"shadow: down and right, a line of paper from the letter", {.shadow = 2}, 8, 7, 5,
+       {"........", ".###....", ".###....", ".###.#..", ".....#..", "...###..", "........", "........"}},
+      {"depth: the outline with a solid shadow behind it", {.outline = true, .shadow = 2, .solid_shadow = true}, 10, 9,
+       7, {"........", ".#####..", ".#...##.", ".#...###", ".#...###", ".#######", "..######", "...#####", "........",
+           "........"}},
+      {"bold: each stroke one column wider", {.bold = true}, 6, 6, 4,
+       {"........", ".####...", ".####...", ".####...", "........", "........"}},
+      {"spacing: blank columns only", {.spacing = 3}, 6, 8, 6,
+       {"........", ".###....", ".###....", ".###....", "........", "........"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    content::BitmapFont styled;
+    std::string error;
+    ASSERT_TRUE(content::StyleFont(SquareFont(), c.style, styled, error)) << error;
+    EXPECT_EQ(styled.height, c.height);
+    EXPECT_EQ(styled.widths['A'], c.width_a);
+    EXPECT_EQ(styled.widths[' '], c.width_space);
+    EXPECT_EQ(Rows(styled, 'A', 8), c.a);
+    EXPECT_EQ(styled.widths['B'], 0) << "a missing character stays missing";
+    for (int code : {int(' '), int('B')}) {
+      const Bitmap g = styled.Glyph(code);
+      EXPECT_EQ(std::count(g.ink.begin(), g.ink.end(), 1), 0) << code << " stays blank";
+    }
+  }
+}
+
+TEST(ContentFontStyle, ScalingDoublesEveryPixelAndTheCellGrowsOrIsRefused) {
+  content::BitmapFont styled;
+  std::string error;
+  ASSERT_TRUE(content::StyleFont(SquareFont(), {.scale = 2}, styled, error)) << error;
+  EXPECT_EQ(styled.height, 12);
+  EXPECT_EQ(styled.row_bytes, 2) << "width 10 needs a second byte";
+  EXPECT_EQ(styled.widths['A'], 10);
+  EXPECT_EQ(styled.widths[' '], 6);
+  const Bitmap g = styled.Glyph('A'), before = SquareFont().Glyph('A');
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(g.At(x, y), x < 10 && before.At(x / 2, y / 2)) << x << "," << y;
+  }
+  EXPECT_EQ(content::FontBaseName("big2", styled.height, styled.row_bytes), "big212x2");
+
+  // 60 rows scaled twice, or 40 columns three times, no longer fit a name.
+  content::BitmapFont tall(60, 1), wide(10, 5);
+  tall.widths['A'] = 4;
+  wide.widths['A'] = 40;
+  EXPECT_FALSE(content::StyleFont(tall, {.scale = 2}, styled, error));
+  EXPECT_NE(error.find("99 rows"), std::string::npos) << error;
+  EXPECT_FALSE(content::StyleFont(wide, {.scale = 3}, styled, error));
+  EXPECT_NE(error.find("72 pixels"), std::string::npos) << error;
+}
+
 // --- the starter disk -------------------------------------------------------
 
 const fs::path kStarter = ZIMBELO_STARTER_DIR;
@@ -520,7 +610,7 @@ TEST(StarterDisk, FontsAreCompleteWithWidthsAndSamples) {
     const Bitmap space = font.Glyph(' ');
     EXPECT_EQ(std::count(space.ink.begin(), space.ink.end(), 1), 0) << "erasing draws the space over characters";
   }
-  EXPECT_GE(lettering, 10);
+  EXPECT_GE(lettering, 16);
   EXPECT_LE(fons.size(), 35u) << "the font list holds 35";
 }
 
@@ -766,6 +856,64 @@ TEST(ContentConvert, FontImportWritesTheThreeFilesUnderTheBaseName) {
   // The same name again needs --force.
   EXPECT_EQ(RunConvert({"font-import", kDejaVu, "--name", "brie", "--height", "18", "--out", dir.path.string()}).status,
             1);
+}
+
+TEST(ContentConvert, FontStyleMakesAnOrdinaryFontUnderTheGrownName) {
+  TempDir dir;
+  const fs::path fon = dir.path / "quad06x1.fon";
+  const content::BitmapFont square = SquareFont();
+  WriteBytes(fon, square.records);
+  WriteBytes(dir.path / "quad06x1.brt", content::WidthFileBytes(square));
+  const std::string p = dir.path.string() + "/";
+  const auto run = RunConvert({"font-style", fon.string(), "--name", "umri", "--outline", "--spacing", "1", "--out", p});
+  ASSERT_EQ(run.status, 0) << run.err;
+  content::BitmapFont expected, read;
+  std::string error;
+  ASSERT_TRUE(content::StyleFont(square, {.outline = true, .spacing = 1}, expected, error));
+  ASSERT_TRUE(content::ReadFont(ReadBytes(dir.path / "umri08x1.fon"), ReadBytes(dir.path / "umri08x1.brt"), 8, 1, read,
+                                error))
+      << error;
+  EXPECT_EQ(read.records, expected.records);
+  EXPECT_EQ(read.widths, expected.widths);
+  Bytes data;
+  Bitmap strip;
+  ASSERT_TRUE(content::ShapeFileData(ReadBytes(dir.path / "umri08x1.hbs"), data, error) &&
+              content::BitBlockImage(data, strip, error))
+      << error;
+  EXPECT_EQ(strip.width * 1000 + strip.height, 280052);
+  // The styles of font-import: a drawn font, scaled, under its new height.
+  const auto imported = RunConvert({"font-import", kDejaVu, "--name", "gros", "--height", "20", "--scale", "2", "--out", p});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.out.find("gros40x"), std::string::npos) << imported.out;
+
+  content::BitmapFont tall(60, 1);
+  tall.widths['A'] = 4;
+  WriteBytes(dir.path / "tall60x1.fon", tall.records);
+  WriteBytes(dir.path / "tall60x1.brt", content::WidthFileBytes(tall));
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {{"font-style", fon.string(), "--name", "umri", "--outline", "--out", p}, 1, "--force"},
+      {{"font-style", fon.string(), "--outline", "--out", p}, 1, "--name"},
+      {{"font-style", fon.string(), "--name", "abc", "--outline", "--out", p}, 1, "4 characters"},
+      {{"font-style", fon.string(), "--name", "dick", "--out", p}, 1, "at least one of"},
+      {{"font-style", fon.string(), "--name", "dick", "--scale", "4", "--out", p}, 1, "2 or 3"},
+      {{"font-style", fon.string(), "--name", "dick", "--shadow", "--3d", "--out", p}, 1, "either"},
+      {{"font-style", p + "tall60x1.fon", "--name", "dick", "--scale", "2", "--out", p}, 1, "99 rows"},
+      {{"font-style", p + "quad.fon", "--name", "dick", "--bold", "--out", p}, 1, "XXXXHHxW"},
+      {{"font-style", p + "none06x1.fon", "--name", "dick", "--bold", "--out", p}, 1, "no such file"},
+      {{"font-style", fon.string(), "--name", "dick", "--bold", "--out", p + "nowhere"}, 1, "not a folder"},
+  };
+  for (const auto& c : cases) {
+    const auto failed = RunConvert(c.args);
+    EXPECT_EQ(failed.status, c.status) << c.says << ": " << failed.err;
+    EXPECT_NE(failed.err.find(c.says), std::string::npos) << failed.err;
+  }
+  for (const auto& e : fs::directory_iterator(dir.path)) {
+    EXPECT_NE(e.path().stem().string().substr(0, 4), "dick") << "a refused font was written: " << e.path();
+  }
 }
 
 // --- workspaces ---------------------------------------------------------------

@@ -9,6 +9,8 @@
 # Skips (77) where no cupsd is installed or it cannot start here.
 set -uo pipefail
 ZIMBELO="$1"
+# The server and lpadmin live in /usr/sbin, which a normal user's PATH lacks.
+PATH="$PATH:/usr/sbin:/sbin"
 CUPSD="$(command -v cupsd || echo /usr/sbin/cupsd)"
 for tool in "$CUPSD" lpadmin lpstat cupsdisable cupsenable cupsreject cupsaccept lp; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
@@ -361,6 +363,48 @@ TEST(EscpRaster, SolidAreasStaySolidWithDotsOfRealSize) {
   // Struck once, the pin rows 1/72 inch apart show pinholes between the dots.
   const escp::Printout once = escp::Interpret(B({ESC, 'J', 10}) + strike, escp::DefaultSetup(Model::Pins9));
   EXPECT_FALSE(Solid(escp::RenderPage(once, once.pages[0], {720, 720}), 10, 40, 100, 90));
+}
+
+// The ink's bounding box on a raster: x0, y0, x1, y1 (inclusive).
+std::array<int, 4> InkBox(const escp::Raster& r) {
+  std::array<int, 4> box{r.width, r.height, -1, -1};
+  for (int y = 0; y < r.height; ++y) {
+    for (int x = 0; x < r.width; ++x) {
+      if (!r.Ink(x, y)) continue;
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    }
+  }
+  return box;
+}
+
+TEST(EscpRaster, CrispSquaresCloseUpWhereRoundDotsLeavePinholesAndKeepTheirSize) {
+  // 9 pins struck once: pin rows 1/72 inch apart, wider than a dot, and
+  // columns 1/120 inch apart. Round dots leave pinholes; squares of the grid
+  // close up, and their ink ends half a step outside the outermost dots,
+  // within a dot of where the round dots end.
+  const Bytes strike = B({ESC, 'J', 10, ESC, '$', 1, 0, ESC, 'L', 60, 0}) + Bytes(60, 0xFF) + B({13, 10});
+  const escp::Printout out = escp::Interpret(strike, escp::DefaultSetup(Model::Pins9));
+  const escp::Raster round = escp::RenderPage(out, out.pages[0], {720, 720, escp::DotShape::Round});
+  const escp::Raster square = escp::RenderPage(out, out.pages[0], {720, 720, escp::DotShape::Square});
+  EXPECT_FALSE(Solid(round, 10, 40, 100, 90));
+  const std::array<int, 4> r = InkBox(round), s = InkBox(square);
+  // Units of 1/2160 inch, 3 to a pixel: dot centres from x = 36 (ESC $ 1)
+  // to 36 + 59 * 18 and from y = 100 (ESC J 10) to 100 + 7 * 30; each square
+  // reaches half a step (9 across, 15 down) to either side, and a pixel is
+  // ink when its sampling point (3 units apart) lies in a square.
+  const auto first = [](int from) { return (from + 2) / 3; };
+  const auto last = [](int to) { return (to + 2) / 3 - 1; };
+  EXPECT_EQ(s, (std::array<int, 4>{first(36 - 9), first(100 - 15), last(36 + 59 * 18 + 9), last(100 + 210 + 15)}));
+  EXPECT_TRUE(Solid(square, s[0], s[1], s[2], s[3]));
+  const int dot = out.dot_diameter / 3;  // in pixels
+  for (int k = 0; k < 4; ++k) EXPECT_LE(std::abs(r[std::size_t(k)] - s[std::size_t(k)]), dot) << k;
+
+  // A lone dot is a square of the dot's size.
+  const escp::Printout lone = escp::Interpret(B({ESC, 'J', 10, ESC, '$', 1, 0, ESC, 'L', 1, 0, 0x80}),
+                                              escp::DefaultSetup(Model::Pins9));
+  const std::array<int, 4> one = InkBox(escp::RenderPage(lone, lone.pages[0], {720, 720, escp::DotShape::Square}));
+  EXPECT_NEAR(one[2] - one[0] + 1, lone.dot_diameter / 3, 1);
+  EXPECT_NEAR(one[3] - one[1] + 1, lone.dot_diameter / 3, 1);
 }
 
 // ---------------------------------------------------------------- streams cut short

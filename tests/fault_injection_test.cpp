@@ -7,7 +7,7 @@
 // half written or a temporary file behind.
 //
 // Then real faults where the machine allows them: a full disk while the
-// configuration and a card are saved, a read-only folder for a listing,
+// configuration and a card are saved, a read-only drive that is browsed,
 // and a printer device that goes away in the middle of a print run.
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -497,7 +498,7 @@ TEST(RealFaults, AFullDiskKeepsTheOldConfigurationAndTheOldCard) {
   EXPECT_TRUE(TemporaryFiles(ws).empty());
 }
 
-TEST(RealFaults, AReadOnlyFolderRefusesTheListingUntilItMayBeWritten) {
+TEST(RealFaults, AReadOnlyDriveIsBrowsedWithoutAQuestion) {
   TempDir dir;
   SmallDisk disk(dir.path / "disk", 1 << 20);
   const bool root = ::geteuid() == 0;
@@ -505,21 +506,30 @@ TEST(RealFaults, AReadOnlyFolderRefusesTheListingUntilItMayBeWritten) {
   const fs::path ws = (disk.Mounted() ? dir.path / "disk" : dir.path) / "ws";
   MakeFixture(ws);
   const fs::path pictures = ws / "a" / "bilder";
-  const auto writable = [&](bool yes) {
-    if (disk.Mounted()) {
-      ASSERT_TRUE(disk.ReadOnly(!yes));
-    } else {
-      fs::permissions(pictures, yes ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_exec);
-    }
-  };
-  writable(false);
+  if (disk.Mounted()) {
+    ASSERT_TRUE(disk.ReadOnly(true));
+  } else {
+    fs::permissions(pictures, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  const char* cache_before = std::getenv("XDG_CACHE_HOME");
+  const std::string saved_cache = cache_before ? cache_before : "";
+  ::setenv("XDG_CACHE_HOME", (dir.path / "cache").c_str(), 1);
   Walk walk;
-  const WalkResult run = walk.RunOn(ws, "F2 ESC", {.answer = 'j', .before_answer = [&] { writable(true); },
-                                                   .messages = {kWriteProtected}});
-  EXPECT_EQ(run.messages, std::vector<std::string>{kWriteProtected});
-  EXPECT_EQ(run.questions, 1);
+  const WalkResult run = walk.RunOn(ws, "F2 ESC", {.messages = {kWriteProtected}});
+  if (cache_before) {
+    ::setenv("XDG_CACHE_HOME", saved_cache.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CACHE_HOME");
+  }
+  if (disk.Mounted()) {
+    ASSERT_TRUE(disk.ReadOnly(false));
+  } else {
+    fs::permissions(pictures, fs::perms::owner_all);
+  }
+  EXPECT_TRUE(run.messages.empty());
+  EXPECT_EQ(run.questions, 0);
   EXPECT_TRUE(run.menu_at_end);
-  EXPECT_TRUE(fs::exists(pictures / "bild.dir"));
+  EXPECT_FALSE(fs::exists(pictures / "bild.dir"));
   EXPECT_EQ(screen::Shared().PictureNames[1], "BLUMEN  ");
   EXPECT_TRUE(TemporaryFiles(ws).empty());
 }

@@ -1,18 +1,27 @@
 // DOS-style files on the host: name resolution, error codes, the open
 // modes, safe replacement of written files, byte access and end of file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "platform/host_files.hpp"
 #include "support/in_process.hpp"
+#include "support/pipe_writer.hpp"
 #include "support/run_zimbelo.hpp"
 
 namespace {
@@ -75,6 +84,13 @@ TEST_F(DosFilesTest, NamesResolveLikeOnDos) {
       {"..\\..\\config.zmb", ErrorCode::None, "work/CONFIG.ZMB", true},  // never above the working folder
       {"d:\\karten\\KARTE.EPS", ErrorCode::None, "disk/KARTEN/karte.eps", true},
       {"a:\\bilder\\neu.shp", ErrorCode::None, "work/a/Bilder/neu.shp", false},
+      // Code page 437 names are UTF-8 on the host, and ü and Ü are one letter.
+      {"a:\\gr\x81n\\m\x81ll.shp", ErrorCode::None, "work/a/gr\xc3\xbcn/M\xc3\x9cLL.shp", true},
+      {"A:\\GR\x9aN\\M\x9aLL.SHP", ErrorCode::None, "work/a/gr\xc3\xbcn/M\xc3\x9cLL.shp", true},
+      {"a:\\gr\x81n\\b\x84r.hbs", ErrorCode::None, "work/a/gr\xc3\xbcn/b\xc3\xa4r.hbs", false},
+      // Twins that differ in letter case: always the first in byte order.
+      {"a:\\bilder\\zwilling.shp", ErrorCode::None, "work/a/Bilder/ZWILLING.shp", true},
+      {"a:\\bilder\\ZWILLING.SHP", ErrorCode::None, "work/a/Bilder/ZWILLING.shp", true},
       {"c:\\bild.dir", ErrorCode::NotReady, "", false},   // WORKDIR/c does not exist
       {"e:\\bild.dir", ErrorCode::NotReady, "", false},   // its folder is missing
       {"a:\\fehlt\\bild1.shp", ErrorCode::PathNotFound, "", false},
@@ -86,6 +102,9 @@ TEST_F(DosFilesTest, NamesResolveLikeOnDos) {
       {"a:", ErrorCode::FileNotFound, "", false},
       {"", ErrorCode::FileNotFound, "", false},
   };
+  fs::create_directories(work / "a" / "gr\xc3\xbcn");
+  WriteFile(work / "a" / "gr\xc3\xbcn" / "M\xc3\x9cLL.shp", "");
+  for (const char* twin : {"zwilling.shp", "ZWILLING.shp", "Zwilling.SHP"}) WriteFile(work / "a" / "Bilder" / twin, "");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dos);
     const platform::ResolvedPath r = platform::ResolveDosPath(c.dos);
@@ -240,6 +259,184 @@ TEST_F(DosFilesTest, AFolderWithoutWritePermissionRefusesTheWrite) {
   EXPECT_EQ(CodeRaisedBy([] { platform::OpenFile("CONFIG.ZMB", FileMode::Output); }), ErrorCode::AccessDenied);
   fs::permissions(work, fs::perms::owner_all);
   EXPECT_EQ(ReadFile(work / "CONFIG.ZMB"), "x\r\n");
+}
+
+TEST_F(DosFilesTest, OnlyRegularFilesAreOpenedAndOpeningNeverWaits) {
+  const fs::path bilder = work / "a" / "Bilder";
+  ASSERT_EQ(::mkfifo((bilder / "pipe.shp").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", bilder / "null.shp");
+  fs::create_directories(bilder / "ordner.shp");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (bilder / "sock.shp").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket_path.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  testing_support::PipeWriter writer(bilder / "pipe.shp");
+
+  struct Case {
+    const char* dos;
+    FileMode mode;
+    ErrorCode code;
+  };
+  const Case cases[] = {
+      {"a:\\bilder\\pipe.shp", FileMode::Input, ErrorCode::FileNotFound},
+      {"a:\\bilder\\pipe.shp", FileMode::Binary, ErrorCode::FileNotFound},
+      {"a:\\bilder\\pipe.shp", FileMode::Output, ErrorCode::AccessDenied},
+      {"a:\\bilder\\null.shp", FileMode::Input, ErrorCode::FileNotFound},
+      {"a:\\bilder\\null.shp", FileMode::Binary, ErrorCode::FileNotFound},
+      {"a:\\bilder\\null.shp", FileMode::Output, ErrorCode::AccessDenied},
+      {"a:\\bilder\\sock.shp", FileMode::Input, ErrorCode::FileNotFound},
+      {"a:\\bilder\\sock.shp", FileMode::Binary, ErrorCode::FileNotFound},
+      {"a:\\bilder\\ordner.shp", FileMode::Binary, ErrorCode::FileNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dos) + " mode " + std::to_string(int(c.mode)));
+    EXPECT_EQ(CodeRaisedBy([&] { platform::OpenFile(c.dos, c.mode); }), c.code);
+    EXPECT_EQ(platform::OpenFileCount(), 0);
+    EXPECT_FALSE(platform::FileExists(c.dos));
+  }
+  // Nothing was replaced: the pipe is still a pipe, the link still a link.
+  EXPECT_TRUE(fs::is_fifo(bilder / "pipe.shp"));
+  EXPECT_TRUE(fs::is_symlink(bilder / "null.shp"));
+  EXPECT_TRUE(Others(bilder, {"BILD1.shp", "pipe.shp", "null.shp", "ordner.shp", "sock.shp"}).empty());
+  ::close(sock);
+}
+
+// The bytes this process has read so far, by the kernel's count; -1 where
+// /proc does not tell.
+long long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = -1;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+TEST_F(DosFilesTest, ATextFileIsReadOnlyAsFarAsItsItemsAreTaken) {
+  if (BytesRead() < 0) GTEST_SKIP() << "/proc/self/io is not readable here";
+  // Ten short lines, then a sparse tail: a file of 64 MB that holds almost
+  // nothing.
+  const fs::path file = work / "CONFIG.ZMB";
+  WriteFile(file, "1\r\na:\\\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\nLQ\r\n");
+  fs::resize_file(file, std::uintmax_t(64) << 20);
+  const long long before = BytesRead();
+  platform::OpenFile("config.zmb", FileMode::Input);
+  std::vector<std::string> items;
+  for (int i = 0; i < 10; ++i) items.push_back(platform::ReadItem());
+  EXPECT_EQ(platform::FileSize(), std::int64_t(64) << 20);
+  platform::CloseFile();
+  EXPECT_LT(BytesRead() - before, 1 << 20);
+  EXPECT_EQ(items[1], "a:\\");
+  EXPECT_EQ(items[9], "LQ");
+}
+
+TEST_F(DosFilesTest, LinksOutOfTheDriveAreFollowedForReadingAndWriting) {
+  const fs::path outside = tmp.path / "anderswo";
+  fs::create_directories(outside);
+  WriteFile(outside / "karte.eps", "alt");
+  fs::create_symlink(outside / "karte.eps", work / "a" / "Bilder" / "link.eps");
+  fs::create_directory_symlink(outside, work / "a" / "fremd");
+
+  for (const char* dos : {"a:\\bilder\\link.eps", "a:\\fremd\\karte.eps"}) {
+    SCOPED_TRACE(dos);
+    platform::OpenFile(dos, FileMode::Input);
+    EXPECT_EQ(platform::ReadItem(), "alt");
+    platform::CloseFile();
+  }
+  // Writing through a link replaces the file it points to; the link stays.
+  platform::OpenFile("a:\\bilder\\link.eps", FileMode::Output);
+  platform::WriteLine("neu");
+  platform::CloseFile();
+  EXPECT_TRUE(fs::is_symlink(work / "a" / "Bilder" / "link.eps"));
+  EXPECT_EQ(ReadFile(outside / "karte.eps"), "neu\r\n");
+  platform::OpenFile("a:\\fremd\\neu.eps", FileMode::Output);
+  platform::CloseFile();
+  EXPECT_TRUE(fs::exists(outside / "neu.eps"));
+  EXPECT_TRUE(Others(outside, {"karte.eps", "neu.eps"}).empty());
+}
+
+// ---------------------------------------------------------------- temporary files of killed runs
+
+// The process id of a process that has ended.
+pid_t EndedProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+TEST(StaleTemporaries, OnlyOursWhoseWriterIsGoneOrLongQuiet) {
+  const std::string gone = std::to_string(EndedProcess());
+  const std::string alive = std::to_string(::getppid());
+  const std::string self = std::to_string(::getpid());
+  const std::int64_t now = 1'000'000'000;
+  struct Case {
+    std::string name;
+    std::int64_t rested;  // seconds since the last change
+    mode_t type;
+    bool other_owner;
+    bool stale;
+  };
+  const Case cases[] = {
+      {".zimbelo-" + gone + "-aB3xY9", 61, S_IFREG, false, true},
+      {".zimbelo-" + gone + "-aB3xY9", 10, S_IFREG, false, false},  // may be a run in another namespace
+      {".zimbelo-" + alive + "-aB3xY9", 600, S_IFREG, false, false},
+      {".zimbelo-" + alive + "-aB3xY9", 3600, S_IFREG, false, true},
+      {".zimbelo-" + self + "-aB3xY9", 600, S_IFREG, false, false},
+      {".zimbelo-aB3xY9", 3600, S_IFREG, false, true},  // an older version's name
+      {".zimbelo-aB3xY9", 600, S_IFREG, false, false},
+      {".zimbelo-" + gone + "-aB3xY9", 61, S_IFREG, true, false},
+      {".zimbelo-" + gone + "-aB3xY9", 61, S_IFDIR, false, false},
+      {".zimbelo-" + gone + "-aB3xY9", 61, S_IFLNK, false, false},
+      {".zimbelo-" + gone + "-aB3x", 7200, S_IFREG, false, false},
+      {".zimbelo-" + gone + "-aB3xY9.txt", 7200, S_IFREG, false, false},
+      {".zimbelo-notizen", 7200, S_IFREG, false, false},
+      {".zimbelo--aB3xY9", 7200, S_IFREG, false, false},
+      {".zimbelo-12x-aB3xY9", 7200, S_IFREG, false, false},
+      {"zimbelo-" + gone + "-aB3xY9", 7200, S_IFREG, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " rested " + std::to_string(c.rested));
+    struct stat st {};
+    st.st_mode = c.type | 0600;
+    st.st_uid = c.other_owner ? ::geteuid() + 1 : ::geteuid();
+    st.st_mtime = std::time_t(now - c.rested);
+    EXPECT_EQ(platform::IsStaleTemporary(c.name, st, now), c.stale);
+  }
+}
+
+// Sets a file's last change the given seconds back.
+void Age(const fs::path& file, int seconds) {
+  const timespec times[2] = {{std::time(nullptr) - seconds, 0}, {std::time(nullptr) - seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+TEST_F(DosFilesTest, WritingAFolderRemovesTheTemporaryFilesOfKilledRuns) {
+  const fs::path bilder = work / "a" / "Bilder";
+  const std::string killed = ".zimbelo-" + std::to_string(EndedProcess()) + "-Qw12Er";
+  const std::string running = ".zimbelo-" + std::to_string(::getppid()) + "-Qw12Er";
+  for (const std::string& name : {killed, running, std::string(".zimbelo-notizen")}) {
+    WriteFile(bilder / name, "halb");
+    Age(bilder / name, 120);
+  }
+  // Reading leaves them; the next write in the folder removes the stale one.
+  platform::OpenFile("a:\\bilder\\bild1.shp", FileMode::Binary);
+  platform::CloseFile();
+  EXPECT_TRUE(fs::exists(bilder / killed));
+  platform::OpenFile("a:\\bilder\\neu.shp", FileMode::Output);
+  EXPECT_FALSE(fs::exists(bilder / killed));
+  platform::CloseFile();
+  EXPECT_TRUE(Others(bilder, {"BILD1.shp", "neu.shp", running, ".zimbelo-notizen"}).empty());
+
+  // A listing written into the folder clears it as well.
+  WriteFile(bilder / killed, "halb");
+  Age(bilder / killed, 120);
+  platform::WriteListing("a:\\bilder\\", "*.shp", "bild.dir");
+  EXPECT_FALSE(fs::exists(bilder / killed));
 }
 
 // A small tmpfs mounted over the disk folder. Mounting needs root with the

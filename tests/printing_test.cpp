@@ -663,4 +663,55 @@ TEST(PrinterTarget, TargetStrings) {
   EXPECT_FALSE(platform::IsQueueName(std::string(128, 'q')));
 }
 
+TEST(PrinterTarget, PdfFilesAndTheWayAQueueTakesARun) {
+  using platform::PrinterKind;
+  using platform::QueueRoute;
+  const struct {
+    const char* text;
+    PrinterKind kind;
+    const char* name;
+    QueueRoute route;
+  } cases[] = {
+      {"pdf:/tmp/karte.pdf", PrinterKind::Pdf, "/tmp/karte.pdf", QueueRoute::Ask},
+      {"pdf:", PrinterKind::None, "", QueueRoute::Ask},
+      {"cups:Laser", PrinterKind::Queue, "Laser", QueueRoute::Ask},
+      {"cups:Laser?raw", PrinterKind::Queue, "Laser", QueueRoute::Raw},
+      {"cups:Nadel?pdf", PrinterKind::Queue, "Nadel", QueueRoute::Pdf},
+      {"cups:?raw", PrinterKind::None, "", QueueRoute::Ask},
+      {"cups:a?raw?pdf", PrinterKind::None, "", QueueRoute::Ask},
+      {"cups:a?RAW", PrinterKind::None, "", QueueRoute::Ask},
+      {"cups:a?ps", PrinterKind::None, "", QueueRoute::Ask},
+  };
+  for (const auto& c : cases) {
+    const platform::PrinterTarget t = platform::ParsePrinterTarget(c.text);
+    EXPECT_EQ(t.kind, c.kind) << c.text;
+    EXPECT_EQ(t.name, c.name) << c.text;
+    EXPECT_EQ(t.route, c.route) << c.text;
+  }
+}
+
+TEST(PrinterTarget, RawQueuesAndDotMatrixDriversTakeTheBytesAsTheyAre) {
+  const struct {
+    const char* make_and_model;
+    bool raw;
+  } cases[] = {
+      {"", true},
+      {"Local Raw Printer", true},
+      {"Generic 9-Pin Dot Matrix", true},
+      {"Epson 24-Pin Series", true},
+      {"Generic 24 pin", true},
+      {"Generic dot-matrix printer", true},
+      {"Generic ESC/P Dot Matrix Printer Foomatic/epson", true},
+      {"Generic ESC/P", true},
+      {"Generic PDF Printer", false},
+      {"Generic PostScript Printer", false},
+      {"HP LaserJet Pro M404 - IPP Everywhere", false},
+      {"Epson ESC/P-R inkjet", false},
+      {"Generic ESC/P2 inkjet - CUPS+Gutenprint v5.3.4", false},
+      {"Generic ESC/POS receipt printer", false},
+      {"Brother HL-L2350DW series", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::sheets::TakesRaw(c.make_and_model), c.raw) << c.make_and_model;
+}
+
 }  // namespace

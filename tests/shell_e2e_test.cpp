@@ -3,11 +3,19 @@
 
 #include <png.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/in_process.hpp"
+#include "support/pipe_writer.hpp"
 #include "support/run_zimbelo.hpp"
 
 namespace {
@@ -112,11 +120,12 @@ TEST(ShellEndToEnd, AShortConfigGoesOnWithTheEntriesReadAndReleasesTheFile) {
   const auto editor = RunZimbelo(dir.path, "F9");
   ASSERT_EQ(editor.status, 0) << editor.err;
   EXPECT_EQ(DumpText(editor.page, 15, 39, 10), "c:\\bilder ");  // read, never normalised
-  // The file is closed again, so the editor can replace it.
+  // The file is closed again, so the editor can replace it; the path kept
+  // by CR gets its backslash as the editor's paths do.
   const auto saved = RunZimbelo(dir.path, "F9 CR CR CR CR 2 IDLE");
   ASSERT_EQ(saved.status, 0) << saved.err;
   EXPECT_EQ(testing_support::ReadFile(dir.path / "config.zmb"),
-            "\r\nc:\\bilder\r\n\r\na:\\\r\n\r\na:\\\r\n\r\na:\\\r\n\r\nLQ\r\n");
+            "\r\nc:\\bilder\\\r\n\r\na:\\\r\n\r\na:\\\r\n\r\na:\\\r\n\r\nLQ\r\n");
 }
 
 TEST(ShellEndToEnd, BadCommandLinesExitWithStatusTwo) {
@@ -127,12 +136,49 @@ TEST(ShellEndToEnd, BadCommandLinesExitWithStatusTwo) {
       {"--tint", "purple"},  {"--drive", "1=/tmp"},    {"--drive", "a"},         {"--printer", "lpt:1"},
       {"--dump", "x.gif"},   {"--keys", (dir.path / "missing.keys").string()},
       {"--workdir", (dir.path / "missing").string()},  {"--scale"},
+      {"--keys", dir.path.string()},                   {"--keys", "/dev/zero"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args.back() : ""));
     const auto run = RunZimbelo(dir.path / "ws", "IDLE", args);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("zimbelo: "), std::string::npos) << run.err;
+    if (args.front() == "--keys") {
+      EXPECT_NE(run.err.find("cannot read the key script"), std::string::npos) << run.err;
+    }
+  }
+  // An endless standard input is no script either; a short one is.
+  const std::string program = std::string(ZIMBELO_BINARY) + " --headless --workdir '" + (dir.path / "ws").string() +
+                              "' --keys - </dev/zero 2>/dev/null";
+  const int endless = std::system(program.c_str());
+  EXPECT_TRUE(WIFEXITED(endless) && WEXITSTATUS(endless) == 2) << endless;
+  const std::string piped = "echo 'F10 j' | " + std::string(ZIMBELO_BINARY) + " --headless --workdir '" +
+                            (dir.path / "ws").string() + "' --keys -";
+  EXPECT_EQ(std::system(piped.c_str()), 0);
+}
+
+// A configuration that is no file (a named pipe without a writer, a link
+// to an endless device, a folder) is a missing configuration: the question
+// with its hint, and the program never waits on it.
+TEST(ShellEndToEnd, AConfigThatIsNoFileIsAMissingConfig) {
+  TempDir dir;
+  const std::filesystem::path config = dir.path / "config.zmb";
+  const std::vector<std::function<void()>> makers = {
+      [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0); },
+      [&] { std::filesystem::create_symlink("/dev/zero", config); },
+      [&] { std::filesystem::create_directory(config); },
+  };
+  for (std::size_t i = 0; i < makers.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::filesystem::remove_all(config);
+    makers[i]();
+    std::optional<testing_support::PipeWriter> writer;
+    if (std::filesystem::is_fifo(config)) writer.emplace(config);
+    const auto asking = RunZimbelo(dir.path, "");
+    ASSERT_EQ(asking.status, 0) << asking.err;
+    EXPECT_EQ(DumpText(asking.page, 22, 48, 29), "     Fertig ? j/n            ");
+    const auto on = RunZimbelo(dir.path, "n IDLE");
+    EXPECT_EQ(DumpText(on.page, 3, 50, 13), "F1   >   Rand");
   }
 }
 

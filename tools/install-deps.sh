@@ -17,6 +17,7 @@ BUILD_AND_RUN="
   libsdl2-dev libpng-dev zlib1g-dev libcups2-dev libcairo2-dev libfreetype-dev libturbojpeg0-dev
   console-data console-setup-linux
   fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra fonts-symbola
+  fonts-blankenburg fonts-dancingscript fonts-roboto-slab openclipart-png
 "
 TEST_AND_CI="
   clang libclang-rt-14-dev

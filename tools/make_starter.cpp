@@ -3,7 +3,7 @@
 // sources and licences, all made from fonts that Debian packages install.
 //
 //   make_starter --urw DIR --dejavu DIR --symbola FILE --console DIR
-//                --doc DIR --out DIR [--previews DIR]
+//                --fonts DIR --clipart DIR --doc DIR --out DIR [--previews DIR]
 //
 // The output mirrors a workspace: a/schrift, a/bilder, a/karten, a/rand and
 // quellen.txt, and a MANIFEST naming every file, written last.
@@ -19,6 +19,7 @@
 #include "programs/common/cp437.hpp"
 #include "programs/common/files.hpp"
 #include "programs/common/font_render.hpp"
+#include "programs/common/font_style.hpp"
 #include "programs/common/formats.hpp"
 #include "programs/common/image_io.hpp"
 #include "programs/frame/starter_frames.hpp"
@@ -31,11 +32,11 @@ using content::BitmapFont;
 using content::Bytes;
 
 struct Sources {
-  fs::path urw, dejavu, symbola, console, doc, out, previews;
+  fs::path urw, dejavu, symbola, console, fonts, clipart, doc, out, previews;
 };
 
 // Where a font or a sign comes from, for quellen.txt.
-enum class Origin { Urw, DejaVu, Terminus, Vga, Symbola };
+enum class Origin { Urw, DejaVu, Terminus, Vga, Symbola, Blankenburg, Dancing, Slab, Clipart };
 
 struct Licence {
   Origin origin;
@@ -57,6 +58,13 @@ constexpr Licence kLicences[] = {
     {Origin::Symbola, "fonts-symbola", "George Douros 2007-2015",
      "free for any use; may be opened, edited, modified, regenerated, packaged and redistributed",
      "fonts-symbola/copyright"},
+    {Origin::Blankenburg, "fonts-blankenburg", "Peter Wiegel 2009", "SIL Open Font License 1.1",
+     "fonts-blankenburg/copyright"},
+    {Origin::Dancing, "fonts-dancingscript", "Pablo Impallari 2010", "SIL Open Font License 1.1",
+     "fonts-dancingscript/copyright"},
+    {Origin::Slab, "fonts-roboto-slab", "Google Inc. 2013-2017", "Apache License 2.0", "fonts-roboto-slab/copyright"},
+    {Origin::Clipart, "openclipart-png", "the Open Clip Art Library's artists (named in each picture's entry)",
+     "public domain (Creative Commons Public Domain Dedication)", "openclipart-png/copyright"},
 };
 
 const Licence& LicenceOf(Origin origin) {
@@ -70,30 +78,50 @@ struct StarterFont {
   const char* stem;
   Origin origin;
   const char* file;  // below its package's folder
-  int height;
+  int height;        // rows as drawn, before the style
   const char* shown;  // the name the sample shows
   int spacing = 1;
-  bool smooth = false;
+  bool smooth = true;
+  int weight = 0;  // heavier outlines, in 1/64 pixel, where hairlines would break
+  bool joined = false;
+  content::FontStyle style{};
 };
 
-// Lettering fonts. Heights stay at 42 rows or less: the lettering stages
-// each glyph above its preview line, and taller glyphs reach into it.
+// Lettering fonts, each of its own look. Heights stay at 42 rows or less:
+// the lettering stages each glyph above its preview line, and taller glyphs
+// reach into it.
 const StarterFont kFonts[] = {
-    {"chan", Origin::Urw, "Z003-MediumItalic.otf", 32, "Kanzlei", 0, true},
-    {"chan", Origin::Urw, "Z003-MediumItalic.otf", 42, "Kanzlei", 0, true},
-    {"buch", Origin::Urw, "C059-Roman.otf", 24, "Buchschrift", 1, true},
-    {"fest", Origin::Urw, "C059-BdIta.otf", 36, "Festlich", 0, true},
-    {"grot", Origin::Urw, "NimbusSans-Bold.otf", 28, "Grotesk fett", 1, true},
-    {"goth", Origin::Urw, "URWGothic-Demi.otf", 32, "Gotik", 1, true},
-    {"kurs", Origin::Urw, "P052-Italic.otf", 24, "Kursiv", 0, true},
-    {"book", Origin::Urw, "URWBookman-Demi.otf", 36, "Bookman", 1, true},
-    {"roma", Origin::Urw, "NimbusRoman-Bold.otf", 40, "Antiqua", 1, true},
-    {"schm", Origin::Urw, "NimbusSansNarrow-Bold.otf", 24, "Schmal fett", 1, true},
-    {"mono", Origin::Urw, "NimbusMonoPS-Bold.otf", 20, "Schreibmaschine", 0, true},
-    {"serf", Origin::DejaVu, "DejaVuSerif.ttf", 16, "Serif", 1, false},
-    {"sans", Origin::DejaVu, "DejaVuSans-Bold.ttf", 20, "Sans fett", 1, false},
-    {"kond", Origin::DejaVu, "DejaVuSansCondensed-Bold.ttf", 36, "Kondensiert", 1, true},
-    {"pixl", Origin::Terminus, "Uni2-TerminusBold32x16.psf.gz", 32, "Pixel", 0, false},
+    {.stem = "frak", .origin = Origin::Blankenburg, .file = "truetype/blankenburg/Blankenburg_UNZ1A.ttf", .height = 34,
+     .shown = "Fraktur", .weight = 24},
+    {.stem = "schr", .origin = Origin::Dancing, .file = "opentype/dancingscript/DancingScript-Bold.otf", .height = 38,
+     .shown = "Schreibschrift", .spacing = 0, .joined = true},
+    {.stem = "chan", .origin = Origin::Urw, .file = "Z003-MediumItalic.otf", .height = 38, .shown = "Kanzlei",
+     .spacing = 0, .weight = 40, .joined = true},
+    {.stem = "buch", .origin = Origin::Urw, .file = "C059-Roman.otf", .height = 24, .shown = "Buchschrift",
+     .weight = 16},
+    {.stem = "fest", .origin = Origin::Urw, .file = "C059-BdIta.otf", .height = 36, .shown = "Festlich", .spacing = 0},
+    {.stem = "roma", .origin = Origin::Urw, .file = "NimbusRoman-Bold.otf", .height = 40, .shown = "Antiqua"},
+    {.stem = "slab", .origin = Origin::Slab, .file = "opentype/roboto/slab/RobotoSlab-Bold.otf", .height = 28,
+     .shown = "Egyptienne"},
+    {.stem = "grot", .origin = Origin::Urw, .file = "NimbusSans-Bold.otf", .height = 28, .shown = "Grotesk"},
+    {.stem = "kond", .origin = Origin::DejaVu, .file = "DejaVuSansCondensed-Bold.ttf", .height = 36,
+     .shown = "Schmal"},
+    {.stem = "mono", .origin = Origin::Urw, .file = "NimbusMonoPS-Bold.otf", .height = 22,
+     .shown = "Schreibmaschine", .spacing = 0},
+    {.stem = "serf", .origin = Origin::DejaVu, .file = "DejaVuSerif.ttf", .height = 16, .shown = "Serif klein",
+     .smooth = false},
+    {.stem = "pixl", .origin = Origin::Terminus, .file = "Uni2-TerminusBold32x16.psf.gz", .height = 32,
+     .shown = "Pixel", .spacing = 0, .smooth = false},
+    {.stem = "pix1", .origin = Origin::Terminus, .file = "Uni2-TerminusBold16.psf.gz", .height = 16,
+     .shown = "Pixel klein", .spacing = 0, .smooth = false},
+    {.stem = "blok", .origin = Origin::Vga, .file = "Uni2-VGA14.psf.gz", .height = 14, .shown = "Riesenpixel",
+     .spacing = 0, .smooth = false, .style = {.scale = 3}},
+    {.stem = "umri", .origin = Origin::Urw, .file = "NimbusSans-Bold.otf", .height = 34, .shown = "Umriss",
+     .style = {.outline = true}},
+    {.stem = "scha", .origin = Origin::Urw, .file = "URWBookman-Demi.otf", .height = 32, .shown = "Schatten",
+     .style = {.shadow = 2}},
+    {.stem = "plas", .origin = Origin::Urw, .file = "URWGothic-Demi.otf", .height = 30, .shown = "Plastisch",
+     .style = {.outline = true, .shadow = 4, .solid_shadow = true}},
 };
 
 struct Theme {
@@ -153,8 +181,10 @@ void Write(Made& made, const Sources& src, const std::string& relative, const By
 fs::path FontSource(const Sources& src, const StarterFont& f) {
   switch (f.origin) {
     case Origin::DejaVu: return src.dejavu / f.file;
-    case Origin::Terminus: return src.console / f.file;
-    default: return src.urw / f.file;
+    case Origin::Terminus:
+    case Origin::Vga: return src.console / f.file;
+    case Origin::Urw: return src.urw / f.file;
+    default: return src.fonts / f.file;
   }
 }
 
@@ -168,6 +198,14 @@ void WriteFont(Made& made, const Sources& src, const std::string& base, const Bi
   Write(made, src, "a/schrift/" + base + ".fon", font.records);
   Write(made, src, "a/schrift/" + base + ".brt", content::WidthFileBytes(font));
   Write(made, src, "a/schrift/" + base + ".hbs", content::SampleFileBytes(content::SampleStrip(font, sample_lines)));
+}
+
+std::string StyleWords(const content::FontStyle& style) {
+  std::string words;
+  if (style.scale > 1) words += ", each pixel " + std::to_string(style.scale) + " x " + std::to_string(style.scale);
+  if (style.outline) words += ", outlined";
+  if (style.shadow > 0) words += style.solid_shadow ? ", with depth" : ", with a drop shadow";
+  return words;
 }
 
 std::map<std::string, BitmapFont> MakeFonts(Made& made, const Sources& src) {
@@ -184,6 +222,8 @@ std::map<std::string, BitmapFont> MakeFonts(Made& made, const Sources& src) {
     request.height = f.height;
     request.smooth = f.smooth;
     request.spacing = f.spacing;
+    request.weight = f.weight;
+    request.joined = f.joined;
     BitmapFont font;
     content::FontReport report;
     std::string error;
@@ -191,12 +231,21 @@ std::map<std::string, BitmapFont> MakeFonts(Made& made, const Sources& src) {
       Fail(made, error);
       continue;
     }
-    const std::string base = content::FontBaseName(f.stem, f.height, font.row_bytes);
+    if (f.style.scale > 1 || f.style.outline || f.style.shadow > 0) {
+      BitmapFont styled;
+      if (!content::StyleFont(font, f.style, styled, error)) {
+        Fail(made, error);
+        continue;
+      }
+      font = std::move(styled);
+    }
+    const std::string base = content::FontBaseName(f.stem, font.height, font.row_bytes);
     WriteFont(made, src, base, font, {std::string(f.shown) + " Ää Öö Üü ß", "ÄÖÜ äöü ß 1234", "Frohe Feiertage!"});
     fonts[base] = font;
     const Licence& l = LicenceOf(f.origin);
-    made.sources += "  " + base + ": drawn from " + f.file + " (" + report.family + "), Debian package " + l.package +
-                    "\n            (c) " + l.copyright + "; " + l.licence + "\n";
+    made.sources += "  " + base + ": drawn from " + fs::path(f.file).filename().string() + " (" + report.family + ")" +
+                    StyleWords(f.style) + ", Debian package " + l.package + "\n            (c) " + l.copyright + "; " +
+                    l.licence + "\n";
   }
   return fonts;
 }
@@ -282,33 +331,33 @@ Bitmap ChristmasCard(const std::map<std::string, BitmapFont>& fonts, const SignP
   Bitmap card(content::kCardWidth, content::kCardHeight);
   Box(card, 6, 3, 279, 340);
   Box(card, 9, 6, 276, 337);
-  Centre(card, Fitting(fonts, {"chan42", "chan32"}, "Frohe", 250), 16, "Frohe");
-  Centre(card, Fitting(fonts, {"chan42", "chan32"}, "Weihnachten", 250), 60, "Weihnachten");
+  Centre(card, Fitting(fonts, {"chan38"}, "Frohe", 250), 16, "Frohe");
+  Centre(card, Fitting(fonts, {"chan38"}, "Weihnachten", 250), 60, "Weihnachten");
   content::OrInto(card, Sign(signs, 0x1F56F), 18, 122);   // candle
   content::OrInto(card, Sign(signs, 0x1F384), 99, 116);   // tree
   content::OrInto(card, Sign(signs, 0x1F381), 180, 122);  // present
   content::OrInto(card, Sign(signs, 0x2744), 18, 186);    // snowflakes
   content::OrInto(card, Sign(signs, 0x1F514), 99, 180);   // bell
   content::OrInto(card, Sign(signs, 0x2746), 180, 186);
-  Centre(card, Fitting(fonts, {"kurs24"}, "und ein gutes", 250), 256, "und ein gutes");
-  Centre(card, Fitting(fonts, {"kurs24"}, "neues Jahr!", 250), 284, "neues Jahr!");
+  Centre(card, Fitting(fonts, {"buch24"}, "und ein gutes", 250), 256, "und ein gutes");
+  Centre(card, Fitting(fonts, {"buch24"}, "neues Jahr!", 250), 284, "neues Jahr!");
   return card;
 }
 
 Bitmap BirthdayCard(const std::map<std::string, BitmapFont>& fonts, const SignPictures& signs) {
   Bitmap card(content::kCardWidth, content::kCardHeight);
   Box(card, 6, 3, 279, 340);
-  Centre(card, Fitting(fonts, {"goth32"}, "Alles Gute", 260), 16, "Alles Gute");
+  Centre(card, Fitting(fonts, {"umri36"}, "Alles Gute", 260), 16, "Alles Gute");
   Centre(card, Fitting(fonts, {"buch24"}, "zum", 260), 56, "zum");
-  Centre(card, Fitting(fonts, {"goth32", "grot28"}, "Geburtstag!", 260), 86, "Geburtstag!");
+  Centre(card, Fitting(fonts, {"umri36", "grot28"}, "Geburtstag!", 240), 86, "Geburtstag!");
   content::OrInto(card, Sign(signs, 0x1F388), 16, 130);   // balloons
   content::OrInto(card, Sign(signs, 0x1F382), 99, 140);   // cake
   content::OrInto(card, Sign(signs, 0x1F388), 182, 130);
   content::OrInto(card, Sign(signs, 0x1F389), 16, 196);   // party popper
   content::OrInto(card, Sign(signs, 0x1F381), 99, 206);   // present
   content::OrInto(card, Sign(signs, 0x1F942), 182, 196);  // glasses
-  Centre(card, Fitting(fonts, {"kurs24"}, "Viel Glück und", 260), 272, "Viel Glück und");
-  Centre(card, Fitting(fonts, {"kurs24"}, "Gesundheit!", 260), 300, "Gesundheit!");
+  Centre(card, Fitting(fonts, {"buch24"}, "Viel Glück und", 260), 272, "Viel Glück und");
+  Centre(card, Fitting(fonts, {"buch24"}, "Gesundheit!", 260), 300, "Gesundheit!");
   return card;
 }
 
@@ -389,13 +438,15 @@ bool ParseArgs(int argc, char** argv, Sources& src) {
     else if (name == "--dejavu") src.dejavu = value;
     else if (name == "--symbola") src.symbola = value;
     else if (name == "--console") src.console = value;
+    else if (name == "--fonts") src.fonts = value;
+    else if (name == "--clipart") src.clipart = value;
     else if (name == "--doc") src.doc = value;
     else if (name == "--out") src.out = value;
     else if (name == "--previews") src.previews = value;
     else return false;
   }
   return argc % 2 == 1 && !src.urw.empty() && !src.dejavu.empty() && !src.symbola.empty() && !src.console.empty() &&
-         !src.doc.empty() && !src.out.empty();
+         !src.fonts.empty() && !src.clipart.empty() && !src.doc.empty() && !src.out.empty();
 }
 
 }  // namespace
@@ -404,7 +455,8 @@ int main(int argc, char** argv) {
   Sources src;
   if (!ParseArgs(argc, argv, src)) {
     std::fprintf(stderr,
-                 "usage: make_starter --urw DIR --dejavu DIR --symbola FILE --console DIR --doc DIR --out DIR "
+                 "usage: make_starter --urw DIR --dejavu DIR --symbola FILE --console DIR --fonts DIR --clipart DIR "
+                 "--doc DIR --out DIR "
                  "[--previews DIR]\n");
     return 2;
   }

@@ -80,6 +80,13 @@ Bitmap SampleStrip(const BitmapFont& font, const std::vector<std::string>& lines
     }
     shown.push_back(text);
   }
+  // A font taller than the strip shows the top of its first line.
+  if (shown.empty() && !lines.empty()) {
+    std::string text = Cp437(lines.front());
+    while (!text.empty() && TextWidth(font, text) > kSampleWidth - 4) text.pop_back();
+    DrawText(strip, font, (kSampleWidth - TextWidth(font, text)) / 2, 0, text);
+    return strip;
+  }
   const int gap = shown.empty() ? 0 : (kSampleHeight - int(shown.size()) * font.height) / int(shown.size() + 1);
   int y = gap;
   for (const std::string& text : shown) {

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include <zlib.h>
 
 #include <algorithm>
@@ -76,19 +77,37 @@ bool Bit(const FT_Bitmap& bm, int x, int y, int level) {
   return false;
 }
 
+// Loads and draws a glyph; an outline is first made heavier by `weight`
+// pixels (in 1/64), across by the page's pixel shape.
+bool LoadGlyph(FT_Face face, FT_UInt index, FT_Int32 flags, int weight) {
+  if (weight <= 0) return FT_Load_Glyph(face, index, flags) == 0;
+  if (FT_Load_Glyph(face, index, flags & ~FT_LOAD_RENDER) != 0) return false;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_Outline_EmboldenXY(&slot->outline, FT_Pos(weight), FT_Pos(weight));
+    FT_Outline_Translate(&slot->outline, -weight / 2, -weight / 2);
+  }
+  const FT_Render_Mode mode = (flags & FT_LOAD_TARGET_MONO) == FT_LOAD_TARGET_MONO ? FT_RENDER_MODE_MONO
+                                                                                  : FT_RENDER_MODE_LIGHT;
+  return FT_Render_Glyph(slot, mode) == 0;
+}
+
 // Places the glyph in the slot with its baseline on row `baseline`.
-Placed PlaceSlot(FT_GlyphSlot slot, int baseline, int height, int spacing, int& clipped) {
+// A joined script keeps every glyph at its pen position and its advance
+// width, so strokes meet the next letter; ink left of the pen is cut.
+Placed PlaceSlot(FT_GlyphSlot slot, int baseline, const FontRequest& request, int& clipped) {
   Placed p;
   p.present = true;
+  const int height = request.height;
   const FT_Bitmap& bm = slot->bitmap;
   const int left = slot->bitmap_left;
-  const int origin = std::max(0, -left);
+  const int origin = request.joined ? 0 : std::max(0, -left);
   const int advance = int(std::lround(double(slot->advance.x) / 64.0));
   bool cut = false;
   for (int y = 0; y < int(bm.rows); ++y) {
     const int row = baseline - slot->bitmap_top + y;
     for (int x = 0; x < int(bm.width); ++x) {
-      if (!Bit(bm, x, y, 128)) continue;
+      if (!Bit(bm, x, y, request.ink_level) || origin + left + x < 0) continue;
       if (row < 0 || row >= height) {
         cut = true;
         continue;
@@ -98,17 +117,17 @@ Placed PlaceSlot(FT_GlyphSlot slot, int baseline, int height, int spacing, int& 
     }
   }
   if (cut) ++clipped;
-  p.width = std::max(origin + advance, p.ink_right) + spacing;
+  p.width = (request.joined ? advance : std::max(origin + advance, p.ink_right)) + request.spacing;
   return p;
 }
 
 // Rows above and below the baseline that the size-setting glyphs take.
-bool Extent(FT_Face face, const std::array<FT_UInt, 256>& index, FT_Int32 flags, int& above, int& below) {
+bool Extent(FT_Face face, const std::array<FT_UInt, 256>& index, FT_Int32 flags, int weight, int& above, int& below) {
   above = below = 0;
   bool any = false;
   for (int c = kFirstCode; c < 256; ++c) {
     if (!SetsTheSize(c) || index[std::size_t(c)] == 0) continue;
-    if (FT_Load_Glyph(face, index[std::size_t(c)], flags) != 0) continue;
+    if (!LoadGlyph(face, index[std::size_t(c)], flags, weight)) continue;
     const FT_GlyphSlot slot = face->glyph;
     if (slot->bitmap.rows == 0) continue;
     above = std::max(above, slot->bitmap_top);
@@ -216,7 +235,7 @@ bool FreeTypeBitmapFont(const std::vector<std::uint8_t>& bytes, const FontReques
     int above = 0, below = 0;
     auto fits = [&](FT_F26Dot6 size) {
       if (FT_Set_Char_Size(face.face, 0, size, hres, 72) != 0) return false;
-      if (!Extent(face.face, index, flags, above, below)) return false;
+      if (!Extent(face.face, index, flags, request.weight, above, below)) return false;
       return above + below <= H;
     };
     if (!fits(low)) {
@@ -256,8 +275,8 @@ bool FreeTypeBitmapFont(const std::vector<std::uint8_t>& bytes, const FontReques
     flags |= FT_LOAD_TARGET_MONO;
   }
   for (int c = kFirstCode; c < 256; ++c) {
-    if (index[std::size_t(c)] == 0 || FT_Load_Glyph(face.face, index[std::size_t(c)], flags) != 0) continue;
-    placed[std::size_t(c)] = PlaceSlot(face.face->glyph, baseline, H, request.spacing, report.clipped);
+    if (index[std::size_t(c)] == 0 || !LoadGlyph(face.face, index[std::size_t(c)], flags, request.weight)) continue;
+    placed[std::size_t(c)] = PlaceSlot(face.face->glyph, baseline, request, report.clipped);
   }
   return true;
 }

@@ -18,7 +18,10 @@ struct FontRequest {
   int row_bytes = 0;             // W; 0 takes the smallest that holds the widest glyph
   double aspect = kPixelAspect;  // outline fonts are widened by this factor
   bool smooth = false;           // outline fonts: anti-aliased and thresholded rather than hinted one-bit
-  int spacing = 0;               // columns added to every advance width
+  int spacing = 0;               // columns added to every advance width (may be negative to close gaps)
+  int weight = 0;                // outlines made heavier by this many 1/64 pixels, so that hairlines stay
+  int ink_level = 128;           // smooth drawing: coverage (0 to 255) from which a pixel is ink
+  bool joined = false;           // scripts: glyphs at their pen position and advance, strokes meeting
 };
 
 struct FontReport {

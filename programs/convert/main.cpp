@@ -14,6 +14,7 @@
 #include "programs/common/compose.hpp"
 #include "programs/common/files.hpp"
 #include "programs/common/font_render.hpp"
+#include "programs/common/font_style.hpp"
 #include "programs/common/options.hpp"
 #include "programs/common/formats.hpp"
 #include "programs/common/image_io.hpp"
@@ -38,13 +39,22 @@ const char* const kUsage =
     "Turns fonts, images and cards into the formats of the zimbelo designer and back.\n"
     "\n"
     "  font-import FONT --name XXXX --height H [--row-bytes W] [--smooth] [--spacing N]\n"
-    "              [--sample TEXT] [--out DIR] [--force]\n"
+    "              [STYLE...] [--sample TEXT] [--out DIR] [--force]\n"
     "      Draws FONT (TrueType, OpenType, Type 1, PCF, BDF or PSF) at H rows (1 to 99) as the\n"
     "      lettering font XXXXHHxW in DIR (default .): XXXXHHxW.fon, .brt and .hbs. XXXX are four\n"
     "      letters, digits, '-' or '_'; W (1 to 9 bytes, a cell of 8*W pixels) is the smallest that\n"
     "      holds the widest glyph unless given. Characters the font lacks stay blank with width 0.\n"
     "      --smooth draws outlines anti-aliased and thresholded rather than hinted one-bit;\n"
     "      --spacing adds N columns to every width; --sample sets the first line of the sample.\n"
+    "      The style options of font-style (STYLE) apply too, after drawing.\n"
+    "  font-style FONT.fon --name XXXX [--scale 2|3] [--bold] [--outline] [--shadow | --3d]\n"
+    "             [--spacing N] [--sample TEXT] [--out DIR] [--force]\n"
+    "      A new lettering font XXXXHHxW made from a font of the designer (its .brt beside it):\n"
+    "      --scale makes each pixel 2 x 2 or 3 x 3; --bold doubles every stroke one column to the\n"
+    "      right; --outline makes the letters hollow, one pixel of ink around their shape; --shadow\n"
+    "      adds a solid drop shadow down and right; --3d an outline with a deep shadow; --spacing\n"
+    "      adds N blank columns to every width. HH and W are those of the new cell; a font of more\n"
+    "      than 99 rows or 72 pixels a row is refused.\n"
     "  picture-import FILE.shp IMAGE... [--dither | --threshold N] [--margin N] [--negate]\n"
     "      Adds one picture (88 x 52) per PNG or JPEG image to FILE.shp, creating it if needed.\n"
     "      An image of exactly 88 x 52 is taken pixel for pixel; others are scaled to fit inside\n"
@@ -70,8 +80,8 @@ const char* const kUsage =
 using Args = content::ToolArgs;
 
 bool Parse(int argc, char** argv, Args& args, std::string& error) {
-  return content::ParseToolArgs(argc, argv, {"--name", "--height", "--row-bytes", "--spacing", "--sample", "--out", "--threshold", "--margin", "--page", "--pixel"},
-                                {"--smooth", "--force", "--dither", "--negate"}, args, error);
+  return content::ParseToolArgs(argc, argv, {"--name", "--height", "--row-bytes", "--spacing", "--sample", "--out", "--threshold", "--margin", "--page", "--pixel", "--scale"},
+                                {"--smooth", "--force", "--dither", "--negate", "--bold", "--outline", "--shadow", "--3d"}, args, error);
 }
 
 bool Number(const Args& args, const std::string& name, int low, int high, int& out, std::string& error) {
@@ -145,6 +155,69 @@ Bitmap FitImage(const content::Grey& image, int width, int height, int margin, i
   return negate ? content::Negated(out) : out;
 }
 
+// The style options of font-import and font-style.
+bool StyleOptions(const Args& args, content::FontStyle& style, std::string& error) {
+  if (args.values.count("--scale")) {
+    const std::string& v = args.values.at("--scale");
+    if (v != "1" && v != "2" && v != "3") {
+      error = "--scale needs 2 or 3";
+      return false;
+    }
+    style.scale = v[0] - '0';
+  }
+  if (args.flags.count("--shadow") && args.flags.count("--3d")) {
+    error = "choose either --shadow or --3d";
+    return false;
+  }
+  style.bold = args.flags.count("--bold") > 0;
+  style.outline = args.flags.count("--outline") > 0 || args.flags.count("--3d") > 0;
+  style.solid_shadow = args.flags.count("--3d") > 0;
+  return true;
+}
+
+bool Styled(const content::FontStyle& style) {
+  return style.scale > 1 || style.bold || style.outline || style.shadow > 0 || style.solid_shadow ||
+         style.spacing > 0;
+}
+
+// The shadow's offset follows the height the font has once scaled.
+void SetShadow(const Args& args, int height, content::FontStyle& style) {
+  if (args.flags.count("--shadow") || args.flags.count("--3d")) {
+    style.shadow = content::ShadowOffset(height * style.scale, style.solid_shadow);
+  }
+}
+
+// Writes XXXXHHxW.fon, .brt and .hbs into the folder of --out; false (with
+// the reason told) when one exists without --force or cannot be written.
+bool WriteLetteringFont(const Args& args, const std::string& stem, const content::BitmapFont& font,
+                        const std::string& sample, const std::string& from) {
+  std::string error;
+  const fs::path out = args.values.count("--out") ? fs::path(args.values.at("--out")) : fs::path(".");
+  std::error_code ec;
+  if (!fs::is_directory(out, ec)) return Fail(out.string() + " is not a folder");
+  const std::string base = content::FontBaseName(stem, font.height, font.row_bytes);
+  const bool force = args.flags.count("--force") > 0;
+  for (const char* ext : {".fon", ".brt", ".hbs"}) {
+    if (!force && fs::exists(out / (base + ext), ec)) {
+      return Fail((out / (base + ext)).string() + " exists; add --force to replace the font");
+    }
+  }
+  if (!RoomInList(out / (base + ".fon"), ".fon")) return false;
+  if (font.height > kLetteringRows) {
+    Warn("glyphs of more than 42 rows reach into the lettering's preview line while they are drawn");
+  }
+  const std::string first = args.values.count("--sample") ? args.values.at("--sample") : sample;
+  const Bitmap strip = content::SampleStrip(font, {first, "ÄÖÜ äöü ß 1234", "Frohe Feiertage!"});
+  if (!content::WriteFileAtomic(out / (base + ".fon"), font.records, error) ||
+      !content::WriteFileAtomic(out / (base + ".brt"), content::WidthFileBytes(font), error) ||
+      !content::WriteFileAtomic(out / (base + ".hbs"), content::SampleFileBytes(strip), error)) {
+    return Fail(error);
+  }
+  std::printf("%s: %d rows, %d bytes a row (cell %d pixels wide), from %s\n", (out / base).c_str(), font.height,
+              font.row_bytes, 8 * font.row_bytes, from.c_str());
+  return true;
+}
+
 bool FontImport(const Args& args) {
   std::string error;
   if (args.plain.size() != 1) return Fail("font-import needs one font file");
@@ -154,9 +227,10 @@ bool FontImport(const Args& args) {
   if (!content::ValidFontStem(name->second, error)) return Fail(error);
   content::FontRequest request;
   request.file = args.plain[0];
+  content::FontStyle style;
   if (!Number(args, "--height", 1, content::kMaxFontHeight, request.height, error) ||
       !Number(args, "--row-bytes", 1, content::kMaxRowBytes, request.row_bytes, error) ||
-      !Number(args, "--spacing", 0, 16, request.spacing, error)) {
+      !Number(args, "--spacing", 0, 16, request.spacing, error) || !StyleOptions(args, style, error)) {
     return Fail(error);
   }
   request.smooth = args.flags.count("--smooth") > 0;
@@ -167,33 +241,45 @@ bool FontImport(const Args& args) {
   content::BitmapFont font;
   content::FontReport report;
   if (!content::MakeBitmapFont(request, font, report, error)) return Fail(error);
-  const std::string base = content::FontBaseName(name->second, request.height, font.row_bytes);
-  const bool force = args.flags.count("--force") > 0;
-  for (const char* ext : {".fon", ".brt", ".hbs"}) {
-    if (!force && fs::exists(out / (base + ext), ec)) {
-      return Fail((out / (base + ext)).string() + " exists; add --force to replace the font");
-    }
+  SetShadow(args, font.height, style);
+  if (Styled(style)) {
+    content::BitmapFont styled;
+    if (!content::StyleFont(font, style, styled, error)) return Fail(error);
+    font = std::move(styled);
   }
-  if (!RoomInList(out / (base + ".fon"), ".fon")) return false;
-
   if (!report.missing.empty()) {
     Warn(std::to_string(report.missing.size()) + " of 224 characters are not in the font and stay blank with width 0: " +
          "codes " + content::CodeRanges(report.missing));
   }
   if (report.clipped > 0) Warn(std::to_string(report.clipped) + " glyphs reach past the cell and are cut");
-  if (request.height > kLetteringRows) {
-    Warn("glyphs of more than 42 rows reach into the lettering's preview line while they are drawn");
+  return WriteLetteringFont(args, name->second, font, report.family, report.family);
+}
+
+bool FontStyleCommand(const Args& args) {
+  std::string error;
+  if (args.plain.size() != 1) return Fail("font-style needs one font file of the designer (XXXXHHxW.fon)");
+  const auto name = args.values.find("--name");
+  if (name == args.values.end()) return Fail("font-style needs --name with four characters, for example --name umri");
+  if (!content::ValidFontStem(name->second, error)) return Fail(error);
+  content::FontStyle style;
+  if (!StyleOptions(args, style, error) || !Number(args, "--spacing", 0, 16, style.spacing, error)) return Fail(error);
+  const fs::path fon = args.plain[0];
+  int height = 0, row_bytes = 0;
+  if (!content::ParseFontBaseName(fon.stem().string(), height, row_bytes)) {
+    return Fail(fon.string() + ": not a font of the designer; its name must read XXXXHHxW, e.g. chan32x4.fon");
   }
-  std::string first = args.values.count("--sample") ? args.values.at("--sample") : report.family;
-  const Bitmap strip = content::SampleStrip(font, {first, "ÄÖÜ äöü ß 1234", "Frohe Feiertage!"});
-  if (!content::WriteFileAtomic(out / (base + ".fon"), font.records, error) ||
-      !content::WriteFileAtomic(out / (base + ".brt"), content::WidthFileBytes(font), error) ||
-      !content::WriteFileAtomic(out / (base + ".hbs"), content::SampleFileBytes(strip), error)) {
+  SetShadow(args, height, style);
+  if (!Styled(style)) return Fail("font-style needs at least one of --scale, --bold, --outline, --shadow, --3d, --spacing");
+  fs::path brt = fon;
+  brt.replace_extension(".brt");
+  Bytes records, widths;
+  content::BitmapFont font, styled;
+  if (!content::ReadWholeFile(fon, 1u << 20, records, error) || !content::ReadWholeFile(brt, 1u << 20, widths, error)) {
     return Fail(error);
   }
-  std::printf("%s: %d rows, %d bytes a row (cell %d pixels wide), from %s\n", (out / base).c_str(), font.height,
-              font.row_bytes, 8 * font.row_bytes, report.family.c_str());
-  return true;
+  if (!content::ReadFont(records, widths, height, row_bytes, font, error)) return Fail(fon.string() + ": " + error);
+  if (!content::StyleFont(font, style, styled, error)) return Fail(error);
+  return WriteLetteringFont(args, name->second, styled, fon.stem().string(), fon.filename().string());
 }
 
 bool PictureImport(const Args& args) {
@@ -326,7 +412,7 @@ int main(int argc, char** argv) {
     std::printf("zimbelo-convert %s\n", ZIMBELO_VERSION);
     return 0;
   }
-  const bool known = command == "font-import" || command == "picture-import" || command == "contact-sheet" ||
+  const bool known = command == "font-import" || command == "font-style" || command == "picture-import" || command == "contact-sheet" ||
                      command == "card-export" || command == "card-import" || command == "font-samples";
   Args args;
   std::string error;
@@ -342,6 +428,8 @@ int main(int argc, char** argv) {
   bool done = false;
   if (command == "font-import") {
     done = FontImport(args);
+  } else if (command == "font-style") {
+    done = FontStyleCommand(args);
   } else if (command == "picture-import") {
     done = PictureImport(args);
   } else if (command == "contact-sheet") {

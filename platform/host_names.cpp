@@ -1,0 +1,78 @@
+// Names between the DOS world, whose names are code page 437 bytes, and the
+// host, whose names are UTF-8.
+#include <array>
+
+#include "platform/host_files.hpp"
+#include "platform/key_script.hpp"
+
+namespace platform {
+
+namespace {
+
+void AppendUtf8(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out.push_back(char(cp));
+  } else if (cp < 0x800) {
+    out.push_back(char(0xC0 | (cp >> 6)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(char(0xE0 | (cp >> 12)));
+    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(char(0xF0 | (cp >> 18)));
+    out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  }
+}
+
+// The small and capital letters of code page 437 that form pairs, the way
+// DOS compares names in it.
+constexpr std::array<std::pair<unsigned char, unsigned char>, 8> kLetterPairs = {{
+    {0x81, 0x9A},  // ü Ü
+    {0x82, 0x90},  // é É
+    {0x84, 0x8E},  // ä Ä
+    {0x86, 0x8F},  // å Å
+    {0x87, 0x80},  // ç Ç
+    {0x91, 0x92},  // æ Æ
+    {0x94, 0x99},  // ö Ö
+    {0xA4, 0xA5},  // ñ Ñ
+}};
+
+}  // namespace
+
+std::string DosNameToHost(std::string_view dos) {
+  std::string host;
+  for (const char c : dos) {
+    const auto code = static_cast<unsigned char>(c);
+    AppendUtf8(code < 0x80 ? char32_t(code) : Cp437ToUnicode(code), host);
+  }
+  return host;
+}
+
+std::optional<std::string> HostNameToDos(std::string_view host) {
+  std::u32string cps;
+  if (!DecodeUtf8(host, cps)) return std::nullopt;
+  std::string dos;
+  for (const char32_t cp : cps) {
+    const int code = UnicodeToCp437(cp);
+    if (code < 0) return std::nullopt;
+    dos.push_back(char(code));
+  }
+  return dos;
+}
+
+std::string FoldDosCase(std::string_view dos) {
+  std::string folded(dos);
+  for (char& c : folded) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 'a' && code <= 'z') c = char(code - 'a' + 'A');
+    for (const auto& [small, capital] : kLetterPairs) {
+      if (code == small) c = char(capital);
+    }
+  }
+  return folded;
+}
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+# A private CUPS server for the print-queue tests, sourced by them: its own
+# folders, its own socket, nothing of the machine's printing touched, and
+# one backend of its own, "tofile:PATH", which copies each job's document
+# to PATH and notes the job and its options in PATH.log.
+#
+#   start_private_cupsd DIR   starts it in DIR, whose parent folders the
+#                             server's own user must be able to enter
+#                             (exits 77 where it cannot start);
+#                             exports CUPS_SERVER, sets CUPSD_PID
+#   tofile_queue NAME FILE [lpadmin options...]
+#                             a queue whose jobs go to FILE
+#   stop_private_cupsd        ends it (the caller's trap)
+#   cupsd_running             whether it answers
+# The server and lpadmin live in /usr/sbin, which a normal user's PATH lacks.
+PATH="$PATH:/usr/sbin:/sbin"
+CUPSD="$(command -v cupsd || echo /usr/sbin/cupsd)"
+CUPSD_PID=""
+CUPSD_DIR=""
+
+cupsd_running() { timeout 5 lpstat -r 2>/dev/null | grep -q 'is running'; }
+
+start_private_cupsd() {
+  CUPSD_DIR="$1"
+  for tool in "$CUPSD" lpadmin lpstat cupsdisable cupsenable cupsreject cupsaccept; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+  mkdir -p "$CUPSD_DIR"/{conf,spool,tmp,cache,state,log,bin/backend} && chmod 0755 "$CUPSD_DIR"
+  for part in daemon filter monitor notifier; do
+    [ -e "/usr/lib/cups/$part" ] && ln -s "/usr/lib/cups/$part" "$CUPSD_DIR/bin/$part"
+  done
+  cat >"$CUPSD_DIR/bin/backend/tofile" <<'END'
+#!/bin/sh
+[ $# -eq 0 ] && { echo 'direct tofile "Unknown" "Copies each job to a file"'; exit 0; }
+out="${DEVICE_URI#tofile:}"
+if [ $# -ge 6 ]; then cat "$6" >"$out"; else cat >"$out"; fi
+echo "job $1 $5" >>"$out.log"
+END
+  chmod 0755 "$CUPSD_DIR/bin/backend/tofile"
+  local sock="$CUPSD_DIR/cups.sock"
+  cat >"$CUPSD_DIR/conf/cupsd.conf" <<END
+Listen $sock
+LogLevel ${CUPSD_LOGLEVEL:-warn}
+Browsing No
+WebInterface No
+DefaultPolicy open
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy open>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+END
+  cat >"$CUPSD_DIR/conf/cups-files.conf" <<END
+ServerBin $CUPSD_DIR/bin
+ServerRoot $CUPSD_DIR/conf
+RequestRoot $CUPSD_DIR/spool
+TempDir $CUPSD_DIR/tmp
+CacheDir $CUPSD_DIR/cache
+StateDir $CUPSD_DIR/state
+ErrorLog $CUPSD_DIR/log/error_log
+AccessLog $CUPSD_DIR/log/access_log
+PageLog $CUPSD_DIR/log/page_log
+END
+  "$CUPSD" -f -c "$CUPSD_DIR/conf/cupsd.conf" -s "$CUPSD_DIR/conf/cups-files.conf" </dev/null \
+    >"$CUPSD_DIR/log/cupsd.out" 2>&1 &
+  CUPSD_PID=$!
+  export CUPS_SERVER="$sock"
+  for _ in $(seq 100); do
+    cupsd_running && break
+    kill -0 "$CUPSD_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! cupsd_running; then
+    echo "SKIP: a private cupsd does not start here"
+    cat "$CUPSD_DIR/log/cupsd.out" "$CUPSD_DIR/log/error_log" 2>/dev/null | tail -5
+    exit 77
+  fi
+}
+
+stop_private_cupsd() {
+  if [ -n "$CUPSD_PID" ]; then
+    kill "$CUPSD_PID" 2>/dev/null
+    wait "$CUPSD_PID" 2>/dev/null
+  fi
+  CUPSD_PID=""
+}
+
+tofile_queue() {
+  local name="$1" out="$2"
+  shift 2
+  # The server writes as its own user: the files must be there and open to it.
+  : >"$out" && : >"$out.log" && chmod 0666 "$out" "$out.log"
+  timeout 10 lpadmin -p "$name" -E -v "tofile:$out" "$@" >"$CUPSD_DIR/log/lpadmin.out" 2>&1 || {
+    echo "FAIL: lpadmin $name: $(cat "$CUPSD_DIR/log/lpadmin.out")"
+    exit 1
+  }
+}
