@@ -29,8 +29,13 @@ struct TurnedLine {
 };
 
 constexpr int kPromptColumn = 38;
+constexpr int kLastAnswerColumn = 79;
 constexpr int kTitleRow = 5;
 constexpr int kQuestionRow = 22;
+constexpr int kMessageRow = 22;
+constexpr int kMessageColumn = 50;
+constexpr char kTooLong[] = "Zeile zu lang !";
+constexpr char kTooLongGone[] = "                ";
 // "Möchten" with the code page's o umlaut.
 constexpr char kQuestion[] = "M\x94" "chten Sie die Karte beschriften? (j/n)";
 
@@ -52,18 +57,89 @@ constexpr std::array<TurnedLine, 5> kRecipientLines = {{
     {"Ort    :", 15, 242, 117, 0},
 }};
 
-// Asks every line of the block, then draws all answers at once.
+// The address side of a postcard, in page pixels: the stamp (at the top
+// right when the card is turned) and the line between the message and the
+// address half. No answer is drawn over them or over the card's edge.
+constexpr screen::Rect kStamp{10, 11, 84, 75};
+constexpr screen::Rect kDividingLine{104, 173, 274, 173};
+constexpr int kGlyphColumns = 8;
+constexpr int kDigitsBeforeTownMoves = 4;
+
+bool CrossesColumns(const TurnedLine& line, const screen::Rect& r) {
+  return line.line_x <= r.x2 && line.line_x + kSystemGlyphRows - 1 >= r.x1;
+}
+
+// The last row an answer that starts at start_y may not reach: the edge,
+// the stamp or dividing line in its columns, or the start of the next
+// answer on the same line (a town follows its postcode wherever it ends).
+int StopRow(std::span<const TurnedLine> lines, std::size_t i, int start_y) {
+  const TurnedLine& line = lines[i];
+  int stop = kTurnedTopRow - 1;
+  for (const screen::Rect& r : {kStamp, kDividingLine}) {
+    if (CrossesColumns(line, r) && r.y1 < start_y) stop = std::max(stop, std::min(r.y2, start_y - 1));
+  }
+  if (line.extra_step == 0 && i + 1 < lines.size() && lines[i + 1].line_x == line.line_x) {
+    stop = std::max(stop, lines[i + 1].start_y);
+  }
+  return stop;
+}
+
+// How many characters fit between start_y and the stop row.
+std::size_t MaxCharacters(int start_y, int stop_row, int extra_step) {
+  const int room = start_y - (kGlyphColumns - 1) - stop_row - 1;  // rows the last character may begin lower
+  if (room < 0) return 0;
+  return std::size_t(room / (kGlyphColumns + extra_step) + 1);
+}
+
+// Where an answer starts: a town after a postcode of more than four
+// characters keeps the gap it has after four.
+int StartRow(std::span<const TurnedLine> lines, std::size_t i, const std::vector<std::string>& answers) {
+  const TurnedLine& line = lines[i];
+  if (i == 0 || lines[i - 1].extra_step == 0 || lines[i - 1].line_x != line.line_x) return line.start_y;
+  const int digits = int(answers[i - 1].size());
+  const int step = kGlyphColumns + lines[i - 1].extra_step;
+  return line.start_y - step * std::max(0, digits - kDigitsBeforeTownMoves);
+}
+
+// The typed answer is taken off the screen again: the prompt's row from
+// the prompt on, and the rows the echo continued on.
+void ClearAnswerRows(int prompt_row) {
+  const int last_row = std::min(screen::CursorRow() - 1, kMessageRow + 2);
+  const std::string blanks(std::size_t(kLastAnswerColumn - kPromptColumn + 1), ' ');
+  for (int row = prompt_row; row <= last_row; ++row) screen::PrintAt(row, kPromptColumn, blanks);
+}
+
+void RefuseAnswer(int prompt_row) {
+  ClearAnswerRows(prompt_row);
+  screen::PrintAt(kMessageRow, kMessageColumn, kTooLong);
+  platform::Beep();
+  platform::Pause(1);
+  screen::PrintAt(kMessageRow, kMessageColumn, kTooLongGone);
+}
+
+// Asks every line of the block, then draws all answers at once. An answer
+// longer than its line holds is refused and asked again.
 void LabelBlock(const char* title, std::span<const TurnedLine> lines) {
   screen::PrintAt(kTitleRow, kPromptColumn, title);
   std::vector<std::string> answers;
-  for (const TurnedLine& line : lines) {
-    screen::Locate(line.prompt_row, kPromptColumn);
-    answers.push_back(screen::TextAnswer(screen::LineInput(line.prompt)));
+  std::vector<int> starts;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const TurnedLine& line = lines[i];
+    const int start_y = StartRow(lines, i, answers);
+    const std::size_t most = MaxCharacters(start_y, StopRow(lines, i, start_y), line.extra_step);
+    for (;;) {
+      screen::Locate(line.prompt_row, kPromptColumn);
+      std::string answer = screen::TextAnswer(screen::LineInput(line.prompt));
+      if (answer.size() <= most) {
+        answers.push_back(std::move(answer));
+        break;
+      }
+      RefuseAnswer(line.prompt_row);
+    }
+    starts.push_back(start_y);
   }
   platform::OpenFile(screen::ConfigEntry(screen::kFontPath) + kSystemFont, platform::FileMode::Binary);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    DrawTurnedText(answers[i], lines[i].line_x, lines[i].start_y, lines[i].extra_step);
-  }
+  for (std::size_t i = 0; i < lines.size(); ++i) DrawTurnedText(answers[i], lines[i].line_x, starts[i], lines[i].extra_step);
   platform::CloseFile();
 }
 

@@ -133,6 +133,15 @@ bool TokenKeys(std::string_view token, std::vector<std::string>& keys, bool& idl
       return true;
     }
   }
+  // Ctrl plus a letter types the PC's control code: Ctrl+A is 1, Ctrl+Z 26.
+  if (upper.rfind("CTRL+", 0) == 0) {
+    if (upper.size() == 6 && upper[5] >= 'A' && upper[5] <= 'Z') {
+      keys.push_back(Plain(upper[5] - 'A' + 1));
+      return true;
+    }
+    why = "CTRL+ needs one letter from A to Z";
+    return false;
+  }
   if (upper.rfind("ALT+", 0) == 0 && upper.size() > 4 && upper.size() <= 7) {
     const std::string digits = upper.substr(4);
     if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {

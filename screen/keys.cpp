@@ -9,17 +9,16 @@ int g_key_code = 0;
 
 int& KeyCode() { return g_key_code; }
 
+int KeyCodeOf(const platform::KeyPress& k) {
+  if (k.empty()) return key::None;
+  if (k.size() == 2) return static_cast<unsigned char>(k[1]);
+  if (k[0] == 27) return key::Esc;
+  if (k[0] == 13) return key::Enter;
+  return key::None;
+}
+
 int PollKey() {
-  g_key_code = key::None;
-  const platform::KeyPress k = platform::ReadKeyNow();
-  if (k.empty()) return g_key_code;
-  if (k.size() == 2) {
-    g_key_code = static_cast<unsigned char>(k[1]);
-  } else if (k[0] == 27) {
-    g_key_code = key::Esc;
-  } else if (k[0] == 13) {
-    g_key_code = key::Enter;
-  }
+  g_key_code = KeyCodeOf(platform::ReadKeyNow());
   return g_key_code;
 }
 

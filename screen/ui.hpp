@@ -30,6 +30,8 @@ constexpr int PageDown = 81;
 
 // The code of the last key read, shared by all keyboard loops.
 int& KeyCode();
+// The KeyCode of a key as the keyboard hands it over.
+int KeyCodeOf(const platform::KeyPress& k);
 int PollKey();
 int PollLatestKey();
 

@@ -1,5 +1,6 @@
 // The main menu and the exit question.
 #include <array>
+#include <string>
 
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
@@ -29,15 +30,29 @@ void DrawExitQuestion() {
   throw platform::ProgramEnd{0};
 }
 
+// Ctrl+Z and Ctrl+Y step through the card's history; with no step left
+// there is only the beep.
+void StepCard(bool forward) {
+  if (!(forward ? RedoCardChange() : UndoCardChange())) platform::Beep();
+}
+
+void DrawMenuEntries() {
+  for (int k = 1; k <= 10; ++k) screen::PrintAt(2 * k + 1, 50, kMenuEntries[std::size_t(k - 1)], true);
+}
+
 }  // namespace
 
 void MainMenu() {
   screen::ClearWorkArea();
-  for (int k = 1; k <= 10; ++k) screen::PrintAt(2 * k + 1, 50, kMenuEntries[std::size_t(k - 1)], true);
+  DrawMenuEntries();
   for (;;) {
-    const int code = screen::PollKey();
+    const platform::KeyPress k = platform::ReadKeyNow();
+    const int code = screen::KeyCode() = screen::KeyCodeOf(k);
     if (code == screen::key::Esc) ExitConfirm();
     if (code >= screen::key::F1 && code <= screen::key::F10) break;
+    if (k == std::string(1, kCtrlZ)) StepCard(false);
+    if (k == std::string(1, kCtrlY)) StepCard(true);
+    if (code == screen::key::F11 || k == "?") HelpScreen();
   }
   screen::KeyCode() -= screen::key::F1 - 1;
   screen::ClearWorkArea();

@@ -2,11 +2,17 @@
 // functions, the version screen.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/platform.hpp"
 
 namespace shell {
+
+// Plain keys the main menu acts on besides the function keys.
+constexpr char kCtrlY = 25;  // redo
+constexpr char kCtrlZ = 26;  // undo
 
 // ---------------------------------------------------------------- menu
 
@@ -15,6 +21,27 @@ void ExitConfirm();
 // The exit question asked when the window is closed: it keeps the page,
 // the text cursor and the shared arrays as they were.
 void CloseQuestion();
+
+// The help page (F11 or "?" in the main menu); any key but PgUp and PgDn
+// ends it, and the page is then exactly as before.
+void HelpScreen();
+
+// ---------------------------------------------------------------- undo
+
+// The card area as a BitBlock.
+using CardImage = std::vector<std::uint8_t>;
+constexpr std::size_t kCardHistorySteps = 100;
+
+CardImage TakeCard();
+// After a function: when the card is no longer `before`, that image becomes
+// the newest undo step and the redo steps are dropped.
+void NoteCardChange(CardImage before);
+// Put the card back one step, or forward again; false when there is none.
+bool UndoCardChange();
+bool RedoCardChange();
+void ForgetCardHistory();
+// What the kept steps take, in bytes.
+std::size_t CardHistoryBytes();
 
 // ---------------------------------------------------------------- run
 

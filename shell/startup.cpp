@@ -45,7 +45,16 @@ void MainLoopPass() {
   screen::ShowStatus(screen::StatusMenu);
   screen::Shared().SlotTable.fill(0);
   MainMenu();
-  Dispatch(screen::KeyCode());
+  // Whatever a function leaves on the card, also when it is abandoned
+  // halfway, can be taken back from the menu.
+  CardImage before = TakeCard();
+  try {
+    Dispatch(screen::KeyCode());
+  } catch (const platform::AbandonFunction&) {
+    NoteCardChange(std::move(before));
+    throw;
+  }
+  NoteCardChange(std::move(before));
 }
 
 }  // namespace
@@ -56,6 +65,7 @@ void Run() {
   platform::SelectGraphicsPage();
   screen::CreateSharedArrays();
   screen::ErrorHint().clear();
+  ForgetCardHistory();
   platform::InstallErrorHandler(screen::ErrorHandler);
   screen::DrawScreenFrame();
   try {

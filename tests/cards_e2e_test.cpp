@@ -90,44 +90,78 @@ TEST(CardsEndToEnd, ACardSavedWithF5LoadsBackWithF4) {
   EXPECT_EQ(wrong, 0);
 }
 
-TEST(CardsEndToEnd, APostcardIsLabelledWithBothAddresses) {
+// One answer as the labelling draws it: glyphs of the text grid's font
+// (the test system font), turned, one character every `step` rows.
+struct TurnedAnswer {
+  std::string text;
+  int line_x, start_y, step;
+};
+
+// The ink of the answers at page pixel (x, y).
+int TurnedInk(const std::vector<TurnedAnswer>& answers, int x, int y) {
+  int ink = 0;
+  for (const TurnedAnswer& l : answers) {
+    const int r = x - l.line_x;
+    if (r < 0 || r >= 14) continue;
+    for (std::size_t i = 0; i < l.text.size(); ++i) {
+      const int c = l.start_y - int(i) * l.step - y;
+      const auto& glyph = escp::kTextFont[static_cast<unsigned char>(l.text[i])];
+      if (c >= 0 && c < 8) ink |= (glyph[std::size_t(r)] >> (7 - c)) & 1;
+    }
+  }
+  return ink;
+}
+
+TEST(CardsEndToEnd, APostcardIsLabelledWithBothAddressesAndTheTownFollowsItsPostcode) {
   Workspace w;
   WriteFile(w.disk.cards / "P-OSTERN.eps", CardFileBytes(std::vector<std::uint8_t>(kData, 0)));
-  const std::string keys =
-      "F4 CR j"
-      " \"0711\" CR \"123456\" CR \"Max Muster\" CR \"Musterweg 5, Hinterhaus\" CR CR \"7000\" CR \"Stuttgart\" CR"
-      " \"Erika Muster\" CR \"\\\"Weg 1, Hof\\\"\" CR CR \"8000\" CR \"M\u00fcnchen\" CR";
-  const auto run = RunZimbelo(w.ws, keys);
-  ASSERT_EQ(run.status, 0) << run.err;
-  ASSERT_EQ(run.page.width, 720);
-
-  struct Line {
-    std::string text;
-    int line_x, start_y, step;
+  // Four digits give the rows they always had; a fifth moves the town on
+  // by one digit, in both addresses.
+  struct Case {
+    const char* sender_code;
+    const char* recipient_code;
+    int sender_town, recipient_town;
   };
-  const Line lines[] = {
-      {"0711", 20, 320, 8},         {"123456", 20, 250, 8},      {"Max Muster", 46, 340, 8},
-      {"Musterweg 5", 69, 340, 8},  {"7000", 115, 340, 10},      {"Stuttgart", 115, 296, 8},
-      {"Erika Muster", 146, 161, 8}, {"Weg 1, Hof", 169, 161, 8}, {"8000", 242, 161, 10},
-      {"M\x81nchen", 242, 117, 8},
-  };
-  const auto expected = [&](int x, int y) {
-    int ink = 0;
-    for (const Line& l : lines) {
-      const int r = x - l.line_x;
-      if (r < 0 || r >= 14) continue;
-      for (std::size_t i = 0; i < l.text.size(); ++i) {
-        const int c = l.start_y - int(i) * l.step - y;
-        const auto& glyph = escp::kTextFont[static_cast<unsigned char>(l.text[i])];
-        if (c >= 0 && c < 8) ink |= (glyph[std::size_t(r)] >> (7 - c)) & 1;
-      }
+  for (const Case c : {Case{"7000", "8000", 296, 117}, Case{"70173", "80331", 286, 107}}) {
+    SCOPED_TRACE(c.sender_code);
+    const std::string keys =
+        "F4 CR j"
+        " \"0711\" CR \"123456\" CR \"Max Muster\" CR \"Musterweg 5, Hinterhaus\" CR CR \"" +
+        std::string(c.sender_code) + "\" CR \"Stuttgart\" CR \"Erika Muster\" CR \"\\\"Weg 1, Hof\\\"\" CR CR \"" +
+        c.recipient_code + "\" CR \"M\u00fcnchen\" CR";
+    const auto run = RunZimbelo(w.ws, keys);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.page.width, 720);
+    const std::vector<TurnedAnswer> answers = {
+        {"0711", 20, 320, 8},          {"123456", 20, 250, 8},          {"Max Muster", 46, 340, 8},
+        {"Musterweg 5", 69, 340, 8},   {c.sender_code, 115, 340, 10},   {"Stuttgart", 115, c.sender_town, 8},
+        {"Erika Muster", 146, 161, 8}, {"Weg 1, Hof", 169, 161, 8},     {c.recipient_code, 242, 161, 10},
+        {"M\x81nchen", 242, c.recipient_town, 8},
+    };
+    EXPECT_EQ(CardAreaMismatches(run.page, [&](int x, int y) { return TurnedInk(answers, x, y); }), 0);
+    for (int r = 0; r < 14; ++r) {
+      for (int col = 0; col < 8; ++col) EXPECT_EQ(run.page.At(640 + col, 320 + r), 0) << "scratch cell";
     }
-    return ink;
-  };
-  EXPECT_EQ(CardAreaMismatches(run.page, expected), 0);
-  for (int r = 0; r < 14; ++r) {
-    for (int c = 0; c < 8; ++c) EXPECT_EQ(run.page.At(640 + c, 320 + r), 0) << "scratch cell";
   }
+}
+
+TEST(CardsEndToEnd, OverLongAddressAnswersAreRefusedAndAskedAgain) {
+  Workspace w;
+  WriteFile(w.disk.cards / "P-OSTERN.eps", CardFileBytes(std::vector<std::uint8_t>(kData, 0)));
+  // A telephone number up to the stamp, a sender's town up to the dividing
+  // line, a recipient's line up to the card's edge: one character more is
+  // refused, and what is typed next stands alone.
+  const std::string number(21, '9'), town(15, 'O'), line(19, 'E');
+  const std::string fitting = "F4 CR j CR \"" + number + "\" CR CR CR CR CR \"" + town + "\" CR \"" + line +
+                              "\" CR CR CR CR CR";
+  const std::string refused = "F4 CR j CR \"" + number + "9\" CR \"" + number + "\" CR CR CR CR CR \"" + town +
+                              "O\" CR \"" + town + "\" CR \"" + line + "E\" CR \"" + line + "\" CR CR CR CR CR";
+  const auto good = RunZimbelo(w.ws, fitting);
+  const auto run = RunZimbelo(w.ws, refused);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<TurnedAnswer> answers = {{number, 20, 250, 8}, {town, 115, 296, 8}, {line, 146, 161, 8}};
+  EXPECT_EQ(CardAreaMismatches(good.page, [&](int x, int y) { return TurnedInk(answers, x, y); }), 0);
+  EXPECT_TRUE(run.page == good.page);
 }
 
 TEST(CardsEndToEnd, F8CapturesTheTopStripOfALoadedCard) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
 #include <random>
 #include <set>
 
@@ -482,6 +483,16 @@ bool InRows(int y, std::initializer_list<std::pair<int, int>> runs) {
 
 const std::vector<std::string> kNoAnswers5(5);
 
+// Whether (x, y) lies in a solid answer of n characters drawn from start_y.
+bool InSolidAnswer(int x, int y, int line_x, int start_y, std::size_t n, int step) {
+  if (x < line_x || x > line_x + 13) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int top = start_y - int(i) * step;
+    if (y <= top && y > top - 8) return true;
+  }
+  return false;
+}
+
 TEST_F(CardsTest, PostcodeDigitsTakeTenRowsEachAndTheTownFollows) {
   PutFont(BlockFont());
   ASSERT_EQ(Run(cards::LabelCard, LabelKeys({"", "", "", "", "", "1234", "AC"}, kNoAnswers5)), ErrorCode::None);
@@ -490,13 +501,31 @@ TEST_F(CardsTest, PostcodeDigitsTakeTenRowsEachAndTheTownFollows) {
                      InRows(y, {{333, 340}, {323, 330}, {313, 320}, {303, 310}, {289, 296}, {281, 288}});
             }),
             0);
+  // Fewer digits leave the town where it was; a fifth moves it on by one
+  // digit, so it keeps its gap after the last one.
+  for (const auto& [postcode, town] : {std::pair{"12", 296}, std::pair{"12345", 286}}) {
+    SCOPED_TRACE(postcode);
+    screen::ClearPage();
+    ASSERT_EQ(Run(cards::LabelCard, LabelKeys({"", "", "", "", "", postcode, "A"}, kNoAnswers5)), ErrorCode::None);
+    EXPECT_EQ(CardAreaMismatches([&](int x, int y) {
+                return InSolidAnswer(x, y, 115, 340, std::strlen(postcode), 10) || InSolidAnswer(x, y, 115, town, 1, 8);
+              }),
+              0);
+  }
 }
 
 TEST_F(CardsTest, CharactersFromThe43rdOnStayOnRow4) {
   PutFont(BlockFont());
-  // 42 solid cells take rows 340 to 5; every column of each "B" after
-  // them lands on row 4, and its ink (column 7) shows there.
-  ASSERT_EQ(Run(cards::LabelCard, LabelKeys({"", "", std::string(42, 'A') + "BB", "", "", "", ""}, kNoAnswers5)),
+  // The labelling asks for no line that long; drawn directly, 42 solid
+  // cells take rows 340 to 5, and every column of each "B" after them
+  // lands on row 4, where its ink (column 7) shows.
+  ASSERT_EQ(Run(
+                [] {
+                  platform::OpenFile(screen::ConfigEntry(screen::kFontPath) + cards::kSystemFont, platform::FileMode::Binary);
+                  cards::DrawTurnedText(std::string(42, 'A') + "BB", 46, 340, 0);
+                  platform::CloseFile();
+                },
+                ""),
             ErrorCode::None);
   for (int y = 2; y <= 12; ++y) {
     for (int x = 44; x <= 61; ++x) {
@@ -507,6 +536,58 @@ TEST_F(CardsTest, CharactersFromThe43rdOnStayOnRow4) {
     EXPECT_EQ(Px(x, 340), 1);
     EXPECT_EQ(Px(x, 341), 0);
   }
+}
+
+TEST_F(CardsTest, EachAnswerHoldsWhatFitsBeforeItsLimitAndALongerOneIsAskedAgain) {
+  PutFont(BlockFont());
+  struct Case {
+    bool sender;
+    std::size_t field;
+    std::size_t most;  // characters that fit
+    int line_x, start_y, step;
+    const char* limit;
+  };
+  const Case cases[] = {
+      {true, 0, 8, 20, 320, 8, "the telephone number"},
+      {true, 1, 21, 20, 250, 8, "the stamp"},
+      {true, 2, 33, 46, 340, 8, "the stamp"},
+      {true, 3, 33, 69, 340, 8, "the stamp"},
+      {true, 4, 20, 92, 340, 8, "the dividing line"},
+      {true, 5, 16, 115, 340, 10, "the dividing line"},
+      {true, 6, 15, 115, 296, 8, "the dividing line"},
+      {false, 0, 19, 146, 161, 8, "the card's edge"},
+      {false, 1, 19, 169, 161, 8, "the card's edge"},
+      {false, 2, 19, 192, 161, 8, "the card's edge"},
+      {false, 3, 16, 242, 161, 10, "the card's edge"},
+      {false, 4, 14, 242, 117, 8, "the card's edge"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sender ? "sender " : "recipient ") + std::to_string(c.field) + ", " + c.limit);
+    screen::ClearPage();
+    std::vector<std::string> sender(7), recipient(5);
+    auto& block = c.sender ? sender : recipient;
+    // Too long by one, then the longest that fits.
+    block[c.field] = std::string(c.most + 1, 'A');
+    block.insert(block.begin() + long(c.field) + 1, std::string(c.most, 'A'));
+    bool refusal_shown = false;
+    testing_support::PumpHook() = [&] { refusal_shown |= PageText(22, 50, 15) == "Zeile zu lang !"; };
+    const auto beeps = platform::BeepCount();
+    ASSERT_EQ(Run(cards::LabelCard, LabelKeys(sender, recipient)), ErrorCode::None);
+    testing_support::PumpHook() = nullptr;
+    EXPECT_TRUE(refusal_shown);
+    EXPECT_EQ(platform::BeepCount() - beeps, 2u);  // the question and the refusal
+    EXPECT_EQ(CardAreaMismatches([&](int x, int y) { return InSolidAnswer(x, y, c.line_x, c.start_y, c.most, c.step); }), 0);
+  }
+}
+
+TEST_F(CardsTest, ARefusedAnswerIsTakenOffTheScreenBeforeItIsAskedAgain) {
+  PutFont(BlockFont());
+  // 40 characters: the echo continues on the row under the prompt.
+  EXPECT_EQ(testing_support::RunFunction(cards::LabelCard, "j CR CR \"" + std::string(40, 'x') + "\" CR"),
+            testing_support::Ending::ScriptDone);  // while it is asked again
+  EXPECT_EQ(PageText(11, 38, 42), "Zeile 1:? " + std::string(32, ' '));
+  EXPECT_EQ(PageText(12, 38, 42), std::string(42, ' '));
+  EXPECT_EQ(PageText(22, 50, 16), std::string(16, ' '));
 }
 
 TEST_F(CardsTest, VerticalBarGivesOneRunOnRow337) {

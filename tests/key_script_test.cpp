@@ -45,7 +45,7 @@ TEST(KeyScript, NamedKeysInAnyLetterCase) {
       {"ESC", Ch(27)},   {"CR", Ch(13)},    {"ENTER", Ch(13)}, {"BS", Ch(8)},     {"TAB", Ch(9)},
       {"SPACE", Ch(32)}, {"UP", Ext(72)},   {"DOWN", Ext(80)}, {"LEFT", Ext(75)}, {"RIGHT", Ext(77)},
       {"PGUP", Ext(73)}, {"PGDN", Ext(81)}, {"HOME", Ext(71)}, {"END", Ext(79)},  {"INS", Ext(82)},
-      {"DEL", Ext(83)},  {"f10", Ext(68)},  {"Esc", Ch(27)},   {"pGdN", Ext(81)}, {"enter", Ch(13)},
+      {"DEL", Ext(83)},  {"F11", Ext(133)}, {"f11", Ext(133)}, {"f10", Ext(68)},  {"Esc", Ch(27)},   {"pGdN", Ext(81)}, {"enter", Ch(13)},
   };
   for (const Case& c : cases) EXPECT_EQ(KeysOf(c.token), Keys{c.key}) << c.token;
 }
@@ -53,6 +53,7 @@ TEST(KeyScript, NamedKeysInAnyLetterCase) {
 TEST(KeyScript, CharactersAltCodesAndStrings) {
   EXPECT_EQ(KeysOf("a Z 1 ? * ä ß é"), (Keys{"a", "Z", "1", "?", "*", Ch(132), Ch(225), Ch(130)}));
   EXPECT_EQ(KeysOf("ALT+0 ALT+65 alt+200 ALT+255 ALT+007"), (Keys{Ch(0), "A", Ch(200), Ch(255), Ch(7)}));
+  EXPECT_EQ(KeysOf("CTRL+A CTRL+Z ctrl+y Ctrl+m"), (Keys{Ch(1), Ch(26), Ch(25), Ch(13)}));
   EXPECT_EQ(KeysOf("\"Grüße Ä\""), (Keys{"G", "r", Ch(129), Ch(225), "e", " ", Ch(142)}));
   EXPECT_EQ(KeysOf(R"("a\"b\\c")"), (Keys{"a", "\"", "b", "\\", "c"}));
   EXPECT_EQ(KeysOf(R"("\n" "#")"), (Keys{"\\", "n", "#"}));  // only \" and \\ escape; # inside is typed
@@ -93,6 +94,11 @@ TEST(KeyScript, ErrorsNameTheLineAndTheToken) {
            Case{"{\nIDLE }", 2, "IDLE"},
            Case{"ALT+256", 1, "ALT+256"},
            Case{"ALT+", 1, "ALT+"},
+           Case{"CTRL+", 1, "CTRL+"},
+           Case{"CTRL+1", 1, "CTRL+1"},
+           Case{"CTRL+AB", 1, "CTRL+AB"},
+           Case{"CTRL+\xC3\xA4", 1, "CTRL+"},                // no control code for an umlaut
+           Case{"F12", 1, "F12"},
            Case{"\xE2\x82\xAC", 1, "\xE2\x82\xAC"},          // the euro sign has no code page 437 code
            Case{"\"x\xE2\x82\xAC\"", 1, "code page 437"},
            Case{"x*99999999", 1, "x*99999999"},

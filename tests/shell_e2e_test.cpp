@@ -98,6 +98,50 @@ TEST_F(MenuTest, F10ThenNoStartsANewPassOfTheMenu) {
   EXPECT_EQ(DumpText(asking.page, 3, 50, 13), std::string(13, ' '));  // the menu was cleared for F10
 }
 
+TEST_F(MenuTest, HelpPagesAndAnyOtherKeyGivesBackTheMenuAsItWas) {
+  // F11 or "?", paged with PgDn and PgUp, left with any other key.
+  for (const char* keys : {"F11 x", "? ESC", "F11 CR", "? PGDN PGDN PGDN PGUP F1", "F11 CTRL+Z", "? ?"}) {
+    SCOPED_TRACE(keys);
+    const auto run = RunZimbelo(ws(), std::string(keys) + " IDLE");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.page == menu.page);
+  }
+  // Over a card too, and the menu goes on reading keys.
+  const auto card = RunZimbelo(ws(), "F4 CR IDLE");
+  EXPECT_TRUE(RunZimbelo(ws(), "F4 CR F11 PGDN x IDLE").page == card.page);
+  EXPECT_EQ(DumpText(RunZimbelo(ws(), "? x F10").page, 13, 17, 36), "Wollen Sie ZIMBELO verlassen ? (j/n)");
+}
+
+TEST_F(MenuTest, HelpNamesTheKeysAndTheHostFoldersOfThisRun) {
+  struct Page {
+    const char* keys;
+    int row;
+    std::string text;
+  };
+  const std::string cards = (ws() / "a" / "karten").string();
+  const Page pages[] = {
+      {"F11", 3, "HILFE                                Seite 1/3"},
+      {"F11", 8, "  Strg+Z    letzte Aenderung der Karte zurueck"},
+      {"F11", 23, "PgUp/PgDn blaettern  andere Taste > Menue"},
+      {"F11 PGDN", 3, "HILFE                                Seite 2/3"},
+      {"F11 PGDN PGDN PGDN", 3, "HILFE                                Seite 3/3"},
+      {"F11 PGDN PGDN PGUP", 3, "HILFE                                Seite 2/3"},
+      {"F11 PGUP", 3, "HILFE                                Seite 1/3"},
+      {"? PGDN PGDN", 10, "Karten  a:\\karten\\"},
+      {"? PGDN PGDN", 11, "  " + cards.substr(0, 44)},
+      {"? PGDN PGDN", 19, "  preview:" + (ws() / "druck").string().substr(0, 36)},
+  };
+  for (const Page& p : pages) {
+    SCOPED_TRACE(std::string(p.keys) + ", row " + std::to_string(p.row));
+    const auto run = RunZimbelo(ws(), p.keys);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(DumpText(run.page, p.row, 34, int(p.text.size())), p.text);
+  }
+  // Nothing is printed in the last column, over the screen frame.
+  const auto last = RunZimbelo(ws(), "? PGDN PGDN");
+  for (int row = 3; row <= 23; ++row) EXPECT_EQ(DumpText(last.page, row, 80, 1), DumpText(menu.page, row, 80, 1));
+}
+
 TEST(ShellEndToEnd, AMissingConfigAsksAndNoGoesOnWithEmptyEntries) {
   TempDir dir;
   const auto asking = RunZimbelo(dir.path, "");

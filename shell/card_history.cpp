@@ -1,0 +1,67 @@
+// The card's history for undo and redo. The main loop takes the card area
+// before it runs a function; when the card differs afterwards, the image
+// from before becomes an undo step. Only the card area is kept, packed one
+// bit a pixel (12 KB a step), and at most kCardHistorySteps of them.
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "screen/screen_page.hpp"
+#include "shell/shell.hpp"
+
+namespace shell {
+
+namespace {
+
+constexpr screen::Rect kCard = screen::kCardArea;
+constexpr int kCardBlockBytes = screen::BlockSize(kCard.x2 - kCard.x1 + 1, kCard.y2 - kCard.y1 + 1);
+
+std::deque<CardImage> g_undo;  // oldest first
+std::vector<CardImage> g_redo;  // the next step forward last
+
+void PutCard(const CardImage& image) { screen::PutBlock(kCard.x1, kCard.y1, image, screen::Action::Pset); }
+
+}  // namespace
+
+CardImage TakeCard() {
+  CardImage image(std::size_t(kCardBlockBytes), 0);
+  screen::GetBlock(kCard.x1, kCard.y1, kCard.x2, kCard.y2, image);
+  return image;
+}
+
+void ForgetCardHistory() {
+  g_undo.clear();
+  g_redo.clear();
+}
+
+void NoteCardChange(CardImage before) {
+  if (before == TakeCard()) return;
+  g_redo.clear();
+  g_undo.push_back(std::move(before));
+  if (g_undo.size() > kCardHistorySteps) g_undo.pop_front();
+}
+
+bool UndoCardChange() {
+  if (g_undo.empty()) return false;
+  g_redo.push_back(TakeCard());
+  PutCard(g_undo.back());
+  g_undo.pop_back();
+  return true;
+}
+
+bool RedoCardChange() {
+  if (g_redo.empty()) return false;
+  g_undo.push_back(TakeCard());
+  PutCard(g_redo.back());
+  g_redo.pop_back();
+  return true;
+}
+
+std::size_t CardHistoryBytes() {
+  std::size_t bytes = 0;
+  for (const CardImage& image : g_undo) bytes += image.capacity();
+  for (const CardImage& image : g_redo) bytes += image.capacity();
+  return bytes;
+}
+
+}  // namespace shell

@@ -1,0 +1,180 @@
+// The help page of the main menu: the keys of every function, and where
+// cards, fonts, pictures, frames and print runs live on this machine.
+// It is drawn in the work area over the menu; when it ends the page is put
+// back exactly as it was.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/frontend.hpp"
+#include "platform/host_files.hpp"
+#include "screen/screen_page.hpp"
+#include "screen/shared.hpp"
+#include "screen/ui.hpp"
+#include "shell/shell.hpp"
+
+namespace shell {
+
+namespace {
+
+// Text columns 34 to 79: inside the work area, clear of the divider and
+// of the screen frame in column 80.
+constexpr int kColumn = 34;
+constexpr std::size_t kWidth = 46;
+constexpr int kTitleRow = 3;
+constexpr int kFirstRow = 5;
+constexpr int kLastRow = 21;
+constexpr int kFooterRow = 23;
+constexpr std::size_t kRowsPerPage = kLastRow - kFirstRow + 1;
+
+constexpr char kTitle[] = "HILFE";
+constexpr char kFooter[] = "PgUp/PgDn blaettern  andere Taste > Menue";
+constexpr char kFooterOnePage[] = "beliebige Taste > Menue";
+
+using Page = std::vector<std::string>;
+
+const Page kKeys = {
+    "Hauptmenue",
+    "  F1..F10   Funktion waehlen",
+    "  ESC       ZIMBELO verlassen",
+    "  Strg+Z    letzte Aenderung der Karte zurueck",
+    "  Strg+Y    zurueckgenommene Aenderung wieder",
+    "  F11, ?    diese Hilfe",
+    "",
+    "In den Funktionen",
+    "  Cursor    Auswahl; Bild, Zeile oder Rahmen",
+    "            bewegen, gehalten immer schneller",
+    "  PgUp/PgDn vorige / naechste Seite",
+    "  CR        Bestaetigung, Uebernahme",
+    "  ESC       Abbruch, zurueck zum Menue",
+    "  j / n     Antwort auf Fragen",
+    "  Alt+Ziffern (Ziffernblock) Zeichen nach Code",
+    "  Alt+Enter Vollbild ein / aus (Fenster)",
+};
+
+const Page kFunctions = {
+    "F1 Rand     Cursor Auswahl, CR auflegen",
+    "F2 Bilder   Datei, Bild waehlen (PgUp/PgDn),",
+    "            j/n zum Negieren und Umklappen,",
+    "            Cursor setzen, CR fest, ESC weg",
+    "F3 Schrift  Schrift waehlen, Zeile tippen",
+    "            (BS loescht), CR, Cursor setzen,",
+    "            CR fest, ESC weg",
+    "F4 Laden    Karte waehlen; Postkarte: j =",
+    "            Anschriften (Zeile zu lang: neu)",
+    "F5 Speichern Name: 1 bis 8 Buchstaben/Ziffern",
+    "F6 Loeschen j = ganze Karte, sonst Rahmen:",
+    "            Cursor, CR loescht, ESC Ende",
+    "F7 Drucken  Layout mit F-Taste, Abstand 0-99",
+    "F8 Version  ? = Kartenkopf als Muster sichern",
+    "F9 Config   Suchwege (CR = alter), Drucker 1/2",
+};
+
+// A text cut into rows of the page's width, the rows after the first
+// indented by two blanks.
+void AddWrapped(Page& page, const std::string& text) {
+  std::size_t at = 0;
+  const std::size_t rest = kWidth - 2;
+  page.push_back("  " + text.substr(0, rest));
+  for (at = rest; at < text.size(); at += rest) page.push_back("  " + text.substr(at, rest));
+}
+
+// Where a search path of this run lives on the host.
+// A path names a folder; the folder is found as the place of a file in it.
+std::string HostFolder(const std::string& dos_path) {
+  const platform::ResolvedPath resolved = platform::ResolveDosPath(dos_path + "x");
+  if (resolved.error == platform::ErrorCode::NotReady) return "(Laufwerk fehlt)";
+  if (resolved.error != platform::ErrorCode::None) return "(Ordner fehlt)";
+  return resolved.host.parent_path().string();
+}
+
+Page PlacesPage() {
+  struct Place {
+    const char* label;
+    int entry;
+  };
+  constexpr Place kPlaces[] = {{"Karten ", screen::kCardPath},
+                               {"Schrift", screen::kFontPath},
+                               {"Bilder ", screen::kPicturePath},
+                               {"Rahmen ", screen::kFramePath}};
+  const platform::HostSetup& setup = platform::CurrentHostSetup();
+  Page page = {"Ablage auf diesem Rechner"};
+  page.push_back("Arbeitsordner");
+  AddWrapped(page, setup.workdir.string());
+  // The drives the search paths name, and those given a folder of their own.
+  std::string letters;
+  for (const Place& place : kPlaces) {
+    const std::string& path = screen::ConfigEntry(place.entry);
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+      letters += char(std::toupper(static_cast<unsigned char>(path[0])));
+    }
+  }
+  for (const auto& [letter, folder] : setup.drives) letters += letter;
+  std::sort(letters.begin(), letters.end());
+  letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
+  for (const char letter : letters) {
+    page.push_back(std::string("Laufwerk ") + letter + ":");
+    const auto mapped = setup.drives.find(letter);
+    const std::filesystem::path folder = mapped != setup.drives.end()
+                                             ? mapped->second
+                                             : setup.workdir / std::string(1, char(std::tolower(letter)));
+    std::error_code ec;
+    AddWrapped(page, folder.string() + (std::filesystem::is_directory(folder, ec) ? "" : " (fehlt)"));
+  }
+  for (const Place& place : kPlaces) {
+    const std::string& path = screen::ConfigEntry(place.entry);
+    page.push_back(std::string(place.label) + " " + path.substr(0, kWidth - 8));
+    AddWrapped(page, HostFolder(path));
+  }
+  page.push_back("Druck");
+  AddWrapped(page, setup.printer.empty() ? std::string("(kein Drucker)") : setup.printer);
+  return page;
+}
+
+// The help's pages, long ones cut to the rows a page holds.
+std::vector<Page> HelpPages() {
+  std::vector<Page> pages;
+  for (const Page& page : {kKeys, kFunctions, PlacesPage()}) {
+    for (std::size_t at = 0; at < page.size(); at += kRowsPerPage) {
+      pages.emplace_back(page.begin() + long(at), page.begin() + long(std::min(page.size(), at + kRowsPerPage)));
+    }
+  }
+  return pages;
+}
+
+void ShowPage(const std::vector<Page>& pages, std::size_t index) {
+  screen::ClearWorkArea();
+  const std::string number = "Seite " + std::to_string(index + 1) + "/" + std::to_string(pages.size());
+  screen::PrintAt(kTitleRow, kColumn, kTitle);
+  screen::PrintAt(kTitleRow, kColumn + int(kWidth - number.size()), number);
+  int row = kFirstRow;
+  for (const std::string& line : pages[index]) screen::PrintAt(row++, kColumn, line.substr(0, kWidth));
+  screen::PrintAt(kFooterRow, kColumn, pages.size() > 1 ? kFooter : kFooterOnePage);
+}
+
+}  // namespace
+
+void HelpScreen() {
+  const platform::PageMemory saved = platform::Page();
+  const int row = screen::CursorRow(), column = screen::CursorColumn();
+  const std::vector<Page> pages = HelpPages();
+  std::size_t index = 0;
+  for (;;) {
+    ShowPage(pages, index);
+    const platform::KeyPress k = platform::WaitKey();
+    const int scan = k.size() == 2 ? static_cast<unsigned char>(k[1]) : 0;
+    if (scan == screen::key::PageDown && index + 1 < pages.size()) {
+      ++index;
+    } else if (scan == screen::key::PageUp && index > 0) {
+      --index;
+    } else if (scan != screen::key::PageDown && scan != screen::key::PageUp) {
+      break;
+    }
+  }
+  platform::Page() = saved;
+  screen::Locate(row, column);
+}
+
+}  // namespace shell
