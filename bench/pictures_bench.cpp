@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_workspace.hpp"
 #include "pictures/picture_file.hpp"
 #include "pictures/picture_placement.hpp"
 #include "platform/frontend.hpp"
@@ -20,27 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A workspace with one picture file of `count` pictures, removed at the end.
-struct BenchFolder {
+// A workspace with one picture file of `count` pictures.
+struct BenchFolder : bench::BenchWorkspace {
   explicit BenchFolder(int count) {
-    std::string pattern = (fs::temp_directory_path() / "zimbelo-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    root = pattern;
-    fs::create_directories(root / "a" / "bilder");
     std::string bytes(4, '\0');
     for (int i = 0; i < count * 577; ++i) bytes.push_back(char(i * 37 + 11));
-    std::ofstream(root / "a" / "bilder" / "tiere.shp", std::ios::binary) << bytes;
-    platform::UseFrontend(platform::HeadlessFrontend(false));
-    platform::HostSetup setup;
-    setup.workdir = root;
-    platform::UseHostSetup(setup);
-    platform::InstallErrorHandler(screen::ErrorHandler);
+    std::ofstream(Pictures() / "tiere.shp", std::ios::binary) << bytes;
   }
-  ~BenchFolder() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  fs::path root;
 };
 
 void BM_LoadPictureFilePage(benchmark::State& state) {

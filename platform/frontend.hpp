@@ -39,12 +39,18 @@ struct Frontend {
 void UseFrontend(const Frontend& frontend);
 const Frontend& CurrentFrontend();
 
-// The keyboard buffer holds at most this many keys, like the PC's.
-constexpr std::size_t kKeyBufferSize = 16;
-void PushKey(const KeyPress& key);
+// The keyboard buffer holds at most this many waiting keys, like the PC's
+// (sixteen places, one always free); a key typed when it is full is
+// dropped, so a held key never queues more work than that.
+constexpr std::size_t kKeyBufferSize = 15;
+// A typed key into the buffer; false when the buffer was full and the key
+// is lost.
+bool PushKey(const KeyPress& key);
 void ClearKeyBuffer();
 // Keys from a script enter the buffer one (or one group) at a time, only
-// when the program reads the keyboard and finds the buffer empty.
+// when the program reads the keyboard and finds the buffer empty; a group
+// brings at most its first kScriptGroupKeys keys.
+constexpr std::size_t kScriptGroupKeys = 16;
 void UseKeyScript(KeyScript script);
 // Headless: when the script is used up, the next keyboard read ends the
 // program with status 0.

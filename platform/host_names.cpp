@@ -1,5 +1,6 @@
 // Names between the DOS world, whose names are code page 437 bytes, and the
 // host, whose names are UTF-8.
+#include <algorithm>
 #include <array>
 
 #include "platform/host_files.hpp"
@@ -52,6 +53,10 @@ std::string DosNameToHost(std::string_view dos) {
 }
 
 std::optional<std::string> HostNameToDos(std::string_view host) {
+  // Most names are ASCII, the same on both sides.
+  if (std::all_of(host.begin(), host.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(host);
+  }
   std::u32string cps;
   if (!DecodeUtf8(host, cps)) return std::nullopt;
   std::string dos;

@@ -26,8 +26,15 @@ const auto g_start = std::chrono::steady_clock::now();
 
 // Polls that may find nothing before the front end may wait for an event.
 constexpr int kBusyPolls = 3;
-// How long an idle poll may wait for the next event: about one frame.
+// How long an idle poll may wait for the next event: about one frame, and
+// once the program has polled in vain for about half a second, a tenth of
+// a second. An event ends the wait at once, so keys are never late; only a
+// loop that watches the clock between polls sees the longer step.
 constexpr int kIdleWaitMs = 16;
+constexpr int kRestingPolls = kBusyPolls + 32;
+constexpr int kRestingWaitMs = 100;
+// WaitKey wakes only for events; this bounds a wait all the same.
+constexpr int kKeyWaitMs = 500;
 
 void Pump(bool may_wait, int wait_ms) {
   const Frontend& fe = CurrentFrontend();
@@ -55,7 +62,9 @@ bool FeedScript(bool pass_idle) {
       if (pass_idle) continue;
       return false;
     }
-    for (const KeyPress& key : step.keys) PushKey(key);
+    for (const KeyPress& key : step.keys) {
+      if (g_buffer.size() < kScriptGroupKeys) g_buffer.push_back(key);
+    }
     return true;
   }
   if (g_end_when_done) throw ProgramEnd{0};
@@ -70,9 +79,10 @@ KeyPress PopKey() {
 
 }  // namespace
 
-void PushKey(const KeyPress& key) {
-  if (g_buffer.size() >= kKeyBufferSize) return;  // a full buffer drops the key
+bool PushKey(const KeyPress& key) {
+  if (g_buffer.size() >= kKeyBufferSize) return false;
   g_buffer.push_back(key);
+  return true;
 }
 
 void ClearKeyBuffer() { g_buffer.clear(); }
@@ -88,15 +98,16 @@ void RequestClose() { g_close_requested = true; }
 void SetCloseHook(CloseHook hook) { g_close_hook = hook; }
 std::uint64_t BeepCount() { return g_beeps; }
 
+// How long this empty poll may wait: a running key script keeps the short
+// step, so its IDLE reads take no longer than before.
+int IdleWait() { return g_empty_polls >= kRestingPolls && ScriptDone() ? kRestingWaitMs : kIdleWaitMs; }
+
 KeyPress ReadKeyNow() {
-  Pump(g_empty_polls >= kBusyPolls, kIdleWaitMs);
+  Pump(g_empty_polls >= kBusyPolls, IdleWait());
   HandleCloseRequest();
-  if (g_buffer.empty() && !FeedScript(false)) {
-    ++g_empty_polls;
-    return {};
-  }
+  if (g_buffer.empty()) FeedScript(false);
   if (g_buffer.empty()) {
-    ++g_empty_polls;
+    g_empty_polls = std::min(g_empty_polls + 1, kRestingPolls);
     return {};
   }
   g_empty_polls = 0;
@@ -118,7 +129,7 @@ KeyPress WaitKey() {
       g_empty_polls = 0;
       return PopKey();
     }
-    Pump(true, kIdleWaitMs);
+    Pump(true, kKeyWaitMs);
   }
 }
 
@@ -143,10 +154,11 @@ void Pause(double seconds) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= until) break;
     const int left_ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count());
+    // The front end wakes early for an event; nothing else needs it.
     if (fe.pump != nullptr) {
-      fe.pump(true, std::max(1, std::min(left_ms, kIdleWaitMs)));
+      fe.pump(true, std::max(1, left_ms));
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, std::min(left_ms, kIdleWaitMs))));
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, left_ms)));
     }
   }
   g_empty_polls = 0;

@@ -47,7 +47,8 @@ std::string UsageText() {
          "  --headless          no window and no sound; keys come from --keys\n"
          "  --keys FILE         a key script ('-' for standard input)\n"
          "  --dump FILE         at the end, write the page as .pbm or .png\n"
-         "  --scale N           window pixels per page pixel across (default 2)\n"
+         "  --scale N           window pixels per page pixel across (default: the\n"
+         "                      largest that fits the screen; 2 for --dump)\n"
          "  --tint T            white, amber, green or paper\n"
          "  --fullscreen        start in full screen (Alt+Enter toggles)\n"
          "  --realtime          headless pauses take real time\n"
@@ -103,6 +104,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
         return false;
       }
       options.scale = std::stoi(value);
+      options.scale_given = true;
     } else if (name == "--tint") {
       if (!take()) return false;
       if (value == "white") {

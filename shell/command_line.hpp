@@ -18,7 +18,8 @@ struct Options {
   bool headless = false;
   std::optional<std::string> keys;  // a file, or "-" for standard input
   std::optional<std::filesystem::path> dump;
-  int scale = 2;
+  int scale = 2;              // of the --dump picture, and of the window when scale_given
+  bool scale_given = false;   // else the window takes the largest scale that fits the screen
   platform::Tint tint = platform::Tint::White;
   platform::PrintLook look = platform::PrintLook::Dots;
   bool fullscreen = false;

@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
     platform::WindowOptions window;
     window.scale_x = scale_x;
     window.scale_y = scale_y;
+    window.fit_screen = !options.scale_given;
     window.tint = options.tint;
     window.fullscreen = options.fullscreen;
     platform::Frontend frontend = platform::WindowFrontend(window);

@@ -163,15 +163,21 @@ TEST_F(KeyFeedTest, AGroupEntersAtOnceAndOnlyTheNewestKeyCounts) {
   EXPECT_EQ(screen::PollKey(), screen::key::F1);
 }
 
-TEST_F(KeyFeedTest, TheBufferHoldsSixteenKeys) {
+// A script's group brings sixteen keys, as it always has; typed keys stop
+// at fifteen waiting, and a place freed by a read takes the next one.
+TEST_F(KeyFeedTest, AGroupBringsSixteenKeysAndTypingStopsAtFifteen) {
   testing_support::UseKeys("{ a*20 }");
   for (int i = 0; i < 16; ++i) ASSERT_EQ(platform::ReadKeyNow(), "a") << "key " << i;
   EXPECT_FALSE(platform::KeyWaiting());
   EXPECT_THROW(platform::ReadKeyNow(), platform::ProgramEnd);
 
   platform::ClearKeyBuffer();
-  for (int i = 0; i < 17; ++i) platform::PushKey(Ch('a' + i));
-  for (int i = 0; i < 16; ++i) ASSERT_EQ(platform::ReadKeyNow(), Ch('a' + i));
+  for (int i = 0; i < 17; ++i) EXPECT_EQ(platform::PushKey(Ch('a' + i)), i < 15) << "key " << i;
+  EXPECT_EQ(platform::ReadKeyNow(), "a");
+  EXPECT_TRUE(platform::PushKey("z"));
+  EXPECT_FALSE(platform::PushKey("!"));
+  for (int i = 1; i < 15; ++i) ASSERT_EQ(platform::ReadKeyNow(), Ch('a' + i));
+  EXPECT_EQ(platform::ReadKeyNow(), "z");
   EXPECT_FALSE(platform::KeyWaiting());
 }
 

@@ -6,7 +6,9 @@
 # "n" keeps the program running, Alt+Enter toggles full screen without
 # reaching the program as Enter (when a window manager is at hand), and
 # F10 then j ends the program with status 0. Shift, Ctrl and Alt with F10
-# do not count as F10.
+# do not count as F10; Ctrl plus a letter types its control code, F11 is
+# the extended key 133. At the end it reports the idle CPU use of three
+# waiting states (bench/idle_cpu.sh).
 #
 # Usage: window_test.sh ZIMBELO_BINARY. Exits 77 (skipped) when Xvfb,
 # xdotool or ImageMagick is missing.
@@ -74,17 +76,26 @@ fi
 # --- the workspace and the pages the window must show, from headless runs
 "$zimbelo" --init-workspace "$work/ws" >/dev/null || fail "--init-workspace"
 reference() {  # reference NAME SCALE KEYS...
+  optional_reference "$@" || fail "headless reference $1"
+}
+# The same, false when the run fails (a key script token it does not know).
+optional_reference() {  # optional_reference NAME SCALE KEYS...
   local name=$1 scale=$2
   shift 2
   printf '%s\n' "$@" >"$work/$name.keys"
   "$zimbelo" --headless --workdir "$work/ws" --keys "$work/$name.keys" --scale "$scale" \
-    --dump "$work/$name.png" || fail "headless reference $name"
+    --dump "$work/$name.png" 2>/dev/null
 }
 if [ "$german" = 1 ]; then typed='"xäöüÄÖÜß"'; else typed='"xyz"'; fi
 reference menu 2
 reference menu1 1
 reference question 2 ESC
 reference typed 2 F9 "$typed" ALT+130
+reference controls 2 F9 "$typed" ALT+130 BS TAB
+# Keys of the help page and of undo, where the key script knows them.
+if optional_reference help 2 F11; then has_help=1; else has_help=0; fi
+reference card 2 F4 CR
+if optional_reference undone 2 F4 CR CTRL+Z; then has_undo=1; else has_undo=0; fi
 
 # --- the window
 "$zimbelo" --workdir "$work/ws" >"$work/app.log" 2>&1 &
@@ -186,10 +197,34 @@ else
   echo "NOTE: openbox is not installed; full screen not tested"
 fi
 
+# Ctrl plus a letter types its control code: Ctrl+H is Backspace (the é
+# goes), Ctrl+I is Tab (shown as a blank).
+xdotool key ctrl+h ctrl+i
+wait_shows "$work/controls.png" "the line after Ctrl+H and Ctrl+I"
+
 # Leave the editor: Esc clears the line, Enter keeps each old path, 1 picks
 # the printer; the menu comes back.
 xdotool key Escape Return Return Return Return 1
 wait_shows "$work/menu.png" "the menu after the settings editor"
+
+# F11 is the PC's extended key 133: the help page, and any key back.
+if [ "$has_help" = 1 ]; then
+  xdotool key F11
+  wait_shows "$work/help.png" "the help page after F11"
+  xdotool key space
+  wait_shows "$work/menu.png" "the menu after leaving the help page"
+else
+  echo "NOTE: the key script has no F11; F11 in the window not tested"
+fi
+# Ctrl+Z (code 26) takes back the loaded card.
+if [ "$has_undo" = 1 ]; then
+  xdotool key F4 Return
+  wait_shows "$work/card.png" "the loaded card"
+  xdotool key ctrl+z
+  wait_shows "$work/undone.png" "the card taken back with Ctrl+Z"
+else
+  echo "NOTE: the key script has no CTRL+Z; Ctrl+Z in the window not tested"
+fi
 
 # Closing the window asks the exit question; n goes back to the menu.
 if command -v python3 >/dev/null 2>&1; then
@@ -241,4 +276,9 @@ wait "$app_pid"
 status=$?
 app_pid=""
 [ "$status" = 0 ] || fail "zimbelo ended with status $status after F10 j"
+
+# A report, not a check: what the window costs while nobody types, in the
+# menu, in F3 typing (the cursor blinks) and with the erase tool.
+bash "$(dirname "$0")/../bench/idle_cpu.sh" "$zimbelo" 1 5 menu typing erase-tool ||
+  echo "NOTE: the idle CPU report could not be made"
 echo "PASS"

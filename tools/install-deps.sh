@@ -14,7 +14,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 BUILD_AND_RUN="
   build-essential cmake pkg-config file scdoc
-  libsdl2-dev libpng-dev zlib1g-dev libcups2-dev libcairo2-dev libfreetype-dev libturbojpeg0-dev
+  libsdl2-dev libx11-dev libpng-dev zlib1g-dev libcups2-dev libcairo2-dev libfreetype-dev libturbojpeg0-dev
   console-data console-setup-linux
   fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra fonts-symbola
   fonts-blankenburg fonts-dancingscript fonts-roboto-slab openclipart-png
@@ -23,7 +23,7 @@ TEST_AND_CI="
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ghostscript imagemagick
-  xvfb xdotool openbox x11-xkb-utils python3
+  xvfb xdotool openbox x11-xkb-utils x11-utils python3
   cups-daemon cups-client
   desktop-file-utils appstream lintian
 "

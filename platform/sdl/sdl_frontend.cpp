@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_keyboard.hpp"
+#include "platform/sdl/window_manager.hpp"
 
 namespace platform {
 
@@ -27,10 +28,13 @@ constexpr int kBeepHz = 800;
 constexpr double kBeepSeconds = 0.25;
 constexpr int kAudioRate = 44100;
 constexpr Sint16 kBeepLevel = 6000;
+constexpr double kClickSeconds = 0.006;
 
 // Presents follow each other at most this often: a drawing loop that
 // polls the keyboard after every step is not slowed down to the display.
 constexpr Uint32 kMinFrameMs = 8;
+// A change made while the program is busy is shown after this long.
+constexpr Uint32 kBusyFrameMs = 16;
 
 struct Window {
   WindowOptions options;
@@ -41,8 +45,13 @@ struct Window {
   PageMemory shown{};                 // the page last put into the texture
   bool have_shown = false;
   bool must_present = false;          // exposed or resized: present again
+  int presents_owed = 0;              // after a resize of our own: presents still to make
+  bool unshown = false;               // a change waits for its present
+  Uint32 unshown_since = 0;           // since this tick
   Uint32 last_present = 0;
   bool fullscreen = false;
+  bool own_fullscreen = false;        // full screen made here, for want of a window manager
+  SDL_Rect windowed{};                // where the window was before full screen
   // The speaker: opened on the first beep; a machine without sound stays silent.
   bool audio_tried = false;
   SDL_AudioDeviceID audio = 0;
@@ -68,6 +77,91 @@ void CloseDisplay() {
   g_win.options = options;
   sdl::ForgetHeldKeys();
   SDL_Quit();
+}
+
+constexpr int kMaxScale = 16;
+// How long the window manager may take to frame a new window.
+constexpr int kFrameTries = 10;
+constexpr Uint32 kFrameTryMs = 20;
+
+// Window rows per page row for a scale across: Hercules pixels are about
+// 1.5 times as tall as wide (1x2, 2x3, 3x5, 4x6 ...).
+int ScaleDown(int across) { return (3 * across + 1) / 2; }
+
+// The largest whole scale whose page fits w x h; 1 when none does.
+int FitScale(int w, int h) {
+  int across = 1;
+  while (across < kMaxScale && kPageWidth * (across + 1) <= w && kPageHeight * ScaleDown(across + 1) <= h) ++across;
+  return across;
+}
+
+// The desktop's usable area (without panels and docks) of the display the
+// window is on, or of the first one before there is a window.
+SDL_Rect UsableArea() {
+  const int display = g_win.window != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(g_win.window)) : 0;
+  SDL_Rect area{};
+  if (SDL_GetDisplayUsableBounds(display, &area) != 0 || area.w <= 0 || area.h <= 0) {
+    if (SDL_GetDisplayBounds(display, &area) != 0) area = SDL_Rect{0, 0, 0, 0};
+  }
+  return area;
+}
+
+// Sizes the new window for the usable area, its frame included, and
+// centres it there: the largest whole scale that fits, else scale 1 cut to
+// the area (the page is then shrunk to fit, as in a small resized window).
+void FitWindowToScreen() {
+  const SDL_Rect area = UsableArea();
+  if (area.w <= 0 || area.h <= 0) return;
+  // The frame is known once the window manager has put it round the
+  // window: a few events after the window shows.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const bool managed = sdl::WindowManagerRuns(g_win.window);
+  for (int tries = 0; tries < kFrameTries; ++tries) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(g_win.window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    if (!managed || top + left + bottom + right > 0) break;
+    SDL_Delay(kFrameTryMs);
+  }
+  const int free_w = std::max(1, area.w - left - right), free_h = std::max(1, area.h - top - bottom);
+  const int across = FitScale(free_w, free_h);
+  const int w = std::min(kPageWidth * across, free_w), h = std::min(kPageHeight * ScaleDown(across), free_h);
+  SDL_SetWindowSize(g_win.window, w, h);
+  SDL_SetWindowPosition(g_win.window, area.x + left + (free_w - w) / 2, area.y + top + (free_h - h) / 2);
+  g_win.presents_owed = 1;
+}
+
+void ToggleFullscreen() {
+  SDL_Window* const window = g_win.window;
+  if (!g_win.fullscreen) {
+    SDL_GetWindowPosition(window, &g_win.windowed.x, &g_win.windowed.y);
+    SDL_GetWindowSize(window, &g_win.windowed.w, &g_win.windowed.h);
+    if (sdl::WindowManagerRuns(window)) {
+      g_win.fullscreen = SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    } else {
+      // A bare X server: a window without frame over the whole display is
+      // all that full screen is there.
+      SDL_Rect display{};
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display) == 0) {
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowSize(window, display.w, display.h);
+        SDL_SetWindowPosition(window, display.x, display.y);
+        g_win.fullscreen = g_win.own_fullscreen = true;
+      }
+    }
+  } else {
+    if (g_win.own_fullscreen) {
+      SDL_SetWindowBordered(window, SDL_TRUE);
+    } else {
+      SDL_SetWindowFullscreen(window, 0);
+    }
+    // Back to the size and place from before, told again: without a window
+    // manager SDL's own idea of them can be the full screen's.
+    SDL_SetWindowSize(window, g_win.windowed.w, g_win.windowed.h);
+    SDL_SetWindowPosition(window, g_win.windowed.x, g_win.windowed.y);
+    g_win.fullscreen = g_win.own_fullscreen = false;
+  }
+  g_win.must_present = true;
+  g_win.presents_owed = 1;
 }
 
 bool OpenDisplay() {
@@ -97,15 +191,13 @@ bool OpenDisplay() {
   const WindowOptions& o = g_win.options;
   const int width = kPageWidth * std::max(1, o.scale_x);
   const int height = kPageHeight * std::max(1, o.scale_y);
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  g_win.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+  g_win.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                  SDL_WINDOW_RESIZABLE);
   if (g_win.window == nullptr) {
     Fail();
     CloseDisplay();
     return false;
   }
-  g_win.fullscreen = o.fullscreen;
   g_win.renderer = SDL_CreateRenderer(g_win.window, -1, 0);
   if (g_win.renderer == nullptr) {
     Fail();
@@ -119,6 +211,11 @@ bool OpenDisplay() {
     CloseDisplay();
     return false;
   }
+  // The renderer may have made the window anew: size and place it now.
+  if (o.fit_screen) FitWindowToScreen();
+  // Full screen from the start goes the way Alt+Enter does, so Alt+Enter
+  // finds the window it is to come back to.
+  if (o.fullscreen) ToggleFullscreen();
   g_win.pixels.assign(std::size_t(kPageWidth) * kPageHeight, 0);
   g_win.have_shown = false;
   g_win.must_present = true;
@@ -132,7 +229,7 @@ bool OpenDisplay() {
 // window too small even for 1x2 gets the page shrunk in the same aspect.
 SDL_Rect PageRect(int w, int h) {
   for (int across = std::min(w / kPageWidth, 64); across >= 1; --across) {
-    const int down = (3 * across + 1) / 2;
+    const int down = ScaleDown(across);
     if (kPageHeight * down <= h) {
       const int pw = kPageWidth * across, ph = kPageHeight * down;
       return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
@@ -150,7 +247,10 @@ SDL_Rect PageRect(int w, int h) {
 }
 
 void Present() {
-  g_win.must_present = false;
+  // A size the program gave the window itself reaches the GL drawable only
+  // with the next frame, and no event announces it: one present more.
+  g_win.must_present = g_win.presents_owed > 0;
+  if (g_win.presents_owed > 0) --g_win.presents_owed;
   g_win.last_present = SDL_GetTicks();
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(g_win.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
@@ -161,15 +261,30 @@ void Present() {
   SDL_RenderPresent(g_win.renderer);
 }
 
-// Shows the page if it changed (or the window needs drawing again) and a
-// frame's time has passed since the last present. True when it presented.
-bool ShowPage() {
+// Shows the page when it changed (or the window needs drawing again).
+// The page the user looks at is the one the program rests on while it
+// waits; what it draws between two waits may be undone before the next
+// (the lettering cursor is drawn, waited on, erased and drawn again), so
+// a change seen while the program is busy is shown only once it has stayed
+// unshown for a frame's time: a drawing loop that never waits is still
+// seen moving, and a cursor that is off only between two waits is never
+// presented off. True when it presented.
+bool ShowPage(bool resting) {
   // A minimised window shows nothing; it is drawn again when restored.
   if ((SDL_GetWindowFlags(g_win.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return false;
   const PageMemory& page = Page();
   const bool changed = !g_win.have_shown || std::memcmp(page.data(), g_win.shown.data(), page.size()) != 0;
-  if (!changed && !g_win.must_present) return false;
-  if (SDL_GetTicks() - g_win.last_present < kMinFrameMs) return false;
+  if (!changed && !g_win.must_present) {
+    g_win.unshown = false;
+    return false;
+  }
+  const Uint32 now = SDL_GetTicks();
+  if (!g_win.unshown) {
+    g_win.unshown = true;
+    g_win.unshown_since = now;
+  }
+  if (!resting && now - g_win.unshown_since < kBusyFrameMs) return false;
+  if (now - g_win.last_present < kMinFrameMs) return false;
   if (changed) {
     g_win.shown = page;
     g_win.have_shown = true;
@@ -177,21 +292,56 @@ bool ShowPage() {
     SDL_UpdateTexture(g_win.texture, nullptr, g_win.pixels.data(), kPageWidth * int(sizeof(std::uint32_t)));
   }
   Present();
+  g_win.unshown = false;
   return true;
 }
 
-// True while a change waits for its present.
-bool PresentPending() {
-  if ((SDL_GetWindowFlags(g_win.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return false;
-  return g_win.must_present || !g_win.have_shown ||
-         std::memcmp(Page().data(), g_win.shown.data(), g_win.shown.size()) != 0;
+void MakeBeep(int rate) {
+  const int samples = int(rate * kBeepSeconds);
+  g_win.beep.resize(std::size_t(samples));
+  for (int i = 0; i < samples; ++i) {
+    // Which half of the current period sample i falls into.
+    const long half = (long(i) * 2 * kBeepHz) / rate;
+    g_win.beep[std::size_t(i)] = (half % 2 == 0) ? kBeepLevel : Sint16(-kBeepLevel);
+  }
 }
 
-void ToggleFullscreen() {
-  const bool on = !g_win.fullscreen;
-  if (SDL_SetWindowFullscreen(g_win.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) g_win.fullscreen = on;
-  g_win.must_present = true;
+void OpenAudio() {
+  g_win.audio_tried = true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = kAudioRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 1024;
+  want.callback = nullptr;  // samples are queued
+  SDL_AudioSpec have{};
+  g_win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (g_win.audio == 0) return;
+  MakeBeep(have.freq);
+  SDL_PauseAudioDevice(g_win.audio, 0);
 }
+
+bool AudioReady() {
+  if (g_win.window == nullptr) return false;
+  if (!g_win.audio_tried) OpenAudio();
+  return g_win.audio != 0;
+}
+
+void StartBeep() {
+  if (!AudioReady()) return;
+  SDL_QueueAudio(g_win.audio, g_win.beep.data(), Uint32(g_win.beep.size() * sizeof(Sint16)));
+}
+
+// A key lost to a full keyboard buffer: the first few milliseconds of the
+// beep, and none while any sound still plays, so a held key never piles
+// up sound either.
+void StartClick() {
+  if (!AudioReady() || SDL_GetQueuedAudioSize(g_win.audio) != 0) return;
+  const std::size_t samples = std::min(g_win.beep.size(), std::size_t(kAudioRate * kClickSeconds));
+  SDL_QueueAudio(g_win.audio, g_win.beep.data(), Uint32(samples * sizeof(Sint16)));
+}
+
 
 // Handles one event; true when it gave the designer something to do.
 bool HandleEvent(const SDL_Event& event) {
@@ -233,7 +383,9 @@ bool HandleEvent(const SDL_Event& event) {
     case SDL_TEXTINPUT: {
       const sdl::KeyOutcome out = sdl::TranslateKeyEvent(event);
       if (out.toggle_fullscreen) ToggleFullscreen();
-      for (const KeyPress& key : out.keys) PushKey(key);
+      bool lost = false;
+      for (const KeyPress& key : out.keys) lost = !PushKey(key) || lost;
+      if (lost) StartClick();
       return !out.keys.empty();
     }
     default: return false;
@@ -253,11 +405,14 @@ void Pump(bool may_wait, int wait_ms) {
     if (may_wait && wait_ms > 0) SDL_Delay(Uint32(wait_ms));
     return;
   }
-  bool acted = HandlePendingEvents();
-  acted = ShowPage() || acted;
-  if (!may_wait || acted || wait_ms <= 0) return;
-  // A change held back by the frame limit is shown when its time comes.
-  if (PresentPending()) {
+  const bool acted = HandlePendingEvents();
+  if (!may_wait || acted || wait_ms <= 0) {
+    ShowPage(may_wait);
+    return;
+  }
+  // The program rests: show what it rests on, at once or, when the last
+  // present was too recent, as soon as a frame's time has passed.
+  if (!ShowPage(true) && g_win.unshown) {
     const Uint32 since = SDL_GetTicks() - g_win.last_present;
     wait_ms = std::min<int>(wait_ms, since >= kMinFrameMs ? 0 : int(kMinFrameMs - since));
   }
@@ -266,40 +421,7 @@ void Pump(bool may_wait, int wait_ms) {
     HandleEvent(event);
     HandlePendingEvents();
   }
-  ShowPage();
-}
-
-void MakeBeep(int rate) {
-  const int samples = int(rate * kBeepSeconds);
-  g_win.beep.resize(std::size_t(samples));
-  for (int i = 0; i < samples; ++i) {
-    // Which half of the current period sample i falls into.
-    const long half = (long(i) * 2 * kBeepHz) / rate;
-    g_win.beep[std::size_t(i)] = (half % 2 == 0) ? kBeepLevel : Sint16(-kBeepLevel);
-  }
-}
-
-void OpenAudio() {
-  g_win.audio_tried = true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want{};
-  want.freq = kAudioRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 1024;
-  want.callback = nullptr;  // samples are queued
-  SDL_AudioSpec have{};
-  g_win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (g_win.audio == 0) return;
-  MakeBeep(have.freq);
-  SDL_PauseAudioDevice(g_win.audio, 0);
-}
-
-void StartBeep() {
-  if (g_win.window == nullptr) return;
-  if (!g_win.audio_tried) OpenAudio();
-  if (g_win.audio == 0) return;
-  SDL_QueueAudio(g_win.audio, g_win.beep.data(), Uint32(g_win.beep.size() * sizeof(Sint16)));
+  ShowPage(true);
 }
 
 }  // namespace

@@ -11,6 +11,10 @@ struct WindowOptions {
   int scale_y = 3;  // and down: Hercules pixels are about 1.5 times as tall as wide
   Tint tint = Tint::White;
   bool fullscreen = false;
+  // Instead of the scale above, the largest whole scale whose window fits
+  // the desktop's usable area (scale 1 on a smaller screen, the window
+  // then no larger than that area).
+  bool fit_screen = false;
 };
 
 Frontend WindowFrontend(const WindowOptions& options);

@@ -12,8 +12,13 @@ namespace {
 constexpr int kScanF1 = 59;
 constexpr int kScanShiftF1 = 84;
 constexpr int kScanCtrlF1 = 94;
-constexpr int kScanF11 = 133;
 constexpr int kScanAltF1 = 104;
+// F11 and F12 came later to the PC and got codes of their own, in pairs:
+// plain, Shift, Ctrl, Alt.
+constexpr int kScanF11 = 133;
+constexpr int kScanShiftF11 = 135;
+constexpr int kScanCtrlF11 = 137;
+constexpr int kScanAltF11 = 139;
 constexpr int kScanShiftTab = 15;
 constexpr int kScanHome = 71;
 constexpr int kScanUp = 72;
@@ -198,8 +203,14 @@ int ExtendedScanCode(SDL_Scancode key, Uint16 mod) {
     if (ShiftHeld(mod)) return kScanShiftF1 + n;
     return kScanF1 + n;
   }
+  if (key == SDL_SCANCODE_F11 || key == SDL_SCANCODE_F12) {
+    const int n = key == SDL_SCANCODE_F12 ? 1 : 0;
+    if (AltHeld(mod)) return kScanAltF11 + n;
+    if (CtrlHeld(mod)) return kScanCtrlF11 + n;
+    if (ShiftHeld(mod)) return kScanShiftF11 + n;
+    return kScanF11 + n;
+  }
   switch (key) {
-    case SDL_SCANCODE_F11: return kScanF11;
     case SDL_SCANCODE_UP: return kScanUp;
     case SDL_SCANCODE_DOWN: return kScanDown;
     case SDL_SCANCODE_LEFT: return kScanLeft;
