@@ -151,5 +151,12 @@ void AbandonPrintRun();
 // work area, when the front end shows previews (a headless one never
 // does); false when there is nothing to show.
 bool PrintPreviewToShow(escp::Raster& reduced);
+// Where that run was written: the preview folder and the run's number NNNN
+// (0 when no run went to a preview yet).
+struct PreviewPlace {
+  std::string folder;
+  int number = 0;
+};
+PreviewPlace LastPreviewPlace();
 
 }  // namespace platform

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <vector>
 
 #include "platform/fault_injection.hpp"
@@ -52,6 +53,7 @@ struct Channel {
 Channel g_channel;
 // Page 1 of the last preview written, reduced for the screen.
 escp::Raster g_last_preview;
+PreviewPlace g_last_preview_place;
 PrinterDouble g_double;
 double g_device_timeout = kDeviceTimeoutSeconds;
 
@@ -117,6 +119,8 @@ ErrorCode WriteRunPreview() {
     return ErrorCode::DeviceIo;
   }
   g_last_preview = std::move(files.first_page_reduced);
+  std::error_code ec;
+  g_last_preview_place = {std::filesystem::absolute(g_channel.target.name, ec).lexically_normal().string(), files.number};
   return ErrorCode::None;
 }
 
@@ -344,6 +348,8 @@ void AbandonPrintRun() {
   g_channel.target = {};
   g_channel.run_bytes = {};
 }
+
+PreviewPlace LastPreviewPlace() { return g_last_preview_place; }
 
 bool PrintPreviewToShow(escp::Raster& reduced) {
   if (!CurrentFrontend().shows_previews || g_last_preview.width == 0) return false;
