@@ -9,6 +9,7 @@
 
 #include "escp/render.hpp"
 #include "platform/platform.hpp"
+#include "screen/ui.hpp"
 
 namespace printing {
 

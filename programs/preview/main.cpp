@@ -26,8 +26,10 @@ std::string Usage() {
          "  --paper PAPER       a4 (single sheets, the default), letter, or fanfold (12 inch)\n"
          "  --dpi N[xM]         resolution of the pictures, across and down (default 360);\n"
          "                      it must divide 2160: 60, 72, 90, 120, 180, 216, 240, 360, 720, ...\n"
-         "  --dots round|cell   dots round and of their real size (default), or the one pixel\n"
-         "                      each dot's centre falls in\n"
+         "  --dots round|cell|square\n"
+         "                      dots round and of their real size (default), the one pixel\n"
+         "                      each dot's centre falls in, or squares of the dot grid that\n"
+         "                      join into crisp pixels (as zimbelo --look crisp prints)\n"
          "  --adjacent on|off   leave out a dot whose pin fired in the column before, in the\n"
          "                      densest bit-image modes (default: on for 24 pins, off for 9)\n"
          "  --out PREFIX        write PREFIX.pdf and PREFIX-1.png, PREFIX-2.png, ...\n"
@@ -115,11 +117,13 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
       }
     } else if (arg == "--dots") {
       if (!take()) return false;
-      if (value != "round" && value != "cell") {
-        error = "--dots needs round or cell";
+      if (value != "round" && value != "cell" && value != "square") {
+        error = "--dots needs round, cell or square";
         return false;
       }
-      o.render.shape = value == "cell" ? escp::DotShape::Cell : escp::DotShape::Round;
+      o.render.shape = value == "cell"     ? escp::DotShape::Cell
+                       : value == "square" ? escp::DotShape::Square
+                                           : escp::DotShape::Round;
     } else if (arg == "--adjacent") {
       if (!take()) return false;
       if (value != "on" && value != "off") {
