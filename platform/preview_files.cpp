@@ -5,12 +5,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 #include "platform/host_files.hpp"
 
@@ -62,6 +66,24 @@ int NextNumber(const std::filesystem::path& dir) {
   return highest + 1;
 }
 
+// Runs work(0) ... work(count - 1), the sheets of a long run side by side
+// on the machine's cores; each call touches only its own sheet.
+void InParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
+  const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+  if (threads <= 1) {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> pool;
+  for (std::size_t t = 0; t < threads; ++t) {
+    pool.emplace_back([&] {
+      for (std::size_t i = next++; i < count; i = next++) work(i);
+    });
+  }
+  for (std::thread& thread : pool) thread.join();
+}
+
 // The temporary files of one preview; those still here at the end are
 // removed.
 struct Temporaries {
@@ -92,10 +114,10 @@ int RenameNew(const std::filesystem::path& temp, const std::filesystem::path& fi
 }  // namespace
 
 bool WriteSheetPng(const escp::Raster& raster, int x_dpi, int y_dpi, const std::filesystem::path& file,
-                   std::string& error) {
+                   std::string& error, std::span<const int> perforations) {
   std::vector<std::uint8_t> image;
   std::string reason;
-  if (!escp::PngImage(raster, x_dpi, y_dpi, image, reason)) {
+  if (!escp::PngImage(raster, x_dpi, y_dpi, image, reason, perforations)) {
     error = "cannot write " + file.string() + ": " + reason;
     return false;
   }
@@ -103,10 +125,11 @@ bool WriteSheetPng(const escp::Raster& raster, int x_dpi, int y_dpi, const std::
 }
 
 bool WriteSheetsPdf(std::span<const escp::Raster> pages, const escp::SheetSize& sheet, int x_dpi, int y_dpi,
-                    const std::filesystem::path& file, std::string& error) {
+                    const std::filesystem::path& file, std::string& error,
+                    std::span<const std::vector<int>> perforations) {
   std::vector<std::uint8_t> image;
   std::string reason;
-  if (!escp::PdfImage(pages, sheet, x_dpi, y_dpi, image, reason)) {
+  if (!escp::PdfImage(pages, sheet, x_dpi, y_dpi, image, reason, perforations)) {
     error = "cannot write " + file.string() + " (" + reason + ")";
     return false;
   }
@@ -120,7 +143,7 @@ bool WritePreview(std::span<const std::uint8_t> bytes, escp::Model model, const 
 }
 
 bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup, const std::filesystem::path& dir,
-                  std::string& error, PreviewFiles& files) {
+                  std::string& error, PreviewFiles& files, bool strip) {
   files = PreviewFiles{};
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
@@ -130,24 +153,31 @@ bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup,
   }
   // What the files hold: the bytes, a PNG a sheet, the PDF of all sheets.
   const escp::Printout printout = escp::Interpret(bytes, setup);
-  std::vector<std::vector<std::uint8_t>> images;
-  std::vector<escp::Raster> rasters;
+  std::vector<std::vector<std::uint8_t>> images;  // the PNGs, then the PDF
   if (!printout.pages.empty()) {
     const escp::RenderOptions options{escp::kPreviewDpi, escp::kPreviewDpi, escp::DotShape::Round};
-    rasters.reserve(printout.pages.size());
-    std::string reason;
-    for (const escp::Page& page : printout.pages) {
-      rasters.push_back(escp::RenderPage(printout, page, options));
-      images.emplace_back();
-      if (!escp::PngImage(rasters.back(), escp::kPreviewDpi, escp::kPreviewDpi, images.back(), reason)) {
-        error = "cannot write a sheet's picture: " + reason;
+    std::vector<escp::Raster> rasters(printout.pages.size());
+    InParallel(rasters.size(),
+               [&](std::size_t p) { rasters[p] = escp::RenderPage(printout, printout.pages[p], options); });
+    files.first_page_reduced = escp::ReduceForScreen(rasters.front(), escp::kPreviewDpi, escp::kPreviewDpi);
+    const escp::PreviewPages laid = escp::LayOutPreview(std::move(rasters), printout.sheet, strip);
+    const std::vector<escp::Raster>& pages = laid.pages;
+    const std::vector<std::vector<int>>& perforations = laid.perforations;
+    images.resize(pages.size() + 1);
+    std::vector<std::string> reasons(pages.size() + 1);
+    InParallel(pages.size(), [&](std::size_t p) {
+      escp::PngImage(pages[p], escp::kPreviewDpi, escp::kPreviewDpi, images[p], reasons[p], perforations[p]);
+    });
+    if (!escp::PdfImage(pages, laid.page_size, escp::kPreviewDpi, escp::kPreviewDpi, images.back(), reasons.back(),
+                        perforations) &&
+        reasons.back().empty()) {
+      reasons.back() = "no PDF";
+    }
+    for (const std::string& reason : reasons) {
+      if (!reason.empty()) {
+        error = "cannot draw the preview of the run: " + reason;
         return false;
       }
-    }
-    images.emplace_back();
-    if (!escp::PdfImage(rasters, printout.sheet, escp::kPreviewDpi, escp::kPreviewDpi, images.back(), reason)) {
-      error = "cannot write the sheets' PDF: " + reason;
-      return false;
     }
   }
 
@@ -155,15 +185,10 @@ bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup,
   // cannot be written leaves nothing behind and claims no number.
   Temporaries temps;
   const std::filesystem::path first_free = dir / Numbered(NextNumber(dir), ".prn");
-  std::filesystem::path prn;
-  if (const int err = WriteTemporaryBeside(first_free, AsText(bytes), prn); err != 0) {
-    error = CannotWrite(first_free, err);
-    return false;
-  }
-  temps.left.push_back(prn);
-  for (const auto& image : images) {
+  for (std::size_t i = 0; i <= images.size(); ++i) {
     std::filesystem::path temp;
-    if (const int err = WriteTemporaryBeside(first_free, AsText(image), temp); err != 0) {
+    const std::string_view content = i == 0 ? AsText(bytes) : AsText(images[i - 1]);
+    if (const int err = WriteTemporaryBeside(first_free, content, temp); err != 0) {
       error = CannotWrite(first_free, err);
       return false;
     }
@@ -176,7 +201,7 @@ bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup,
   for (int number = NextNumber(dir), tries = 0; err == EEXIST && tries < 1000; ++number, ++tries) {
     files.number = number;
     files.prn = dir / Numbered(number, ".prn");
-    err = RenameNew(prn, files.prn);
+    err = RenameNew(temps.left.front(), files.prn);
   }
   if (err != 0) {
     error = CannotWrite(files.prn, err);
@@ -200,9 +225,6 @@ bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup,
     }
   }
   temps.left.clear();
-  if (!rasters.empty()) {
-    files.first_page_reduced = escp::ReduceForScreen(rasters.front(), escp::kPreviewDpi, escp::kPreviewDpi);
-  }
   return true;
 }
 

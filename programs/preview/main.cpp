@@ -36,6 +36,8 @@ std::string Usage() {
          "                      (default: FILE without its extension)\n"
          "  --no-pdf            write no PDF\n"
          "  --no-png            write no PNG\n"
+         "  --strip             fanfold paper as one long page (PREFIX-1.png and a PDF of one page)\n"
+         "                      rather than a page a sheet; either way the perforations are marked\n"
          "  --help              show this help and exit\n"
          "  --version           show the version and exit\n";
 }
@@ -48,6 +50,7 @@ struct Options {
   std::string out;
   bool pdf = true;
   bool png = true;
+  bool strip = false;
   bool help = false;
   bool version = false;
 };
@@ -138,6 +141,8 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
       o.pdf = false;
     } else if (arg == "--no-png") {
       o.png = false;
+    } else if (arg == "--strip") {
+      o.strip = true;
     } else if (arg == "--help" || arg == "-h") {
       o.help = true;
     } else if (arg == "--version") {
@@ -211,23 +216,27 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::vector<escp::Raster> rasters;
-  for (std::size_t p = 0; p < printout.pages.size(); ++p) {
-    rasters.push_back(escp::RenderPage(printout, printout.pages[p], o.render));
+  for (const escp::Page& page : printout.pages) rasters.push_back(escp::RenderPage(printout, page, o.render));
+  const escp::PreviewPages laid = escp::LayOutPreview(std::move(rasters), printout.sheet, o.strip);
+  for (std::size_t p = 0; p < laid.pages.size() && o.png; ++p) {
     const std::string png = o.out + "-" + std::to_string(p + 1) + ".png";
-    if (o.png) {
-      if (!platform::WriteSheetPng(rasters.back(), o.render.x_dpi, o.render.y_dpi, png, error)) {
-        std::cerr << "zimbelo-preview: " << error << "\n";
-        return 1;
-      }
-      std::cout << png << ": sheet " << p + 1 << ", " << printout.pages[p].dots.size() << " dots, "
-                << rasters.back().width << " x " << rasters.back().height << " pixels at " << o.render.x_dpi
-                << " x " << o.render.y_dpi << " dpi\n";
+    const escp::Raster& page = laid.pages[p];
+    if (!platform::WriteSheetPng(page, o.render.x_dpi, o.render.y_dpi, png, error, laid.perforations[p])) {
+      std::cerr << "zimbelo-preview: " << error << "\n";
+      return 1;
     }
-    if (!o.pdf) rasters.pop_back();  // no need to keep it
+    if (o.strip && printout.sheet.continuous) {
+      std::cout << png << ": " << printout.pages.size() << " sheets as one strip, ";
+    } else {
+      std::cout << png << ": sheet " << p + 1 << ", " << printout.pages[p].dots.size() << " dots, ";
+    }
+    std::cout << page.width << " x " << page.height << " pixels at " << o.render.x_dpi << " x " << o.render.y_dpi
+              << " dpi\n";
   }
   if (o.pdf) {
     const std::string pdf = o.out + ".pdf";
-    if (!platform::WriteSheetsPdf(rasters, printout.sheet, o.render.x_dpi, o.render.y_dpi, pdf, error)) {
+    if (!platform::WriteSheetsPdf(laid.pages, laid.page_size, o.render.x_dpi, o.render.y_dpi, pdf, error,
+                                  laid.perforations)) {
       std::cerr << "zimbelo-preview: " << error << "\n";
       return 1;
     }
