@@ -155,21 +155,21 @@ bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup,
   const escp::Printout printout = escp::Interpret(bytes, setup);
   std::vector<std::vector<std::uint8_t>> images;  // the PNGs, then the PDF
   if (!printout.pages.empty()) {
-    const escp::RenderOptions options{escp::kPreviewDpi, escp::kPreviewDpi, escp::DotShape::Round};
+    const int dpi = printout.sheet.continuous ? escp::kContinuousPreviewDpi : escp::kPreviewDpi;
+    const escp::RenderOptions options{dpi, dpi, escp::DotShape::Round};
     std::vector<escp::Raster> rasters(printout.pages.size());
     InParallel(rasters.size(),
                [&](std::size_t p) { rasters[p] = escp::RenderPage(printout, printout.pages[p], options); });
-    files.first_page_reduced = escp::ReduceForScreen(rasters.front(), escp::kPreviewDpi, escp::kPreviewDpi);
+    files.first_page_reduced = escp::ReduceForScreen(rasters.front(), dpi, dpi);
     const escp::PreviewPages laid = escp::LayOutPreview(std::move(rasters), printout.sheet, strip);
     const std::vector<escp::Raster>& pages = laid.pages;
     const std::vector<std::vector<int>>& perforations = laid.perforations;
     images.resize(pages.size() + 1);
     std::vector<std::string> reasons(pages.size() + 1);
     InParallel(pages.size(), [&](std::size_t p) {
-      escp::PngImage(pages[p], escp::kPreviewDpi, escp::kPreviewDpi, images[p], reasons[p], perforations[p]);
+      escp::PngImage(pages[p], dpi, dpi, images[p], reasons[p], perforations[p]);
     });
-    if (!escp::PdfImage(pages, laid.page_size, escp::kPreviewDpi, escp::kPreviewDpi, images.back(), reasons.back(),
-                        perforations) &&
+    if (!escp::PdfImage(pages, laid.page_size, dpi, dpi, images.back(), reasons.back(), perforations) &&
         reasons.back().empty()) {
       reasons.back() = "no PDF";
     }
