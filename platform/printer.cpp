@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -95,6 +96,7 @@ ssize_t WriteQuietly(int fd, const std::uint8_t* data, std::size_t size) {
 ErrorCode SendToFile(std::span<const std::uint8_t> piece) {
   if (g_channel.fd < 0 &&
       !Opened(::open(g_channel.target.name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644))) {
+    NoteReason(std::strerror(errno));
     return ErrorCode::DeviceIo;
   }
   std::size_t done = 0;
@@ -102,6 +104,7 @@ ErrorCode SendToFile(std::span<const std::uint8_t> piece) {
     const ssize_t n = WriteQuietly(g_channel.fd, piece.data() + done, piece.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      NoteReason(n < 0 ? std::strerror(errno) : "nothing written");
       CloseDevice();
       return ErrorCode::DeviceIo;
     }
@@ -119,10 +122,11 @@ ErrorCode KeepForPreview(std::span<const std::uint8_t> piece) {
 
 // Writes the run's preview; each repeat writes it under the next number.
 ErrorCode WriteRunPreview() {
-    const escp::Model model = g_channel.pins == PrinterPins::TwentyFour ? escp::Model::Pins24 : escp::Model::Pins9;
+  const escp::Model model = g_channel.pins == PrinterPins::TwentyFour ? escp::Model::Pins24 : escp::Model::Pins9;
   PreviewFiles files;
   std::string error;
   if (!WritePreview(g_channel.run_bytes, escp::DefaultSetup(model), g_channel.target.name, error, files)) {
+    NoteReason(error);
     return ErrorCode::DeviceIo;
   }
   g_last_preview = std::move(files.first_page_reduced);
@@ -188,6 +192,7 @@ ErrorCode DeviceStatus(int fd) {
 
 ErrorCode SendToDevice(std::span<const std::uint8_t> piece) {
   if (g_channel.fd < 0 && !Opened(::open(g_channel.target.name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY))) {
+    NoteReason(std::strerror(errno));
     return ErrorCode::PrinterTimeout;
   }
   const WriteEnd end = WriteToDevice(g_channel.fd, piece);
@@ -200,6 +205,7 @@ ErrorCode SendToDevice(std::span<const std::uint8_t> piece) {
   if (status != ErrorCode::None) return status;
   if (end == WriteEnd::TimedOut) return ErrorCode::PrinterTimeout;
   if (end == WriteEnd::Failed) {
+    NoteReason(std::strerror(write_error));
     CloseDevice();
     if (write_error == ENOSPC) return ErrorCode::PaperOut;
     if (write_error == EIO) return ErrorCode::DeviceIo;
@@ -290,6 +296,7 @@ void BeginPrintRun(PrinterPins pins) {
 
 void SendPiece(std::span<const std::uint8_t> piece) {
   if (piece.empty()) return;
+  const FailureScope scope("print to", "", g_channel.target.name);
   Attempt([&] {
     const ErrorCode f =
         faults::Injected(faults::Kind::Printer, [&] { return "send " + std::to_string(piece.size()); });
@@ -300,6 +307,8 @@ void SendPiece(std::span<const std::uint8_t> piece) {
 
 void EndPrintRun() {
   const std::string& name = g_channel.target.name;
+  const FailureScope scope(g_channel.target.kind == PrinterKind::Preview ? "write the print preview" : "print to", "",
+                           name);
   if (!g_double && g_channel.target.kind == PrinterKind::Queue && g_channel.route == QueueRoute::Pdf) {
     Attempt([&] { return sheets::SendJob(name, g_channel.run_bytes, g_channel.pins); });
   } else if (!g_double && g_channel.target.kind == PrinterKind::Queue) {

@@ -90,11 +90,13 @@ bool OpenJob(const std::string& name) {
 
 ErrorCode Send(const std::string& name, std::span<const std::uint8_t> piece) {
   if (g_job.id == 0 && !OpenJob(name)) {
+    NoteReason(cupsLastErrorString());
     DropJob();
     return ErrorCode::PrinterTimeout;
   }
   if (cupsWriteRequestData(g_job.http, reinterpret_cast<const char*>(piece.data()), piece.size()) !=
       HTTP_STATUS_CONTINUE) {
+    NoteReason(cupsLastErrorString());
     DropJob();
     return ErrorCode::PrinterTimeout;
   }
@@ -111,6 +113,7 @@ ErrorCode Finish() {
     }
   }
   if (cupsFinishDocument(g_job.http, g_job.name.c_str()) > IPP_STATUS_OK_CONFLICTING) {
+    NoteReason(cupsLastErrorString());
     DropJob();
     return ErrorCode::PrinterTimeout;
   }
