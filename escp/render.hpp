@@ -22,6 +22,9 @@ struct Raster {
 };
 Raster BlankRaster(int width, int height);
 std::int64_t InkCount(const Raster& raster);
+// Rasters of one width one under another: the sheets of continuous paper
+// as one strip.
+Raster JoinRasters(const std::vector<Raster>& rasters);
 
 enum class DotShape {
   Round,  // a disc of the printer's dot diameter: dots overlap as on paper

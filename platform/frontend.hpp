@@ -82,6 +82,7 @@ struct HostSetup {
   std::map<char, std::filesystem::path> drives{};   // upper-case letter -> folder
   std::string printer = "";                         // a printer target: "preview:DIR", "file:PATH"...
   PrintLook look = PrintLook::Dots;                 // for pdf: and PDF queues
+  bool preview_strip = false;                       // a preview of fanfold paper as one long page
 };
 void UseHostSetup(const HostSetup& setup);
 const HostSetup& CurrentHostSetup();

@@ -167,10 +167,13 @@ int CountListable(const std::string& dos_dir, const std::string& pattern);
 // The printer a run's bytes are written for. A preview: target draws the
 // run as that printer would print it.
 enum class PrinterPins { Nine, TwentyFour };
+// The paper a run is printed on: single sheets (A4), or continuous fanfold
+// paper of 12-inch sheets whose perforations the run crosses.
+enum class PrinterPaper { Sheets, Fanfold };
 
 // Printer runs: a run is opened before its first piece and closed after its
 // last; a piece is sent whole and the printer checked after it.
-void BeginPrintRun(PrinterPins pins);
+void BeginPrintRun(PrinterPins pins, PrinterPaper paper = PrinterPaper::Sheets);
 void SendPiece(std::span<const std::uint8_t> piece);
 void EndPrintRun();
 // Ends a run that was abandoned halfway.

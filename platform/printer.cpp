@@ -41,6 +41,7 @@ using Clock = std::chrono::steady_clock;
 struct Channel {
   PrinterTarget target;  // fixed for the run when it begins
   PrinterPins pins = PrinterPins::Nine;
+  PrinterPaper paper = PrinterPaper::Sheets;
   int fd = -1;
   bool pipe_like = false;    // a pipe or socket: a write may raise SIGPIPE
   bool has_status = true;    // the device answers the status request
@@ -125,7 +126,9 @@ ErrorCode WriteRunPreview() {
   const escp::Model model = g_channel.pins == PrinterPins::TwentyFour ? escp::Model::Pins24 : escp::Model::Pins9;
   PreviewFiles files;
   std::string error;
-  if (!WritePreview(g_channel.run_bytes, escp::DefaultSetup(model), g_channel.target.name, error, files)) {
+  const escp::Paper paper = g_channel.paper == PrinterPaper::Fanfold ? escp::Paper::Fanfold12 : escp::Paper::A4;
+  if (!WritePreview(g_channel.run_bytes, escp::DefaultSetup(model, paper), g_channel.target.name, error, files,
+                    CurrentHostSetup().preview_strip)) {
     NoteReason(error);
     return ErrorCode::DeviceIo;
   }
@@ -286,10 +289,11 @@ void SetDeviceTimeout(double seconds) { g_device_timeout = seconds > 0 ? seconds
 
 // ---------------------------------------------------------------- the run
 
-void BeginPrintRun(PrinterPins pins) {
+void BeginPrintRun(PrinterPins pins, PrinterPaper paper) {
   AbandonPrintRun();  // whatever an earlier run left
   g_channel.target = ParsePrinterTarget(CurrentHostSetup().printer);
   g_channel.pins = pins;
+  g_channel.paper = paper;
   g_channel.route = g_channel.target.route;
   g_last_preview = {};
 }

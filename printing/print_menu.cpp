@@ -166,9 +166,9 @@ std::string MarginText(const std::string& answer) {
   return n >= 1 ? std::string(std::size_t(n), ' ') : std::string();
 }
 
-void StartPrintRun(platform::PrinterPins pins) {
+void StartPrintRun(platform::PrinterPins pins, platform::PrinterPaper paper) {
   screen::ErrorHint().clear();  // a printer error shows its message alone
-  platform::BeginPrintRun(pins);
+  platform::BeginPrintRun(pins, paper);
   SendPiece(kSkipOverPerforationOff);
 }
 

@@ -46,6 +46,7 @@ struct Licence {
   const char* copyright;
   const char* licence;
   const char* licence_file;  // below the documentation folder
+  const char* full_text = nullptr;  // where the copyright file points to the licence's text, below the same
 };
 
 constexpr Licence kLicences[] = {
@@ -64,7 +65,8 @@ constexpr Licence kLicences[] = {
      "fonts-blankenburg/copyright"},
     {Origin::Dancing, "fonts-dancingscript", "Pablo Impallari 2010", "SIL Open Font License 1.1",
      "fonts-dancingscript/copyright"},
-    {Origin::Slab, "fonts-roboto-slab", "Google Inc. 2013-2017", "Apache License 2.0", "fonts-roboto-slab/copyright"},
+    {Origin::Slab, "fonts-roboto-slab", "Google Inc. 2013-2017", "Apache License 2.0", "fonts-roboto-slab/copyright",
+     "../common-licenses/Apache-2.0"},
     {Origin::Clipart, "openclipart-png", "the Open Clip Art Library's artists (named in each picture's entry)",
      "public domain (Creative Commons Public Domain Dedication)", "openclipart-png/copyright"},
 };
@@ -335,13 +337,77 @@ Bitmap BirthdayCard(const std::map<std::string, BitmapFont>& fonts, const SignPi
 // right half below it; the stamp goes top right, the greeting bottom left.
 // Seen turned, the page's pixels lie on their side: pictures and lettering
 // for this side are drawn narrower across for that shape.
-Bitmap EasterPostcard(const Sources& src, content::SignFont& symbola) {
+// A picture of the disk drawn large for a card.
+Bitmap Large(const Sources& src, content::SignFont& symbola, const char* name, int width, int height) {
+  Bitmap b;
+  std::string error;
+  if (!starter::DrawLarge(symbola, src.clipart, name, width, height, b, error)) {
+    std::fprintf(stderr, "make_starter: %s\n", error.c_str());
+    return Bitmap(width, height);
+  }
+  return b;
+}
+
+// A Christmas card greeting in Fraktur, the Advent wreath large.
+Bitmap FrakturCard(const Sources& src, content::SignFont& symbola, const std::map<std::string, BitmapFont>& fonts,
+                   const SignPictures& signs) {
+  Bitmap card(content::kCardWidth, content::kCardHeight);
+  Box(card, 6, 3, 279, 340);
+  Box(card, 9, 6, 276, 337);
+  const BitmapFont& frak = Fitting(fonts, {"frak"}, "Weihnachten", 250);
+  Centre(card, frak, 16, "Frohe");
+  Centre(card, frak, 52, "Weihnachten");
+  content::OrInto(card, Large(src, symbola, "Adventskranz", 176, 104), 3 + (280 - 176) / 2, 98);
+  content::OrInto(card, Sign(signs, "Leuchtender Stern"), 14, 210);
+  content::OrInto(card, Sign(signs, "Krippe"), 99, 210);
+  content::OrInto(card, Sign(signs, "Christbaumkugeln"), 184, 210);
+  const BitmapFont& book = Fitting(fonts, {"buch24"}, "und ein gesegnetes", 250);
+  Centre(card, book, 274, "und ein gesegnetes");
+  Centre(card, book, 300, "neues Jahr");
+  return card;
+}
+
+// A wedding card with outlined lettering.
+Bitmap WeddingCard(const Sources& src, content::SignFont& symbola, const std::map<std::string, BitmapFont>& fonts,
+                   const SignPictures& signs) {
+  Bitmap card(content::kCardWidth, content::kCardHeight);
+  Box(card, 6, 3, 279, 340);
+  for (int x = 12; x <= 273; x += 4) card.Set(x, 9), card.Set(x, 334);  // a dotted inner frame
+  for (int y = 9; y <= 334; y += 4) card.Set(12, y), card.Set(273, y);
+  const BitmapFont& outline = Fitting(fonts, {"umri"}, "Alles Liebe", 244);
+  Centre(card, outline, 16, "Alles Liebe");
+  Centre(card, Fitting(fonts, {"buch24"}, "zur", 244), 56, "zur");
+  Centre(card, outline, 84, "Hochzeit");
+  content::OrInto(card, Large(src, symbola, "Hochzeit", 150, 90), 3 + (280 - 150) / 2, 130);
+  content::OrInto(card, Sign(signs, "Braut"), 16, 228);
+  content::OrInto(card, Sign(signs, "Eheringe"), 99, 228);
+  content::OrInto(card, Sign(signs, "Bräutigam"), 182, 228);
+  Centre(card, Fitting(fonts, {"schr"}, "Viel Glück!", 244), 288, "Viel Glück!");
+  return card;
+}
+
+// What a postcard's address side shows besides the lines.
+struct PostcardDesign {
+  char32_t stamp;
+  fs::path font;
+  int font_height;
+  const char* greeting;
+  char32_t left, right;
+};
+
+// The address side of a postcard. It is read with the page turned a
+// quarter clockwise, so it is drawn on a landscape canvas and turned back.
+// The labelling writes the sender at the top left and the recipient in the
+// right half below it; the stamp goes top right, the greeting bottom left.
+// Seen turned, the page's pixels lie on their side: pictures and lettering
+// for this side are drawn narrower across for that shape.
+Bitmap Postcard(const Sources& src, content::SignFont& symbola, const PostcardDesign& design) {
   constexpr int kW = content::kCardHeight, kH = content::kCardWidth;
   Bitmap land(kW, kH);
   auto land_x = [](int page_y) { return content::kCardHeight - 1 - page_y; };
-  auto turned_font = [&](const char* file, int height) {
+  auto turned_font = [&](const fs::path& file, int height) {
     content::FontRequest request;
-    request.file = src.urw / file;
+    request.file = file;
     request.height = height;
     request.smooth = true;
     request.aspect = 1.0 / content::kPixelAspect;
@@ -359,12 +425,12 @@ Bitmap EasterPostcard(const Sources& src, content::SignFont& symbola) {
     content::SignPicture(symbola, sign, w, h, turned, b);
     return b;
   };
-  // The stamp, with a perforated edge and a chick.
+  // The stamp, with a perforated edge and a picture.
   Box(land, 270, 10, 334, 84);
   for (int x = 273; x <= 331; x += 3) land.Set(x, 13), land.Set(x, 81);
   for (int y = 13; y <= 81; y += 3) land.Set(273, y), land.Set(331, y);
-  content::OrInto(land, picture(0x1F425, 50, 60), 278, 17);
-  const BitmapFont title = turned_font("C059-Roman.otf", 20);
+  content::OrInto(land, picture(design.stamp, 50, 60), 278, 17);
+  const BitmapFont title = turned_font(src.urw / "C059-Roman.otf", 20);
   const std::string postkarte = Cp("Postkarte");
   content::DrawText(land, title, 176 + (90 - content::TextWidth(title, postkarte)) / 2, 16, postkarte);
   // Rules under the recipient's lines: the glyphs of an answer on line x
@@ -373,11 +439,11 @@ Bitmap EasterPostcard(const Sources& src, content::SignFont& symbola) {
     for (int x = land_x(168); x <= land_x(4); x += 2) land.Set(x, line_x + 16);
   }
   for (int y = 104; y <= 274; ++y) land.Set(172, y);  // message side | address side
-  const BitmapFont script = turned_font("Z003-MediumItalic.otf", 32);
-  const std::string greeting = Cp("Frohe Ostern!");
+  const BitmapFont script = turned_font(design.font, design.font_height);
+  const std::string greeting = Cp(design.greeting);
   content::DrawText(land, script, 4 + (164 - content::TextWidth(script, greeting)) / 2, 140, greeting);
-  content::OrInto(land, picture(0x1F407, 100, 86), 8, 186);
-  content::OrInto(land, picture(0x1F337, 50, 80), 114, 190);
+  content::OrInto(land, picture(design.left, 100, 86), 8, 186);
+  content::OrInto(land, picture(design.right, 50, 80), 114, 190);
   return content::TurnLeft(land);
 }
 
@@ -442,8 +508,16 @@ int main(int argc, char** argv) {
   if (made.ok && symbola) {
     Write(made, src, "a/karten/weihnach.eps", content::CardFileBytes(ChristmasCard(fonts, signs)));
     Write(made, src, "a/karten/geburt.eps", content::CardFileBytes(BirthdayCard(fonts, signs)));
-    Write(made, src, "a/karten/p-ostern.eps", content::CardFileBytes(EasterPostcard(src, *symbola)));
-    made.sources += "\nKarten (a/karten): weihnach.eps, geburt.eps and the postcard p-ostern.eps, composed of the\n"
+    Write(made, src, "a/karten/p-ostern.eps",
+          content::CardFileBytes(Postcard(src, *symbola, {0x1F425, src.urw / "Z003-MediumItalic.otf", 32, "Frohe Ostern!",
+                                                          0x1F407, 0x1F337})));
+    Write(made, src, "a/karten/winter.eps", content::CardFileBytes(FrakturCard(src, *symbola, fonts, signs)));
+    Write(made, src, "a/karten/trauung.eps", content::CardFileBytes(WeddingCard(src, *symbola, fonts, signs)));
+    Write(made, src, "a/karten/p-urlaub.eps",
+          content::CardFileBytes(Postcard(src, *symbola, {0x2600, src.fonts / "opentype/dancingscript/DancingScript-Bold.otf",
+                                                          34, "Urlaubsgrüße!", 0x26F5, 0x1F334})));
+    made.sources += "\nKarten (a/karten): weihnach.eps, winter.eps, geburt.eps, trauung.eps and the postcards p-ostern.eps\n"
+                    "and p-urlaub.eps, composed of the\n"
                     "pictures and fonts above.\n";
   }
   // The frames of F1, drawn by the frame tool's tile builder (programs/frame).
@@ -456,12 +530,16 @@ int main(int argc, char** argv) {
       "ZIMBELO starter disk: sources and licences\n"
       "==========================================\n\n"
       "Every font, picture and card of this disk was drawn by ZIMBELO's generator (tools/make_starter.cpp)\n"
-      "from the freely licensed fonts named below; the licence texts follow at the end.\n\n" +
+      "from the freely licensed fonts and clip art named below; the licence texts follow at the end.\n\n" +
       made.sources + "\n\nLicence texts\n=============\n";
   for (const Licence& l : kLicences) {
     text += "\n----- " + std::string(l.package) + " (" + l.licence_file + ") -----\n\n";
     if (!CopyLicence(src.doc / l.licence_file, text)) {
       std::fprintf(stderr, "make_starter: cannot read %s\n", (src.doc / l.licence_file).c_str());
+      return 1;
+    }
+    if (l.full_text != nullptr && !CopyLicence(src.doc / l.full_text, text.append("\n"))) {
+      std::fprintf(stderr, "make_starter: cannot read %s\n", (src.doc / l.full_text).c_str());
       return 1;
     }
   }
@@ -489,7 +567,7 @@ int main(int argc, char** argv) {
       }
     }
     content::WriteBitmapPng(src.previews / "fonts.png", content::SampleSheet(samples), 2, 3, error);
-    for (const char* card : {"weihnach", "geburt", "p-ostern"}) {
+    for (const char* card : {"weihnach", "geburt", "p-ostern", "winter", "trauung", "p-urlaub"}) {
       Bytes file;
       Bitmap image;
       if (content::ReadWholeFile(src.out / "a/karten" / (std::string(card) + ".eps"), 1u << 20, file, error) &&

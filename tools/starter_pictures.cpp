@@ -220,6 +220,24 @@ void Egg(Bitmap& b, double cx, double cy, double a, double b_half, Pattern patte
   }
 }
 
+// The Advent wreath seen from the side, `scale` times the size of a
+// picture: the wreath squashed into a flat ring, four candles on it.
+Bitmap AdventWreath(content::SignFont& symbola, const fs::path& clipart, int scale, std::string& error) {
+  Bitmap b(content::kPictureWidth * scale, content::kPictureHeight * scale);
+  content::Grey wreath;
+  if (!content::ReadImage(clipart / "recreation/holiday/christmas/evergreen_wreath_with_large_holly_01.png", wreath,
+                          error)) {
+    return b;
+  }
+  PictureSettings flat{.level = 60, .edges = 40, .thicken = 2, .margin = 0, .aspect = 3.2};
+  content::OrInto(b, content::FitPicture(wreath, 84 * scale, 20 * scale, flat), 2 * scale, 30 * scale);
+  const Bitmap candle = Sign(symbola, 0x1F56F, 12 * scale, 28 * scale, 2);
+  for (int i = 0; i < 4; ++i) {
+    content::OrInto(b, candle, (11 + i * 18) * scale, (4 + (i == 1 || i == 2 ? -2 : 2)) * scale);
+  }
+  return b;
+}
+
 Bitmap Compose(Composed what, content::SignFont& symbola, const fs::path& clipart, std::string& error) {
   constexpr int W = content::kPictureWidth, H = content::kPictureHeight;
   Bitmap b(W, H);
@@ -227,19 +245,9 @@ Bitmap Compose(Composed what, content::SignFont& symbola, const fs::path& clipar
   // page's tall pixels.
   constexpr double kA = 19, kB = 23, kCx = 43.5, kCy = 25.5;
   switch (what) {
-    case Composed::AdventWreath: {
-      content::Grey wreath;
-      if (!content::ReadImage(clipart / "recreation/holiday/christmas/evergreen_wreath_with_large_holly_01.png",
-                              wreath, error)) {
-        return b;
-      }
-      // The wreath seen from the side: squashed into a flat ring below the candles.
-      PictureSettings flat{.level = 60, .edges = 40, .thicken = 2, .margin = 0, .aspect = 3.2};
-      content::OrInto(b, content::FitPicture(wreath, 84, 20, flat), 2, 30);
-      const Bitmap candle = Sign(symbola, 0x1F56F, 12, 28, 2);
-      for (int i = 0; i < 4; ++i) content::OrInto(b, candle, 11 + i * 18, 4 + (i == 1 || i == 2 ? -2 : 2));
+    case Composed::AdventWreath:
+      b = AdventWreath(symbola, clipart, 1, error);
       break;
-    }
     case Composed::Nativity: {
       // A stable: roof, posts, the star above, the child in the manger.
       Line(b, 10, 20, 44, 6, 2);
@@ -426,6 +434,43 @@ bool MakePictureFiles(const fs::path& symbola, const fs::path& clipart, MadePict
     made.files.push_back(std::move(theme.file));
   }
   return true;
+}
+
+bool DrawLarge(content::SignFont& symbola, const fs::path& clipart, const std::string& name, int width, int height,
+               Bitmap& out, std::string& error) {
+  for (const Theme& theme : Themes()) {
+    for (const Art& art : theme.art) {
+      if (name != art.name) continue;
+      PictureSettings look = art.look;
+      look.margin = 0;
+      content::Grey image;
+      if (art.sign != 0 && content::SignImage(symbola, art.sign, image)) {
+        out = content::FitPicture(image, width, height, look);
+        return true;
+      }
+      if (art.clip != nullptr) {
+        if (!content::ReadImage(clipart / art.clip, image, error)) return false;
+        out = content::FitPicture(image, width, height, look);
+        return true;
+      }
+      if (art.composed == Composed::AdventWreath) {
+        const int k = std::max(1, std::min(width / content::kPictureWidth, height / content::kPictureHeight));
+        out = content::Centred(AdventWreath(symbola, clipart, k, error), width, height);
+        return error.empty();
+      }
+      // Another composed picture: each of its pixels as a block.
+      const Bitmap small = Compose(art.composed, symbola, clipart, error);
+      const int k = std::max(1, std::min(width / small.width, height / small.height));
+      Bitmap big(small.width * k, small.height * k);
+      for (int y = 0; y < big.height; ++y) {
+        for (int x = 0; x < big.width; ++x) big.Set(x, y, small.At(x / k, y / k));
+      }
+      out = content::Centred(big, width, height);
+      return error.empty();
+    }
+  }
+  error = "no picture named " + name;
+  return false;
 }
 
 }  // namespace starter

@@ -30,4 +30,9 @@ struct MadePictures {
 bool MakePictureFiles(const std::filesystem::path& symbola, const std::filesystem::path& clipart, MadePictures& made,
                       std::string& error);
 
+// The picture of that name drawn afresh at width x height, without a
+// margin, for cards (composed pictures grow by whole pixels).
+bool DrawLarge(content::SignFont& symbola, const std::filesystem::path& clipart, const std::string& name, int width,
+               int height, content::Bitmap& out, std::string& error);
+
 }  // namespace starter
