@@ -64,4 +64,8 @@ int CreateTemporaryBeside(const std::filesystem::path& file, std::string& temp);
 // older versions, after that hour.
 bool IsStaleTemporary(const std::string& name, const struct stat& st, std::int64_t now);
 
+// The bytes still free for the user on the file system of the folder; 0
+// when it cannot be told. (host_system.cpp, or the web build's own.)
+std::uint64_t FreeBytes(const std::filesystem::path& folder);
+
 }  // namespace platform

@@ -139,17 +139,18 @@ bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup,
 
   const escp::Printout printout = escp::Interpret(bytes, setup);
   if (printout.pages.empty()) return true;
-  const escp::RenderOptions options{escp::kPreviewDpi, escp::kPreviewDpi, escp::DotShape::Round};
+  const int dpi = printout.sheet.continuous ? escp::kContinuousPreviewDpi : escp::kPreviewDpi;
+  const escp::RenderOptions options{dpi, dpi, escp::DotShape::Round};
   std::vector<escp::Raster> rasters(printout.pages.size());
   InParallel(rasters.size(), [&](std::size_t p) { rasters[p] = escp::RenderPage(printout, printout.pages[p], options); });
-  files.first_page_reduced = escp::ReduceForScreen(rasters.front(), escp::kPreviewDpi, escp::kPreviewDpi);
+  files.first_page_reduced = escp::ReduceForScreen(rasters.front(), dpi, dpi);
   const escp::PreviewPages laid = escp::LayOutPreview(std::move(rasters), printout.sheet, strip);
   const std::vector<escp::Raster>& pages = laid.pages;
   const std::vector<std::vector<int>>& perforations = laid.perforations;
   std::vector<std::vector<std::uint8_t>> pngs(pages.size());
   std::vector<std::string> reasons(pages.size());
   InParallel(pages.size(), [&](std::size_t p) {
-    escp::PngImage(pages[p], escp::kPreviewDpi, escp::kPreviewDpi, pngs[p], reasons[p], perforations[p]);
+    escp::PngImage(pages[p], dpi, dpi, pngs[p], reasons[p], perforations[p]);
   });
   for (std::size_t p = 0; p < pages.size(); ++p) {
     const std::filesystem::path png = dir / Numbered(files.number, ("-" + std::to_string(p + 1) + ".png").c_str());
@@ -161,7 +162,7 @@ bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup,
     files.pngs.push_back(png);
   }
   files.pdf = dir / Numbered(files.number, ".pdf");
-  if (!WriteSheetsPdf(pages, laid.page_size, escp::kPreviewDpi, escp::kPreviewDpi, files.pdf, error, perforations)) {
+  if (!WriteSheetsPdf(pages, laid.page_size, dpi, dpi, files.pdf, error, perforations)) {
     return false;
   }
   return true;

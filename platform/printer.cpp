@@ -12,10 +12,8 @@
 // pdf:FILE, and a print queue that takes no raw ESC/P, keep the run's bytes
 // too: at its end printer_sheets.cpp makes its PDF.
 #include <fcntl.h>
-#include <linux/lp.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -30,6 +28,7 @@
 #include "platform/fault_injection.hpp"
 #include "platform/frontend.hpp"
 #include "platform/printer_channel.hpp"
+#include "platform/printer_lines.hpp"
 #include "platform/preview_files.hpp"
 
 namespace platform {
@@ -185,7 +184,7 @@ WriteEnd WriteToDevice(int fd, std::span<const std::uint8_t> piece) {
 ErrorCode DeviceStatus(int fd) {
   if (!g_channel.has_status) return ErrorCode::None;
   int status = 0;
-  if (::ioctl(fd, LPGETSTATUS, &status) < 0) {
+  if (lines::AskStatus(fd, status) < 0) {
     if (errno != ENOTTY && errno != EINVAL) return ErrorCode::PrinterTimeout;
     g_channel.has_status = false;
     return ErrorCode::None;
@@ -278,8 +277,8 @@ PrinterTarget ParsePrinterTarget(std::string_view text) {
 }
 
 ErrorCode CodeForPrinterStatus(int status) {
-  if ((status & LP_POUTPA) != 0) return ErrorCode::PaperOut;
-  if ((status & LP_PERRORP) == 0) return ErrorCode::DeviceIo;  // the error line is active low
+  if ((status & lines::kPaperOut) != 0) return ErrorCode::PaperOut;
+  if ((status & lines::kError) == 0) return ErrorCode::DeviceIo;  // the error line is active low
   return ErrorCode::None;
 }
 
