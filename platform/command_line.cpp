@@ -59,7 +59,8 @@ std::string UsageText() {
          "\n"
          "Fonts, pictures and cards of your own: see 'zimbelo-convert --help';\n"
          "frames of your own: 'zimbelo-frame --help'; print runs again: 'zimbelo-preview --help';\n"
-         "folded cards: 'zimbelo-print --help'; banners: 'zimbelo-banner --help'.\n";
+         "folded cards: 'zimbelo-print --help'; banners: 'zimbelo-banner --help'.\n"
+         "a postcard for every address of an address book: 'zimbelo-serie --help'.\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error) {
