@@ -39,9 +39,10 @@ declare -A keys=(
   [erase-tool]="F6 n"
   [line-input]="F7 F1"
   [print-preview]="F7 F1 Return"
+  [help]="F11"
 )
 order=(menu exit-question version font-list typing placing-line picture-slots placing-picture erase-question
-  erase-tool line-input print-preview)
+  erase-tool line-input print-preview help)
 [ $# -gt 0 ] && order=("$@")
 
 work=$(mktemp -d)

@@ -417,11 +417,13 @@ void Pump(bool may_wait, int wait_ms) {
     wait_ms = std::min<int>(wait_ms, since >= kMinFrameMs ? 0 : int(kMinFrameMs - since));
   }
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, wait_ms) != 0) {
+  const bool woken = SDL_WaitEventTimeout(&event, wait_ms) != 0;
+  if (woken) {
     HandleEvent(event);
     HandlePendingEvents();
   }
-  ShowPage(true);
+  // Without an event the page is as it was before the wait.
+  if (woken || g_win.unshown) ShowPage(true);
 }
 
 }  // namespace
