@@ -31,6 +31,15 @@ constexpr char kOverwriteQuestion[] = "Karte ueberschreiben ? (j/n)";
 constexpr char kBadName[] = "  Name nicht erlaubt !  ";
 constexpr char kSaved[] = "  Karte gespeichert !   ";
 constexpr char kCardDiskFull[] = "Ablage voll: 35 Karten !";
+// Why a name is refused, on the row under the notice.
+constexpr int kReasonRow = 23;
+constexpr int kReasonColumn = 34;
+constexpr char kReasonLength[] = "Ein Name hat 1 bis 8 Zeichen.";
+constexpr char kReasonCharacters[] = "Nur Buchstaben, Ziffern, - oder _ erlaubt.";
+constexpr char kReasonDevice[] = "Kein Geraetename (CON PRN AUX NUL COMn LPTn).";
+// The notice of a saved card stays this long, or until a key is pressed.
+constexpr double kSavedSeconds = 2;
+constexpr double kSavedPoll = 0.05;
 
 // The card list of F4 shows at most this many cards: a new card beyond
 // them could never be loaded.
@@ -64,18 +73,31 @@ void WriteCardFile(const std::string& dos_name) {
 
 }  // namespace
 
-bool IsCardName(const std::string& typed) {
+namespace {
+
+// Why a typed name cannot be a card's, or nullptr when it can.
+const char* CardNameProblem(const std::string& typed) {
   const std::string name = UpperCase(typed);
-  if (name.empty() || name.size() > kMaxNameLength) return false;
+  if (name.empty() || name.size() > kMaxNameLength) return kReasonLength;
   for (const unsigned char c : name) {
-    if (c <= ' ' || c >= 127) return false;
-    if (std::string_view("\"*+,./:;<=>?[\\]|").find(char(c)) != std::string_view::npos) return false;
+    if (c <= ' ' || c >= 127) return kReasonCharacters;
+    if (std::string_view("\"*+,./:;<=>?[\\]|").find(char(c)) != std::string_view::npos) return kReasonCharacters;
   }
   for (const std::string_view device : kDeviceNames) {
-    if (name == device) return false;
+    if (name == device) return kReasonDevice;
   }
-  return true;
+  return nullptr;
 }
+
+// Until a key is pressed (it stays for the menu) or the time is up.
+void HoldNotice(double seconds) {
+  const double end = platform::Now() + seconds;
+  while (!platform::KeyWaiting() && platform::Now() < end) platform::Pause(kSavedPoll);
+}
+
+}  // namespace
+
+bool IsCardName(const std::string& typed) { return CardNameProblem(typed) == nullptr; }
 
 void SaveCard() {
   for (;;) {
@@ -84,10 +106,11 @@ void SaveCard() {
     screen::Locate(kNameRow, kPromptColumn);
     const std::string name = UpperCase(screen::TextAnswer(screen::LineInput(kNamePrompt)));
     if (name.empty()) return;
-    if (!IsCardName(name)) {
+    if (const char* problem = CardNameProblem(name)) {
       screen::PrintAt(kNoticeRow, kNoticeColumn, kBadName);
+      screen::PrintAt(kReasonRow, kReasonColumn, problem);
       platform::Beep();
-      platform::Pause(1);
+      platform::Pause(2);
       continue;
     }
     screen::ErrorHint() = kCardHint;
@@ -109,7 +132,7 @@ void SaveCard() {
     }
     WriteCardFile(file);
     screen::PrintAt(kNoticeRow, kNoticeColumn, kSaved);
-    platform::Pause(1);
+    HoldNotice(kSavedSeconds);
     return;
   }
 }

@@ -5,6 +5,7 @@
 
 #include "screen/formats.hpp"
 #include "screen/shared.hpp"
+#include "screen/ui.hpp"
 
 namespace cards {
 

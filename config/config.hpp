@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "screen/ui.hpp"
+
 namespace config {
 
 void LoadConfig();

@@ -110,6 +110,18 @@ Raster BlankRaster(int width, int height) {
   return r;
 }
 
+Raster JoinRasters(const std::vector<Raster>& rasters) {
+  Raster strip;
+  if (rasters.empty()) return strip;
+  strip.width = rasters.front().width;
+  strip.stride = rasters.front().stride;
+  for (const Raster& r : rasters) {
+    strip.height += r.height;
+    strip.bits.insert(strip.bits.end(), r.bits.begin(), r.bits.end());
+  }
+  return strip;
+}
+
 std::int64_t InkCount(const Raster& raster) {
   std::int64_t count = 0;
   for (const std::uint8_t b : raster.bits) count += std::popcount(b);

@@ -22,6 +22,9 @@ struct Raster {
 };
 Raster BlankRaster(int width, int height);
 std::int64_t InkCount(const Raster& raster);
+// Rasters of one width one under another: the sheets of continuous paper
+// as one strip.
+Raster JoinRasters(const std::vector<Raster>& rasters);
 
 enum class DotShape {
   Round,  // a disc of the printer's dot diameter: dots overlap as on paper
@@ -46,9 +49,10 @@ bool ValidResolution(int dpi);
 Raster RenderPage(const Printout& printout, const Page& page, const RenderOptions& options = {});
 
 // The work area of the screen is 430 x 330 pixels, each 45/29 times as tall
-// as it is wide.
+// as it is wide; the sheet takes its top 292 rows, and the two text rows
+// under it name where the run went.
 constexpr int kPreviewWidth = 430;
-constexpr int kPreviewHeight = 330;
+constexpr int kPreviewHeight = 292;
 
 // The rendered sheet reduced to fit kPreviewWidth x kPreviewHeight screen
 // pixels with its proportions kept on the screen's tall pixels: each screen

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "screen/ui.hpp"
+
 namespace lettering {
 
 void Lettering();  // F3

@@ -5,6 +5,7 @@
 #include <limits>
 #include <span>
 
+#include "pictures/pictures.hpp"
 #include "platform/platform.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"

@@ -1,6 +1,8 @@
 // Pictures: listings and the file picker, picture files, placing pictures.
 #pragma once
 
+#include "screen/ui.hpp"
+
 namespace pictures {
 
 void PlacePictures();  // F2

@@ -18,6 +18,18 @@ enum class Tint { White, Amber, Green, Paper };
 // as the dot-matrix printer strikes them, or joined into crisp square pixels.
 enum class PrintLook { Dots, Crisp };
 
+// How the window front end shows the page.
+struct WindowOptions {
+  int scale_x = 2;  // window pixels per page pixel, across
+  int scale_y = 3;  // and down: Hercules pixels are about 1.5 times as tall as wide
+  Tint tint = Tint::White;
+  bool fullscreen = false;
+  // Instead of the scale above, the largest whole scale whose window fits
+  // the desktop's usable area (scale 1 on a smaller screen, the window
+  // then no larger than that area).
+  bool fit_screen = false;
+};
+
 struct Frontend {
   // Opens the display; false when there is none.
   bool (*open_display)() = nullptr;
@@ -70,9 +82,21 @@ struct HostSetup {
   std::map<char, std::filesystem::path> drives{};   // upper-case letter -> folder
   std::string printer = "";                         // a printer target: "preview:DIR", "file:PATH"...
   PrintLook look = PrintLook::Dots;                 // for pdf: and PDF queues
+  bool preview_strip = false;                       // a preview of fanfold paper as one long page
 };
 void UseHostSetup(const HostSetup& setup);
 const HostSetup& CurrentHostSetup();
+
+// Where things of this run live on the host, as text to show.
+struct HostPlace {
+  std::string folder;  // the host folder
+  bool exists = false;
+  ErrorCode error = ErrorCode::None;  // why a DOS path has no host folder
+};
+// Drive L: (upper case): its own folder, else WORKDIR/l.
+HostPlace DriveFolder(char letter);
+// The host folder a DOS folder path ("a:\bilder\") names.
+HostPlace FolderOfDosPath(const std::string& dos_path);
 
 // Colours of lit and dark pixels for each tint, as 0xAARRGGBB.
 struct Palette {

@@ -139,10 +139,13 @@ int CountListable(const std::string& dos_dir, const std::string& pattern);
 // The printer a run's bytes are written for. A preview: target draws the
 // run as that printer would print it.
 enum class PrinterPins { Nine, TwentyFour };
+// The paper a run is printed on: single sheets (A4), or continuous fanfold
+// paper of 12-inch sheets whose perforations the run crosses.
+enum class PrinterPaper { Sheets, Fanfold };
 
 // Printer runs: a run is opened before its first piece and closed after its
 // last; a piece is sent whole and the printer checked after it.
-void BeginPrintRun(PrinterPins pins);
+void BeginPrintRun(PrinterPins pins, PrinterPaper paper = PrinterPaper::Sheets);
 void SendPiece(std::span<const std::uint8_t> piece);
 void EndPrintRun();
 // Ends a run that was abandoned halfway.
@@ -151,5 +154,12 @@ void AbandonPrintRun();
 // work area, when the front end shows previews (a headless one never
 // does); false when there is nothing to show.
 bool PrintPreviewToShow(escp::Raster& reduced);
+// Where that run was written: the preview folder and the run's number NNNN
+// (0 when no run went to a preview yet).
+struct PreviewPlace {
+  std::string folder;
+  int number = 0;
+};
+PreviewPlace LastPreviewPlace();
 
 }  // namespace platform

@@ -2,11 +2,15 @@
 // stored on the host, and the numbered files of a print run's preview.
 #include "platform/preview_files.hpp"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace platform {
 
@@ -56,13 +60,31 @@ int NextNumber(const std::filesystem::path& dir) {
   return highest + 1;
 }
 
+// Runs work(0) ... work(count - 1), the sheets of a long run side by side
+// on the machine's cores; each call touches only its own sheet.
+void InParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
+  const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+  if (threads <= 1) {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> pool;
+  for (std::size_t t = 0; t < threads; ++t) {
+    pool.emplace_back([&] {
+      for (std::size_t i = next++; i < count; i = next++) work(i);
+    });
+  }
+  for (std::thread& thread : pool) thread.join();
+}
+
 }  // namespace
 
 bool WriteSheetPng(const escp::Raster& raster, int x_dpi, int y_dpi, const std::filesystem::path& file,
-                   std::string& error) {
+                   std::string& error, std::span<const int> perforations) {
   std::vector<std::uint8_t> image;
   std::string reason;
-  if (!escp::PngImage(raster, x_dpi, y_dpi, image, reason)) {
+  if (!escp::PngImage(raster, x_dpi, y_dpi, image, reason, perforations)) {
     error = "cannot write " + file.string() + ": " + reason;
     return false;
   }
@@ -70,10 +92,11 @@ bool WriteSheetPng(const escp::Raster& raster, int x_dpi, int y_dpi, const std::
 }
 
 bool WriteSheetsPdf(std::span<const escp::Raster> pages, const escp::SheetSize& sheet, int x_dpi, int y_dpi,
-                    const std::filesystem::path& file, std::string& error) {
+                    const std::filesystem::path& file, std::string& error,
+                    std::span<const std::vector<int>> perforations) {
   std::vector<std::uint8_t> image;
   std::string reason;
-  if (!escp::PdfImage(pages, sheet, x_dpi, y_dpi, image, reason)) {
+  if (!escp::PdfImage(pages, sheet, x_dpi, y_dpi, image, reason, perforations)) {
     error = "cannot write " + file.string() + " (" + reason + ")";
     return false;
   }
@@ -87,7 +110,7 @@ bool WritePreview(std::span<const std::uint8_t> bytes, escp::Model model, const 
 }
 
 bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup, const std::filesystem::path& dir,
-                  std::string& error, PreviewFiles& files) {
+                  std::string& error, PreviewFiles& files, bool strip) {
   files = PreviewFiles{};
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
@@ -117,17 +140,30 @@ bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup,
   const escp::Printout printout = escp::Interpret(bytes, setup);
   if (printout.pages.empty()) return true;
   const escp::RenderOptions options{escp::kPreviewDpi, escp::kPreviewDpi, escp::DotShape::Round};
-  std::vector<escp::Raster> rasters;
-  rasters.reserve(printout.pages.size());
-  for (std::size_t p = 0; p < printout.pages.size(); ++p) {
-    rasters.push_back(escp::RenderPage(printout, printout.pages[p], options));
+  std::vector<escp::Raster> rasters(printout.pages.size());
+  InParallel(rasters.size(), [&](std::size_t p) { rasters[p] = escp::RenderPage(printout, printout.pages[p], options); });
+  files.first_page_reduced = escp::ReduceForScreen(rasters.front(), escp::kPreviewDpi, escp::kPreviewDpi);
+  const escp::PreviewPages laid = escp::LayOutPreview(std::move(rasters), printout.sheet, strip);
+  const std::vector<escp::Raster>& pages = laid.pages;
+  const std::vector<std::vector<int>>& perforations = laid.perforations;
+  std::vector<std::vector<std::uint8_t>> pngs(pages.size());
+  std::vector<std::string> reasons(pages.size());
+  InParallel(pages.size(), [&](std::size_t p) {
+    escp::PngImage(pages[p], escp::kPreviewDpi, escp::kPreviewDpi, pngs[p], reasons[p], perforations[p]);
+  });
+  for (std::size_t p = 0; p < pages.size(); ++p) {
     const std::filesystem::path png = dir / Numbered(files.number, ("-" + std::to_string(p + 1) + ".png").c_str());
-    if (!WriteSheetPng(rasters.back(), escp::kPreviewDpi, escp::kPreviewDpi, png, error)) return false;
+    if (!reasons[p].empty()) {
+      error = "cannot write " + png.string() + ": " + reasons[p];
+      return false;
+    }
+    if (!WriteImage(pngs[p], png, error)) return false;
     files.pngs.push_back(png);
   }
   files.pdf = dir / Numbered(files.number, ".pdf");
-  if (!WriteSheetsPdf(rasters, printout.sheet, escp::kPreviewDpi, escp::kPreviewDpi, files.pdf, error)) return false;
-  files.first_page_reduced = escp::ReduceForScreen(rasters.front(), escp::kPreviewDpi, escp::kPreviewDpi);
+  if (!WriteSheetsPdf(pages, laid.page_size, escp::kPreviewDpi, escp::kPreviewDpi, files.pdf, error, perforations)) {
+    return false;
+  }
   return true;
 }
 

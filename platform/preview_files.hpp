@@ -16,10 +16,11 @@ namespace platform {
 
 // A one-bit PNG of a sheet, black ink on white, with its resolution.
 bool WriteSheetPng(const escp::Raster& raster, int x_dpi, int y_dpi, const std::filesystem::path& file,
-                   std::string& error);
+                   std::string& error, std::span<const int> perforations = {});
 // A PDF with one page per raster, each the size of the sheet.
 bool WriteSheetsPdf(std::span<const escp::Raster> pages, const escp::SheetSize& sheet, int x_dpi, int y_dpi,
-                    const std::filesystem::path& file, std::string& error);
+                    const std::filesystem::path& file, std::string& error,
+                    std::span<const std::vector<int>> perforations = {});
 
 struct PreviewFiles {
   int number = 0;                        // the NNNN of the run
@@ -33,11 +34,17 @@ struct PreviewFiles {
 // the bytes as sent, dir/NNNN.pdf with every printed sheet and
 // dir/NNNN-P.png for sheet P (1, 2, ...) at escp::kPreviewDpi, NNNN being
 // the next number not yet used in dir. The printer is the model's
-// out-of-box setup on A4 sheets. A run that puts no ink on paper gets its
-// .prn only.
+// out-of-box setup on A4 sheets unless the setup says otherwise. A run
+// that puts no ink on paper gets its .prn only.
+//
+// On continuous paper the perforations are marked where the paper goes on
+// across them: at the bottom of every sheet but the last and the top of
+// every sheet but the first; with strip, the sheets are one long page
+// instead (NNNN-1.png and a PDF of one page), the perforations marked
+// across it.
 bool WritePreview(std::span<const std::uint8_t> bytes, escp::Model model, const std::filesystem::path& dir,
                   std::string& error);
 bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup, const std::filesystem::path& dir,
-                  std::string& error, PreviewFiles& files);
+                  std::string& error, PreviewFiles& files, bool strip = false);
 
 }  // namespace platform

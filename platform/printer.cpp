@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <vector>
 
 #include "platform/fault_injection.hpp"
@@ -39,6 +40,7 @@ using Clock = std::chrono::steady_clock;
 struct Channel {
   PrinterTarget target;  // fixed for the run when it begins
   PrinterPins pins = PrinterPins::Nine;
+  PrinterPaper paper = PrinterPaper::Sheets;
   int fd = -1;
   bool pipe_like = false;    // a pipe or socket: a write may raise SIGPIPE
   bool has_status = true;    // the device answers the status request
@@ -49,6 +51,7 @@ struct Channel {
 Channel g_channel;
 // Page 1 of the last preview written, reduced for the screen.
 escp::Raster g_last_preview;
+PreviewPlace g_last_preview_place;
 PrinterDouble g_double;
 double g_device_timeout = kDeviceTimeoutSeconds;
 
@@ -120,10 +123,14 @@ ErrorCode WriteRunPreview() {
     const escp::Model model = g_channel.pins == PrinterPins::TwentyFour ? escp::Model::Pins24 : escp::Model::Pins9;
   PreviewFiles files;
   std::string error;
-  if (!WritePreview(g_channel.run_bytes, escp::DefaultSetup(model), g_channel.target.name, error, files)) {
+  const escp::Paper paper = g_channel.paper == PrinterPaper::Fanfold ? escp::Paper::Fanfold12 : escp::Paper::A4;
+  if (!WritePreview(g_channel.run_bytes, escp::DefaultSetup(model, paper), g_channel.target.name, error, files,
+                    CurrentHostSetup().preview_strip)) {
     return ErrorCode::DeviceIo;
   }
   g_last_preview = std::move(files.first_page_reduced);
+  std::error_code ec;
+  g_last_preview_place = {std::filesystem::absolute(g_channel.target.name, ec).lexically_normal().string(), files.number};
   return ErrorCode::None;
 }
 
@@ -276,10 +283,11 @@ void SetDeviceTimeout(double seconds) { g_device_timeout = seconds > 0 ? seconds
 
 // ---------------------------------------------------------------- the run
 
-void BeginPrintRun(PrinterPins pins) {
+void BeginPrintRun(PrinterPins pins, PrinterPaper paper) {
   AbandonPrintRun();  // whatever an earlier run left
   g_channel.target = ParsePrinterTarget(CurrentHostSetup().printer);
   g_channel.pins = pins;
+  g_channel.paper = paper;
   g_channel.route = g_channel.target.route;
   g_last_preview = {};
 }
@@ -316,6 +324,8 @@ void AbandonPrintRun() {
   g_channel.target = {};
   g_channel.run_bytes = {};
 }
+
+PreviewPlace LastPreviewPlace() { return g_last_preview_place; }
 
 bool PrintPreviewToShow(escp::Raster& reduced) {
   if (!CurrentFrontend().shows_previews || g_last_preview.width == 0) return false;

@@ -107,9 +107,10 @@ CardPicture Smoothed2x(const CardPicture& picture) {
   return out;
 }
 
-void PrintPicture(const CardPicture& picture, const PictureLayout& layout, const std::string& margin) {
+void PrintPicture(const CardPicture& picture, const PictureLayout& layout, const std::string& margin,
+                  platform::PrinterPaper paper) {
   const DotGrid& grid = layout.grid;
-  StartPrintRun(grid.pins);
+  StartPrintRun(grid.pins, paper);
   const int pins = PinCount(grid), rows_per_pin = RowsPerPin(grid), band_rows = pins * rows_per_pin;
   const int bytes_per_column = BytesPerColumn(grid);
   const bool split = SplitColumns(grid);

@@ -73,6 +73,8 @@ constexpr int DotsFor(int mm, int dpi) { return (mm * dpi * 10 + 127) / 254; }
 // spacing, and for each pass the margin and the graphics line; the form
 // feed at the end when the layout asks for it. The dot in column c, row r
 // shows the picture's pixel under the dot's centre.
-void PrintPicture(const CardPicture& picture, const PictureLayout& layout, const std::string& margin);
+// On fanfold paper the run goes on across the perforations.
+void PrintPicture(const CardPicture& picture, const PictureLayout& layout, const std::string& margin,
+                  platform::PrinterPaper paper = platform::PrinterPaper::Sheets);
 
 }  // namespace printing

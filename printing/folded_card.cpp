@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "printing/printing.hpp"
 #include "screen/formats.hpp"
 
 namespace printing {

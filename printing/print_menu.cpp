@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <string>
 
 #include "platform/platform.hpp"
 #include "escp/render.hpp"
@@ -66,7 +67,7 @@ void ShowReducedPage(const escp::Raster& reduced) {
   const screen::Rect& area = screen::kWorkArea;
   const int box_w = reduced.width + 2, box_h = reduced.height + 2;
   const int x0 = area.x1 + std::max(0, (area.x2 - area.x1 + 1 - box_w) / 2);
-  const int y0 = area.y1 + std::max(0, (area.y2 - area.y1 + 1 - box_h) / 2);
+  const int y0 = area.y1 + std::max(0, (escp::kPreviewHeight - box_h) / 2);
   screen::DrawBox(x0, y0, x0 + box_w - 1, y0 + box_h - 1, 1);
   for (int v = 0; v < reduced.height; ++v) {
     for (int u = 0; u < reduced.width; ++u) {
@@ -77,12 +78,25 @@ void ShowReducedPage(const escp::Raster& reduced) {
 
 namespace {
 
+// Under the sheet: the run's number and its folder, a long one by its start.
+constexpr int kPlaceRow = 23;
+constexpr int kPlaceColumn = 34;
+constexpr std::size_t kPlaceWidth = 46;
+
+std::string RunNumber(int number) {
+  std::string digits = std::to_string(number);
+  return std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits;
+}
+
 // After a run to a preview: target, a window shows the run's first page in
 // the work area until a key is pressed; the main loop then redraws.
 void ShowRunPreview() {
   escp::Raster page;
   if (!platform::PrintPreviewToShow(page)) return;
   ShowReducedPage(page);
+  const platform::PreviewPlace place = platform::LastPreviewPlace();
+  screen::PrintAt(kPlaceRow, kPlaceColumn, "Druck " + RunNumber(place.number) + " liegt im Ordner:");
+  screen::PrintAt(kPlaceRow + 1, kPlaceColumn, place.folder.substr(0, kPlaceWidth));
   platform::WaitKey();
 }
 
@@ -152,9 +166,9 @@ std::string MarginText(const std::string& answer) {
   return n >= 1 ? std::string(std::size_t(n), ' ') : std::string();
 }
 
-void StartPrintRun(platform::PrinterPins pins) {
+void StartPrintRun(platform::PrinterPins pins, platform::PrinterPaper paper) {
   screen::ErrorHint().clear();  // a printer error shows its message alone
-  platform::BeginPrintRun(pins);
+  platform::BeginPrintRun(pins, paper);
   SendPiece(kSkipOverPerforationOff);
 }
 

@@ -9,6 +9,7 @@
 
 #include "escp/render.hpp"
 #include "platform/platform.hpp"
+#include "screen/ui.hpp"
 
 namespace printing {
 
@@ -36,7 +37,7 @@ std::string MarginText(const std::string& answer);
 
 // The start of every run for a printer of so many pins: an empty error
 // hint, then ESC "O" (no skip over the perforation) as the first piece.
-void StartPrintRun(platform::PrinterPins pins);
+void StartPrintRun(platform::PrinterPins pins, platform::PrinterPaper paper = platform::PrinterPaper::Sheets);
 void SendPiece(std::span<const std::uint8_t> piece);
 void SendText(const std::string& text);
 // After the last piece.

@@ -1,5 +1,6 @@
 // The fixed screen layout: frames, work area and status band.
 #include "screen/screen_page.hpp"
+#include "screen/ui.hpp"
 
 namespace screen {
 

@@ -10,6 +10,7 @@
 
 #include "platform/platform.hpp"
 #include "screen/screen_page.hpp"
+#include "screen/ui.hpp"
 
 namespace screen {
 

@@ -1,5 +1,7 @@
 #include "screen/screen_page.hpp"
 
+#include "screen/ui.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 

@@ -5,6 +5,7 @@
 
 #include "platform/platform.hpp"
 #include "screen/shared.hpp"
+#include "screen/ui.hpp"
 
 namespace screen {
 

@@ -1,5 +1,7 @@
 #include "screen/shared.hpp"
 
+#include "screen/ui.hpp"
+
 namespace screen {
 
 namespace {

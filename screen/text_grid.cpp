@@ -1,6 +1,7 @@
 // The text grid: 80 x 25 cells of 9 x 14 pixels over the page.
 #include "screen/screen_page.hpp"
 #include "escp/text_font.hpp"
+#include "screen/ui.hpp"
 
 namespace screen {
 

@@ -1,11 +1,13 @@
 // The ui layer: what every function reads and shows beside the page — the
 // keyboard codes and their polling, and the central error handling with
-// its hint line.
+// its hint line. The chief header of the ui layer: every file of the layers
+// above the platform includes it, and with it screen/forbidden.hpp.
 #pragma once
 
 #include <string>
 
 #include "platform/platform.hpp"
+#include "screen/forbidden.hpp"
 
 namespace screen {
 

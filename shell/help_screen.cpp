@@ -4,12 +4,10 @@
 // back exactly as it was.
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/frontend.hpp"
-#include "platform/host_files.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "screen/ui.hpp"
@@ -82,12 +80,11 @@ void AddWrapped(Page& page, const std::string& text) {
 }
 
 // Where a search path of this run lives on the host.
-// A path names a folder; the folder is found as the place of a file in it.
 std::string HostFolder(const std::string& dos_path) {
-  const platform::ResolvedPath resolved = platform::ResolveDosPath(dos_path + "x");
-  if (resolved.error == platform::ErrorCode::NotReady) return "(Laufwerk fehlt)";
-  if (resolved.error != platform::ErrorCode::None) return "(Ordner fehlt)";
-  return resolved.host.parent_path().string();
+  const platform::HostPlace place = platform::FolderOfDosPath(dos_path);
+  if (place.error == platform::ErrorCode::NotReady) return "(Laufwerk fehlt)";
+  if (place.error != platform::ErrorCode::None) return "(Ordner fehlt)";
+  return place.folder;
 }
 
 Page PlacesPage() {
@@ -116,12 +113,8 @@ Page PlacesPage() {
   letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
   for (const char letter : letters) {
     page.push_back(std::string("Laufwerk ") + letter + ":");
-    const auto mapped = setup.drives.find(letter);
-    const std::filesystem::path folder = mapped != setup.drives.end()
-                                             ? mapped->second
-                                             : setup.workdir / std::string(1, char(std::tolower(letter)));
-    std::error_code ec;
-    AddWrapped(page, folder.string() + (std::filesystem::is_directory(folder, ec) ? "" : " (fehlt)"));
+    const platform::HostPlace drive = platform::DriveFolder(letter);
+    AddWrapped(page, drive.folder + (drive.exists ? "" : " (fehlt)"));
   }
   for (const Place& place : kPlaces) {
     const std::string& path = screen::ConfigEntry(place.entry);

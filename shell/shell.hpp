@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "screen/ui.hpp"
 
 namespace shell {
 

@@ -25,10 +25,10 @@ bool SameCard(const PageDump& a, const PageDump& b) {
   return true;
 }
 
-// The starter disk's cards in their list: GEBURT, P-OSTERN, WEIHNACH.
+// The starter disk's cards in their list: GEBURT, P-OSTERN, P-URLAUB, TRAUUNG, WEIHNACH, WINTER.
 constexpr const char* kLoadGeburt = " F4 CR";
 constexpr const char* kLoadOstern = " F4 RIGHT CR n";
-constexpr const char* kLoadWeihnach = " F4 RIGHT RIGHT CR";
+constexpr const char* kLoadWeihnach = " F4 RIGHT RIGHT RIGHT RIGHT CR";
 
 class CardHistoryTest : public ::testing::Test {
  protected:

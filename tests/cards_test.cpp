@@ -21,6 +21,7 @@
 #include "shell/shell.hpp"
 #include "support/card_fixtures.hpp"
 #include "support/in_process.hpp"
+#include "support/read_only_folder.hpp"
 
 namespace {
 
@@ -319,6 +320,45 @@ TEST_F(CardsTest, RefusedNameIsAskedAgainAndAnEmptyAnswerLeaves) {
   }
 }
 
+TEST_F(CardsTest, ARefusedNameSaysWhy) {
+  struct Case {
+    const char* typed;
+    const char* why;
+  };
+  for (const Case c : {Case{"neunzeich", "Ein Name hat 1 bis 8 Zeichen."},
+                       Case{"a.b", "Nur Buchstaben, Ziffern, - oder _ erlaubt."},
+                       Case{"gr\u00fc\u00df", "Nur Buchstaben, Ziffern, - oder _ erlaubt."},
+                       Case{"con", "Kein Geraetename (CON PRN AUX NUL COMn LPTn)."},
+                       Case{"Lpt1", "Kein Geraetename (CON PRN AUX NUL COMn LPTn)."}}) {
+    SCOPED_TRACE(c.typed);
+    std::set<std::string> reasons;
+    testing_support::PumpHook() = [&] { reasons.insert(PageText(23, 34, int(std::strlen(c.why)))); };
+    ASSERT_EQ(Run(cards::SaveCard, std::string("\"") + c.typed + "\" CR CR"), ErrorCode::None);
+    testing_support::PumpHook() = nullptr;
+    EXPECT_TRUE(reasons.count(c.why));
+    EXPECT_EQ(FileNames(disk_.cards), std::vector<std::string>{"eps"});
+  }
+}
+
+TEST_F(CardsTest, TheSavedNoticeStaysTwoSecondsOrUntilAKeyWhichStaysForTheMenu) {
+  std::vector<double> shown;  // when the notice was seen
+  testing_support::PumpHook() = [&] {
+    if (PageText(22, 48, 24) == "  Karte gespeichert !   ") shown.push_back(platform::Now());
+  };
+  ASSERT_EQ(Run(cards::SaveCard, "\"eins\" CR"), ErrorCode::None);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NEAR(shown.back() - shown.front(), 2.0, 0.1);
+
+  // A key typed while the notice stands ends it and is left for the menu.
+  shown.clear();
+  const double start = platform::Now();
+  ASSERT_EQ(Run(cards::SaveCard, "{ \"zwei\" CR F2 }"), ErrorCode::None);
+  testing_support::PumpHook() = nullptr;
+  EXPECT_LT(platform::Now() - start, 0.5);
+  EXPECT_EQ(platform::ReadKeyNow(), std::string("\0\x3c", 2));
+  EXPECT_TRUE(fs::exists(disk_.cards / "ZWEI.eps"));
+}
+
 TEST_F(CardsTest, AnExistingCardIsReplacedOnlyAfterYes) {
   PutCard("GUT.eps", "alte Karte");
   testing_support::UseKeys("\"gut\" CR n CR");
@@ -451,14 +491,11 @@ TEST_F(CardsTest, AFullDiskKeepsTheOldCard) {
 
 TEST_F(CardsTest, AWriteProtectedCardDiskKeepsTheOldCard) {
   PutCard("GUT.eps", "alte Karte");
-  fs::permissions(disk_.cards, fs::perms::owner_read | fs::perms::owner_exec);
-  if (::access(disk_.cards.c_str(), W_OK) == 0) {
-    fs::permissions(disk_.cards, fs::perms::owner_all);
-    GTEST_SKIP() << "permissions do not stop this user from writing";
-  }
+  testing_support::ReadOnlyFolder read_only(disk_.cards);
+  if (!read_only.Refusing()) GTEST_SKIP() << "no folder can be made read-only here (root without mounting)";
   EXPECT_NE(Run(cards::SaveCard, "\"gut\" CR j"), ErrorCode::None);
   platform::CloseAllFiles();
-  fs::permissions(disk_.cards, fs::perms::owner_all);
+  read_only.Release();
   EXPECT_EQ(ReadFile(disk_.cards / "GUT.eps"), "alte Karte");
   EXPECT_EQ(FileNames(disk_.cards), (std::vector<std::string>{"GUT.eps", "eps"}));
 }

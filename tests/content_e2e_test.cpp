@@ -129,7 +129,7 @@ TEST_F(StarterWorkspace, F3ShowsTheSampleAndLettersWithAStarterFont) {
 }
 
 TEST_F(StarterWorkspace, F4LoadsTheSampleCardsAndAnImportedCard) {
-  // The list: GEBURT, P-OSTERN, WEIHNACH.
+  // The list: GEBURT, P-OSTERN, P-URLAUB, TRAUUNG, WEIHNACH, WINTER.
   Bitmap card;
   std::string error;
   ASSERT_TRUE(content::ReadCard(ReadBytes(a("karten/geburt.eps")), card, error)) << error;

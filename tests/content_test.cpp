@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -625,33 +626,35 @@ TEST(StarterDisk, SystemFontIsTheTextGridFont) {
   EXPECT_EQ(brt[225], 9);
 }
 
-TEST(StarterDisk, PictureFilesHold15To35PicturesEach) {
+TEST(StarterDisk, PictureFilesHoldDistinctPicturesWithAMargin) {
   const auto shps = Files(kStarter / "a" / "bilder", ".shp");
-  EXPECT_GE(shps.size(), 5u);
+  EXPECT_GE(shps.size(), 8u);
   std::size_t all = 0;
+  // No picture twice on the whole disk: the same bits in two places are a repeat.
+  std::map<std::vector<std::uint8_t>, std::string> seen;
   for (const fs::path& shp : shps) {
-    SCOPED_TRACE(shp.filename().string());
     std::string error;
     EXPECT_TRUE(content::ValidDosFileName(shp.filename().string(), ".shp", error)) << error;
     const Bytes file = ReadBytes(shp);
     const long long count = content::LastPictureIndex(file.size()) + 1;
-    EXPECT_GE(count, 15);
-    EXPECT_LE(count, 35);
+    EXPECT_GE(count, 15) << shp.filename();
+    EXPECT_LE(count, 35) << shp.filename();
     std::vector<Bitmap> pictures;
     ASSERT_TRUE(content::ReadPictures(file, pictures, error)) << error;
-    std::set<std::vector<std::uint8_t>> different;
-    for (const Bitmap& p : pictures) {
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      const Bitmap& p = pictures[i];
+      const std::string where = shp.filename().string() + " #" + std::to_string(i + 1);
       const auto ink = std::count(p.ink.begin(), p.ink.end(), 1);
-      EXPECT_GT(ink, 100);
-      EXPECT_LT(ink, 88 * 52 * 3 / 4);
+      EXPECT_GT(ink, 100) << where << " is (nearly) blank";
+      EXPECT_LT(ink, 88 * 52 * 3 / 4) << where << " is (nearly) solid";
       // A margin: nothing on the outermost rows and columns.
-      for (int x = 0; x < 88; ++x) EXPECT_FALSE(p.At(x, 0) || p.At(x, 51));
-      different.insert(p.ink);
+      for (int x = 0; x < 88; ++x) EXPECT_FALSE(p.At(x, 0) || p.At(x, 51)) << where;
+      const auto [it, fresh] = seen.emplace(p.ink, where);
+      EXPECT_TRUE(fresh) << where << " repeats " << it->second;
     }
-    EXPECT_EQ(different.size(), pictures.size());
     all += pictures.size();
   }
-  EXPECT_GE(all, 150u);
+  EXPECT_GE(all, 300u);
 }
 
 TEST(StarterDisk, CardsPostcardAndSources) {

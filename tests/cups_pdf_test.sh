@@ -19,15 +19,7 @@ done
 # shellcheck source=support/private_cupsd.sh
 . "$HERE/support/private_cupsd.sh"
 
-DIR="$(mktemp -d)"
-trap 'stop_private_cupsd; rm -rf "$DIR"' EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -f "$DIR/cupsd/log/error_log" ] && tail -20 "$DIR/cupsd/log/error_log"
-  exit 1
-}
-chmod 0755 "$DIR"  # the server runs its backend as its own user
-start_private_cupsd "$DIR/cupsd"
+begin_queue_test
 
 # Drivers: a generic PDF printer, and a dot-matrix printer (whose raster
 # filter the raw jobs never reach).
@@ -76,13 +68,7 @@ tofile_queue Roh "$DIR/roh.out"
 # A workspace with one card of random ink, loaded with F4 and printed with
 # F7 F1 (the 9-pin poster: each pixel 3 columns of 1/120 inch by 2 pin rows
 # of 1/72 inch, after a margin of 3 blanks and 1/2 inch of blank columns).
-mkdir -p "$DIR/ws"
-for folder in bilder:bilder schrift:font rand:rand karten:eps; do
-  mkdir -p "$DIR/ws/a/${folder%%:*}" && : >"$DIR/ws/a/${folder%%:*}/${folder#*:}"
-done
-printf 'Bilder\r\na:\\bilder\\\r\nSchriften\r\na:\\schrift\\\r\nRaender\r\na:\\rand\\\r\nKarten\r\na:\\karten\\\r\n\r\nFX\r\n' \
-  >"$DIR/ws/config.zmb"
-{ printf '\xfd\x00\xb8\x00\x00\x60\x30'; head -c 12384 /dev/urandom; printf '\x1a'; } >"$DIR/ws/a/karten/KARTE.eps"
+random_card_workspace "$DIR/ws"
 echo 'F4 CR F7 F1 "3" CR' >"$DIR/keys"
 run() {
   timeout 60 "$ZIMBELO" --headless --workdir "$DIR/ws" --keys "$DIR/keys" --dump "$DIR/page.pbm" --printer "$@"

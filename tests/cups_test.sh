@@ -9,97 +9,17 @@
 # Skips (77) where no cupsd is installed or it cannot start here.
 set -uo pipefail
 ZIMBELO="$1"
-CUPSD="$(command -v cupsd || echo /usr/sbin/cupsd)"
-for tool in "$CUPSD" lpadmin lpstat cupsdisable cupsenable cupsreject cupsaccept; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+HERE="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=support/private_cupsd.sh
+. "$HERE/support/private_cupsd.sh"
 
-DIR="$(mktemp -d)"
-CUPSD_PID=""
-cleanup() {
-  if [ -n "$CUPSD_PID" ]; then
-    kill "$CUPSD_PID" 2>/dev/null
-    wait "$CUPSD_PID" 2>/dev/null
-  fi
-  rm -rf "$DIR"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -f "$DIR/log/error_log" ] && tail -20 "$DIR/log/error_log"
-  exit 1
-}
-
-mkdir -p "$DIR"/{conf,spool,tmp,cache,state,log,ws,bin/backend} && chmod 0755 "$DIR"
-# The server's own programs, and one backend of ours: "tofile:PATH".
-for part in daemon filter monitor notifier; do
-  [ -e "/usr/lib/cups/$part" ] && ln -s "/usr/lib/cups/$part" "$DIR/bin/$part"
-done
-cat >"$DIR/bin/backend/tofile" <<'END'
-#!/bin/sh
-[ $# -eq 0 ] && { echo 'direct tofile "Unknown" "Copies each job to a file"'; exit 0; }
-out="${DEVICE_URI#tofile:}"
-if [ $# -ge 6 ]; then cat "$6" >"$out"; else cat >"$out"; fi
-echo "job $1" >>"$out.log"
-END
-chmod 0755 "$DIR/bin/backend/tofile"
-
-SOCK="$DIR/cups.sock"
-cat >"$DIR/conf/cupsd.conf" <<END
-Listen $SOCK
-LogLevel warn
-Browsing No
-WebInterface No
-DefaultPolicy open
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-<Policy open>
-  <Limit All>
-    Order deny,allow
-  </Limit>
-</Policy>
-END
-cat >"$DIR/conf/cups-files.conf" <<END
-ServerBin $DIR/bin
-ServerRoot $DIR/conf
-RequestRoot $DIR/spool
-TempDir $DIR/tmp
-CacheDir $DIR/cache
-StateDir $DIR/state
-ErrorLog $DIR/log/error_log
-AccessLog $DIR/log/access_log
-PageLog $DIR/log/page_log
-END
-
-"$CUPSD" -f -c "$DIR/conf/cupsd.conf" -s "$DIR/conf/cups-files.conf" </dev/null >"$DIR/log/cupsd.out" 2>&1 &
-CUPSD_PID=$!
-export CUPS_SERVER="$SOCK"
-running() { timeout 5 lpstat -r 2>/dev/null | grep -q 'is running'; }
-for _ in $(seq 100); do
-  running && break
-  kill -0 "$CUPSD_PID" 2>/dev/null || break
-  sleep 0.1
-done
-if ! running; then
-  echo "SKIP: a private cupsd does not start here"
-  cat "$DIR/log/cupsd.out" "$DIR/log/error_log" 2>/dev/null | tail -5
-  exit 77
-fi
+begin_queue_test
 
 OUT="$DIR/queue.prn"
-: >"$OUT" && : >"$OUT.log" && chmod 0666 "$OUT" "$OUT.log"
-timeout 10 lpadmin -p Nadeldrucker -E -v "tofile:$OUT" >"$DIR/log/lpadmin.out" 2>&1 ||
-  fail "lpadmin: $(cat "$DIR/log/lpadmin.out")"
+tofile_queue Nadeldrucker "$OUT"
 
 # A workspace with one card of random ink, loaded with F4 and printed with F7 F1.
-for folder in bilder:bilder schrift:font rand:rand karten:eps; do
-  mkdir -p "$DIR/ws/a/${folder%%:*}" && : >"$DIR/ws/a/${folder%%:*}/${folder#*:}"
-done
-printf 'Bilder\r\na:\\bilder\\\r\nSchriften\r\na:\\schrift\\\r\nRaender\r\na:\\rand\\\r\nKarten\r\na:\\karten\\\r\n\r\nFX\r\n' \
-  >"$DIR/ws/config.zmb"
-{ printf '\xfd\x00\xb8\x00\x00\x60\x30'; head -c 12384 /dev/urandom; printf '\x1a'; } >"$DIR/ws/a/karten/KARTE.eps"
+random_card_workspace "$DIR/ws"
 KEYS='F4 CR F7 F1 "3" CR'
 run() {
   echo "$1" >"$DIR/keys"
@@ -145,17 +65,17 @@ timeout 10 cupsaccept Nadeldrucker || fail "cupsaccept"
 reload() {
   kill -HUP "$CUPSD_PID"
   sleep 0.5
-  for _ in $(seq 100); do running && return 0; sleep 0.1; done
+  for _ in $(seq 100); do cupsd_running && return 0; sleep 0.1; done
   fail "the server did not come back after reloading"
 }
-cp "$DIR/conf/cupsd.conf" "$DIR/conf/cupsd.conf.open"
-echo "MaxRequestSize 100k" >>"$DIR/conf/cupsd.conf"
+cp "$DIR/cupsd/conf/cupsd.conf" "$DIR/cupsd/conf/cupsd.conf.open"
+echo "MaxRequestSize 100k" >>"$DIR/cupsd/conf/cupsd.conf"
 reload
 echo 'F4 CR F7 F1 "3" CR j' >"$DIR/keys"
 timeout 60 "$ZIMBELO" --headless --realtime --workdir "$DIR/ws" --keys "$DIR/keys" --printer cups:Nadeldrucker &
 RUN_PID=$!
 sleep 1
-cp "$DIR/conf/cupsd.conf.open" "$DIR/conf/cupsd.conf"
+cp "$DIR/cupsd/conf/cupsd.conf.open" "$DIR/cupsd/conf/cupsd.conf"
 reload
 wait "$RUN_PID" || fail "the broken-off run failed"
 for _ in $(seq 100); do

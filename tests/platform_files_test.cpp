@@ -22,6 +22,7 @@
 #include "platform/host_files.hpp"
 #include "support/in_process.hpp"
 #include "support/pipe_writer.hpp"
+#include "support/read_only_folder.hpp"
 #include "support/run_zimbelo.hpp"
 
 namespace {
@@ -253,11 +254,13 @@ TEST_F(DosFilesTest, FileExistsIgnoresLetterCaseAndFolders) {
   EXPECT_FALSE(platform::FileExists("a:\\fehlt\\x"));
 }
 
-TEST_F(DosFilesTest, AFolderWithoutWritePermissionRefusesTheWrite) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(CodeRaisedBy([] { platform::OpenFile("CONFIG.ZMB", FileMode::Output); }), ErrorCode::AccessDenied);
-  fs::permissions(work, fs::perms::owner_all);
+TEST_F(DosFilesTest, AFolderThatRefusesWritesKeepsTheFile) {
+  testing_support::ReadOnlyFolder read_only(work);
+  if (!read_only.Refusing()) GTEST_SKIP() << "no folder can be made read-only here (root without mounting)";
+  // Refused by its permissions (a normal user) or by a read-only mount (root).
+  const ErrorCode code = CodeRaisedBy([] { platform::OpenFile("CONFIG.ZMB", FileMode::Output); });
+  EXPECT_TRUE(code == ErrorCode::AccessDenied || code == ErrorCode::WriteProtected) << int(code);
+  read_only.Release();
   EXPECT_EQ(ReadFile(work / "CONFIG.ZMB"), "x\r\n");
 }
 

@@ -509,9 +509,12 @@ TEST_F(PrinterTargets, AWindowShowsTheRunsFirstPageUntilAKeyIsPressed) {
                                            escp::DefaultSetup(escp::Model::Pins9),
                                            dir.path / "again", error, files))
       << error;
+  // Under the sheet: the run's number and its folder.
+  EXPECT_EQ(PageText(23, 34, 30), "Druck 0001 liegt im Ordner:   ");
+  EXPECT_EQ(PageText(24, 34, 46), (out.string() + std::string(46, ' ')).substr(0, 46));
   printing::ShowReducedPage(files.first_page_reduced);
   int ink = 0;
-  for (int y = screen::kWorkArea.y1; y <= screen::kWorkArea.y2; ++y) {
+  for (int y = screen::kWorkArea.y1; y < 22 * screen::kCellHeight; ++y) {
     for (int x = screen::kWorkArea.x1; x <= screen::kWorkArea.x2; ++x) {
       ASSERT_EQ(screen::ReadPixel(x, y), (shown[std::size_t(screen::PixelAddress(x, y))] >> (7 - x % 8)) & 1)
           << x << "," << y;

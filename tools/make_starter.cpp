@@ -9,6 +9,7 @@
 // quellen.txt, and a MANIFEST naming every file, written last.
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "programs/common/formats.hpp"
 #include "programs/common/image_io.hpp"
 #include "programs/frame/starter_frames.hpp"
+#include "tools/starter_pictures.hpp"
 
 namespace {
 
@@ -44,6 +46,7 @@ struct Licence {
   const char* copyright;
   const char* licence;
   const char* licence_file;  // below the documentation folder
+  const char* full_text = nullptr;  // where the copyright file points to the licence's text, below the same
 };
 
 constexpr Licence kLicences[] = {
@@ -62,7 +65,8 @@ constexpr Licence kLicences[] = {
      "fonts-blankenburg/copyright"},
     {Origin::Dancing, "fonts-dancingscript", "Pablo Impallari 2010", "SIL Open Font License 1.1",
      "fonts-dancingscript/copyright"},
-    {Origin::Slab, "fonts-roboto-slab", "Google Inc. 2013-2017", "Apache License 2.0", "fonts-roboto-slab/copyright"},
+    {Origin::Slab, "fonts-roboto-slab", "Google Inc. 2013-2017", "Apache License 2.0", "fonts-roboto-slab/copyright",
+     "../common-licenses/Apache-2.0"},
     {Origin::Clipart, "openclipart-png", "the Open Clip Art Library's artists (named in each picture's entry)",
      "public domain (Creative Commons Public Domain Dedication)", "openclipart-png/copyright"},
 };
@@ -124,40 +128,6 @@ const StarterFont kFonts[] = {
      .style = {.outline = true, .shadow = 4, .solid_shadow = true}},
 };
 
-struct Theme {
-  const char* file;   // picture file name
-  const char* title;  // theme
-  std::vector<char32_t> signs;
-};
-
-const std::vector<Theme> kThemes = {
-    {"weihnach.shp", "Weihnachten",
-     {0x1F384, 0x1F385, 0x2603, 0x2744, 0x2745, 0x2746, 0x1F514, 0x1F56F, 0x1F381, 0x2B50, 0x2605,
-      0x1F31F, 0x1F98C, 0x1F47C, 0x1F380, 0x1F320, 0x26EA, 0x1F3B6, 0x1F36A, 0x1F332, 0x2728, 0x1F54A,
-      0x1F319, 0x1F386, 0x1F6F7, 0x1F9E6, 0x26F8, 0x1F3BF, 0x2606, 0x1F328, 0x1F377, 0x1F3E0}},
-    {"ostern.shp", "Ostern",
-     {0x1F423, 0x1F424, 0x1F425, 0x1F407, 0x1F430, 0x1F95A, 0x1F337, 0x1F338, 0x1F411, 0x1F33C, 0x1F98B,
-      0x1F414, 0x1F413, 0x1F331, 0x2600, 0x1F41D, 0x1F41E, 0x1F33F, 0x1F340, 0x1F426, 0x1F54A, 0x1F955,
-      0x1F514, 0x26EA, 0x1F33B, 0x1F308, 0x1F41B, 0x1F373, 0x273F, 0x2740, 0x1F43E}},
-    {"geburtst.shp", "Geburtstag",
-     {0x1F382, 0x1F388, 0x1F389, 0x1F38A, 0x1F942, 0x1F37E, 0x1F370, 0x1F381, 0x1F380, 0x1F56F, 0x1F3B5,
-      0x1F3B6, 0x1F386, 0x1F387, 0x1F377, 0x1F378, 0x1F379, 0x1F37A, 0x1F3BA, 0x1F3B8, 0x1F3B9, 0x1F941,
-      0x1F3B7, 0x1F3BB, 0x1F3A9, 0x1F451, 0x1F339, 0x1F490, 0x1F36D, 0x1F36C, 0x1F366, 0x1F3A0, 0x1F3A1}},
-    {"blumen.shp", "Blumen",
-     {0x1F337, 0x1F338, 0x1F339, 0x1F33A, 0x1F33B, 0x1F33C, 0x1F490, 0x1F940, 0x1F331, 0x1F33F, 0x1F340,
-      0x2618, 0x1F341, 0x1F342, 0x1F343, 0x1F33E, 0x1F335, 0x1F334, 0x1F333, 0x1F332, 0x1F344, 0x273F,
-      0x2740, 0x2741, 0x273E, 0x2743, 0x274B, 0x2698, 0x1F3F5, 0x1F4AE, 0x1F330, 0x1F347, 0x1F352, 0x1F353}},
-    {"tiere.shp", "Tiere",
-     {0x1F408, 0x1F415, 0x1F40E, 0x1F404, 0x1F416, 0x1F411, 0x1F410, 0x1F413, 0x1F407, 0x1F401, 0x1F418,
-      0x1F42A, 0x1F422, 0x1F40D, 0x1F41F, 0x1F420, 0x1F42C, 0x1F433, 0x1F40C, 0x1F98B, 0x1F41D, 0x1F41E,
-      0x1F989, 0x1F986, 0x1F98A, 0x1F981, 0x1F43B, 0x1F43C, 0x1F412, 0x1F427, 0x1F43F, 0x1F994, 0x1F992,
-      0x1F40A, 0x1F419}},
-    {"symbole.shp", "Symbole",
-     {0x2665, 0x2764, 0x263A, 0x1F600, 0x2600, 0x2601, 0x2602, 0x260E, 0x2709, 0x2708, 0x2693, 0x2615,
-      0x266B, 0x262F, 0x262E, 0x26BD, 0x270C, 0x1F44D, 0x270D, 0x1F3E0, 0x1F6B2, 0x1F697, 0x26F5, 0x1F682,
-      0x23F0, 0x1F4F7, 0x1F4DA, 0x1F4A1, 0x1F511, 0x1F48C, 0x1F48B, 0x1F393, 0x267B}},
-};
-
 struct Made {
   std::vector<std::string> files;  // relative to the output folder
   std::string sources;             // the text of quellen.txt before the licences
@@ -216,29 +186,40 @@ std::map<std::string, BitmapFont> MakeFonts(Made& made, const Sources& src) {
   made.sources += "Schriften (a/schrift):\n";
   made.sources += "  sys-14x1: the 8 x 14 code page 437 font of the text grid, from console-data's cp865-8x14 and\n"
                   "            console-setup-linux's Uni2-VGA14 (" + std::string(LicenceOf(Origin::Vga).licence) + ")\n";
-  for (const StarterFont& f : kFonts) {
-    content::FontRequest request;
-    request.file = FontSource(src, f);
-    request.height = f.height;
-    request.smooth = f.smooth;
-    request.spacing = f.spacing;
-    request.weight = f.weight;
-    request.joined = f.joined;
+  // Each font is drawn on its own thread; they are written in the table's order.
+  struct Drawn {
     BitmapFont font;
     content::FontReport report;
     std::string error;
-    if (!content::MakeBitmapFont(request, font, report, error)) {
-      Fail(made, error);
+  };
+  std::vector<std::future<Drawn>> drawing;
+  for (const StarterFont& f : kFonts) {
+    drawing.push_back(std::async(std::launch::async, [&src, &f] {
+      content::FontRequest request;
+      request.file = FontSource(src, f);
+      request.height = f.height;
+      request.smooth = f.smooth;
+      request.spacing = f.spacing;
+      request.weight = f.weight;
+      request.joined = f.joined;
+      Drawn d;
+      if (content::MakeBitmapFont(request, d.font, d.report, d.error) &&
+          (f.style.scale > 1 || f.style.outline || f.style.shadow > 0)) {
+        BitmapFont styled;
+        if (content::StyleFont(d.font, f.style, styled, d.error)) d.font = std::move(styled);
+      }
+      return d;
+    }));
+  }
+  for (std::size_t i = 0; i < drawing.size(); ++i) {
+    const StarterFont& f = kFonts[i];
+    Drawn d = drawing[i].get();
+    if (!d.error.empty()) {
+      Fail(made, d.error);
       continue;
     }
-    if (f.style.scale > 1 || f.style.outline || f.style.shadow > 0) {
-      BitmapFont styled;
-      if (!content::StyleFont(font, f.style, styled, error)) {
-        Fail(made, error);
-        continue;
-      }
-      font = std::move(styled);
-    }
+    const BitmapFont& font = d.font;
+    const content::FontReport& report = d.report;
     const std::string base = content::FontBaseName(f.stem, font.height, font.row_bytes);
     WriteFont(made, src, base, font, {std::string(f.shown) + " Ää Öö Üü ß", "ÄÖÜ äöü ß 1234", "Frohe Feiertage!"});
     fonts[base] = font;
@@ -250,36 +231,24 @@ std::map<std::string, BitmapFont> MakeFonts(Made& made, const Sources& src) {
   return fonts;
 }
 
-std::map<std::string, std::vector<Bitmap>> MakePictures(Made& made, const Sources& src, std::map<char32_t, Bitmap>& signs) {
+std::map<std::string, std::vector<Bitmap>> MakePictures(Made& made, const Sources& src, starter::MadePictures& art) {
   std::map<std::string, std::vector<Bitmap>> files;
   std::string error;
-  const content::SignFontHandle symbola = content::OpenSignFont(src.symbola, error);
-  if (!symbola) {
+  if (!starter::MakePictureFiles(src.symbola, src.clipart, art, error)) {
     Fail(made, error);
     return files;
   }
-  const Licence& l = LicenceOf(Origin::Symbola);
-  made.sources += "\nBilder (a/bilder): signs of the font Symbola (" + src.symbola.filename().string() +
-                  "), Debian package " + l.package + "\n  (c) " + l.copyright + "; " + l.licence + "\n";
-  for (const Theme& theme : kThemes) {
-    std::vector<Bitmap> pictures;
-    std::string codes;
-    for (char32_t sign : theme.signs) {
-      Bitmap picture;
-      if (!content::SignPicture(*symbola, sign, content::kPictureWidth, content::kPictureHeight, {}, picture)) {
-        Fail(made, "Symbola has no sign U+" + std::to_string(unsigned(sign)));
-        continue;
-      }
-      pictures.push_back(picture);
-      signs[sign] = picture;
-      char hex[16];
-      std::snprintf(hex, sizeof hex, "%sU+%04X", codes.empty() ? "" : " ", unsigned(sign));
-      codes += hex;
-    }
-    Write(made, src, std::string("a/bilder/") + theme.file, content::PictureFileBytes(pictures));
-    made.sources += "  " + std::string(theme.file) + ": " + theme.title + ", " + std::to_string(pictures.size()) +
-                    " Bilder, the signs " + codes + "\n";
-    files[theme.file] = std::move(pictures);
+  const Licence& sym = LicenceOf(Origin::Symbola);
+  const Licence& clip = LicenceOf(Origin::Clipart);
+  made.sources += "\nBilder (a/bilder): drawn from the signs of the font Symbola (" + src.symbola.filename().string() +
+                  "), Debian package " + sym.package + ",\n  (c) " + sym.copyright + "; " + sym.licence +
+                  ",\n  and from the clip art of the Debian package " + clip.package + " (" + clip.licence +
+                  "),\n  below " + src.clipart.string() + ". Each picture with its source:\n";
+  for (const starter::PictureFile& file : art.files) {
+    Write(made, src, "a/bilder/" + file.file, content::PictureFileBytes(file.pictures));
+    made.sources += "  " + file.file + ": " + file.title + ", " + std::to_string(file.pictures.size()) + " Bilder\n" +
+                    file.sources;
+    files[file.file] = file.pictures;
   }
   return files;
 }
@@ -305,11 +274,12 @@ void Centre(Bitmap& card, const BitmapFont& font, int y, std::string_view utf8) 
 }
 
 // Pictures of the starter disk by their sign.
-using SignPictures = std::map<char32_t, Bitmap>;
+using SignPictures = std::map<std::string, Bitmap>;
 
-const Bitmap& Sign(const SignPictures& signs, char32_t sign) {
+const Bitmap& Sign(const SignPictures& signs, const char* name) {
   static const Bitmap blank(content::kPictureWidth, content::kPictureHeight);
-  const auto it = signs.find(sign);
+  const auto it = signs.find(name);
+  if (it == signs.end()) std::fprintf(stderr, "make_starter: no picture named %s\n", name);
   return it == signs.end() ? blank : it->second;
 }
 
@@ -333,12 +303,12 @@ Bitmap ChristmasCard(const std::map<std::string, BitmapFont>& fonts, const SignP
   Box(card, 9, 6, 276, 337);
   Centre(card, Fitting(fonts, {"chan38"}, "Frohe", 250), 16, "Frohe");
   Centre(card, Fitting(fonts, {"chan38"}, "Weihnachten", 250), 60, "Weihnachten");
-  content::OrInto(card, Sign(signs, 0x1F56F), 18, 122);   // candle
-  content::OrInto(card, Sign(signs, 0x1F384), 99, 116);   // tree
-  content::OrInto(card, Sign(signs, 0x1F381), 180, 122);  // present
-  content::OrInto(card, Sign(signs, 0x2744), 18, 186);    // snowflakes
-  content::OrInto(card, Sign(signs, 0x1F514), 99, 180);   // bell
-  content::OrInto(card, Sign(signs, 0x2746), 180, 186);
+  content::OrInto(card, Sign(signs, "Kerze"), 18, 122);   // candle
+  content::OrInto(card, Sign(signs, "Weihnachtsbaum"), 99, 116);   // tree
+  content::OrInto(card, Sign(signs, "Geschenk"), 180, 122);  // present
+  content::OrInto(card, Sign(signs, "Schneeflocke"), 18, 186);    // snowflakes
+  content::OrInto(card, Sign(signs, "Glocke"), 99, 180);   // bell
+  content::OrInto(card, Sign(signs, "Schneekristall"), 180, 186);
   Centre(card, Fitting(fonts, {"buch24"}, "und ein gutes", 250), 256, "und ein gutes");
   Centre(card, Fitting(fonts, {"buch24"}, "neues Jahr!", 250), 284, "neues Jahr!");
   return card;
@@ -350,12 +320,12 @@ Bitmap BirthdayCard(const std::map<std::string, BitmapFont>& fonts, const SignPi
   Centre(card, Fitting(fonts, {"umri36"}, "Alles Gute", 260), 16, "Alles Gute");
   Centre(card, Fitting(fonts, {"buch24"}, "zum", 260), 56, "zum");
   Centre(card, Fitting(fonts, {"umri36", "grot28"}, "Geburtstag!", 240), 86, "Geburtstag!");
-  content::OrInto(card, Sign(signs, 0x1F388), 16, 130);   // balloons
-  content::OrInto(card, Sign(signs, 0x1F382), 99, 140);   // cake
-  content::OrInto(card, Sign(signs, 0x1F388), 182, 130);
-  content::OrInto(card, Sign(signs, 0x1F389), 16, 196);   // party popper
-  content::OrInto(card, Sign(signs, 0x1F381), 99, 206);   // present
-  content::OrInto(card, Sign(signs, 0x1F942), 182, 196);  // glasses
+  content::OrInto(card, Sign(signs, "Luftballon"), 16, 130);   // balloons
+  content::OrInto(card, Sign(signs, "Geburtstagstorte"), 99, 140);   // cake
+  content::OrInto(card, Sign(signs, "Luftballon"), 182, 130);
+  content::OrInto(card, Sign(signs, "Partyknaller"), 16, 196);   // party popper
+  content::OrInto(card, Sign(signs, "Geschenk"), 99, 206);   // present
+  content::OrInto(card, Sign(signs, "Sektgläser"), 182, 196);  // glasses
   Centre(card, Fitting(fonts, {"buch24"}, "Viel Glück und", 260), 272, "Viel Glück und");
   Centre(card, Fitting(fonts, {"buch24"}, "Gesundheit!", 260), 300, "Gesundheit!");
   return card;
@@ -367,13 +337,77 @@ Bitmap BirthdayCard(const std::map<std::string, BitmapFont>& fonts, const SignPi
 // right half below it; the stamp goes top right, the greeting bottom left.
 // Seen turned, the page's pixels lie on their side: pictures and lettering
 // for this side are drawn narrower across for that shape.
-Bitmap EasterPostcard(const Sources& src, content::SignFont& symbola) {
+// A picture of the disk drawn large for a card.
+Bitmap Large(const Sources& src, content::SignFont& symbola, const char* name, int width, int height) {
+  Bitmap b;
+  std::string error;
+  if (!starter::DrawLarge(symbola, src.clipart, name, width, height, b, error)) {
+    std::fprintf(stderr, "make_starter: %s\n", error.c_str());
+    return Bitmap(width, height);
+  }
+  return b;
+}
+
+// A Christmas card greeting in Fraktur, the Advent wreath large.
+Bitmap FrakturCard(const Sources& src, content::SignFont& symbola, const std::map<std::string, BitmapFont>& fonts,
+                   const SignPictures& signs) {
+  Bitmap card(content::kCardWidth, content::kCardHeight);
+  Box(card, 6, 3, 279, 340);
+  Box(card, 9, 6, 276, 337);
+  const BitmapFont& frak = Fitting(fonts, {"frak"}, "Weihnachten", 250);
+  Centre(card, frak, 16, "Frohe");
+  Centre(card, frak, 52, "Weihnachten");
+  content::OrInto(card, Large(src, symbola, "Adventskranz", 176, 104), 3 + (280 - 176) / 2, 98);
+  content::OrInto(card, Sign(signs, "Leuchtender Stern"), 14, 210);
+  content::OrInto(card, Sign(signs, "Krippe"), 99, 210);
+  content::OrInto(card, Sign(signs, "Christbaumkugeln"), 184, 210);
+  const BitmapFont& book = Fitting(fonts, {"buch24"}, "und ein gesegnetes", 250);
+  Centre(card, book, 274, "und ein gesegnetes");
+  Centre(card, book, 300, "neues Jahr");
+  return card;
+}
+
+// A wedding card with outlined lettering.
+Bitmap WeddingCard(const Sources& src, content::SignFont& symbola, const std::map<std::string, BitmapFont>& fonts,
+                   const SignPictures& signs) {
+  Bitmap card(content::kCardWidth, content::kCardHeight);
+  Box(card, 6, 3, 279, 340);
+  for (int x = 12; x <= 273; x += 4) card.Set(x, 9), card.Set(x, 334);  // a dotted inner frame
+  for (int y = 9; y <= 334; y += 4) card.Set(12, y), card.Set(273, y);
+  const BitmapFont& outline = Fitting(fonts, {"umri"}, "Alles Liebe", 244);
+  Centre(card, outline, 16, "Alles Liebe");
+  Centre(card, Fitting(fonts, {"buch24"}, "zur", 244), 56, "zur");
+  Centre(card, outline, 84, "Hochzeit");
+  content::OrInto(card, Large(src, symbola, "Hochzeit", 150, 90), 3 + (280 - 150) / 2, 130);
+  content::OrInto(card, Sign(signs, "Braut"), 16, 228);
+  content::OrInto(card, Sign(signs, "Eheringe"), 99, 228);
+  content::OrInto(card, Sign(signs, "Bräutigam"), 182, 228);
+  Centre(card, Fitting(fonts, {"schr"}, "Viel Glück!", 244), 288, "Viel Glück!");
+  return card;
+}
+
+// What a postcard's address side shows besides the lines.
+struct PostcardDesign {
+  char32_t stamp;
+  fs::path font;
+  int font_height;
+  const char* greeting;
+  char32_t left, right;
+};
+
+// The address side of a postcard. It is read with the page turned a
+// quarter clockwise, so it is drawn on a landscape canvas and turned back.
+// The labelling writes the sender at the top left and the recipient in the
+// right half below it; the stamp goes top right, the greeting bottom left.
+// Seen turned, the page's pixels lie on their side: pictures and lettering
+// for this side are drawn narrower across for that shape.
+Bitmap Postcard(const Sources& src, content::SignFont& symbola, const PostcardDesign& design) {
   constexpr int kW = content::kCardHeight, kH = content::kCardWidth;
   Bitmap land(kW, kH);
   auto land_x = [](int page_y) { return content::kCardHeight - 1 - page_y; };
-  auto turned_font = [&](const char* file, int height) {
+  auto turned_font = [&](const fs::path& file, int height) {
     content::FontRequest request;
-    request.file = src.urw / file;
+    request.file = file;
     request.height = height;
     request.smooth = true;
     request.aspect = 1.0 / content::kPixelAspect;
@@ -391,12 +425,12 @@ Bitmap EasterPostcard(const Sources& src, content::SignFont& symbola) {
     content::SignPicture(symbola, sign, w, h, turned, b);
     return b;
   };
-  // The stamp, with a perforated edge and a chick.
+  // The stamp, with a perforated edge and a picture.
   Box(land, 270, 10, 334, 84);
   for (int x = 273; x <= 331; x += 3) land.Set(x, 13), land.Set(x, 81);
   for (int y = 13; y <= 81; y += 3) land.Set(273, y), land.Set(331, y);
-  content::OrInto(land, picture(0x1F425, 50, 60), 278, 17);
-  const BitmapFont title = turned_font("C059-Roman.otf", 20);
+  content::OrInto(land, picture(design.stamp, 50, 60), 278, 17);
+  const BitmapFont title = turned_font(src.urw / "C059-Roman.otf", 20);
   const std::string postkarte = Cp("Postkarte");
   content::DrawText(land, title, 176 + (90 - content::TextWidth(title, postkarte)) / 2, 16, postkarte);
   // Rules under the recipient's lines: the glyphs of an answer on line x
@@ -405,11 +439,11 @@ Bitmap EasterPostcard(const Sources& src, content::SignFont& symbola) {
     for (int x = land_x(168); x <= land_x(4); x += 2) land.Set(x, line_x + 16);
   }
   for (int y = 104; y <= 274; ++y) land.Set(172, y);  // message side | address side
-  const BitmapFont script = turned_font("Z003-MediumItalic.otf", 32);
-  const std::string greeting = Cp("Frohe Ostern!");
+  const BitmapFont script = turned_font(design.font, design.font_height);
+  const std::string greeting = Cp(design.greeting);
   content::DrawText(land, script, 4 + (164 - content::TextWidth(script, greeting)) / 2, 140, greeting);
-  content::OrInto(land, picture(0x1F407, 100, 86), 8, 186);
-  content::OrInto(land, picture(0x1F337, 50, 80), 114, 190);
+  content::OrInto(land, picture(design.left, 100, 86), 8, 186);
+  content::OrInto(land, picture(design.right, 50, 80), 114, 190);
   return content::TurnLeft(land);
 }
 
@@ -466,15 +500,24 @@ int main(int argc, char** argv) {
 
   Made made;
   const auto fonts = MakeFonts(made, src);
-  std::map<char32_t, Bitmap> signs;
-  const auto pictures = MakePictures(made, src, signs);
+  starter::MadePictures art;
+  const auto pictures = MakePictures(made, src, art);
+  const SignPictures& signs = art.by_name;
   std::string error;
   const content::SignFontHandle symbola = content::OpenSignFont(src.symbola, error);
   if (made.ok && symbola) {
     Write(made, src, "a/karten/weihnach.eps", content::CardFileBytes(ChristmasCard(fonts, signs)));
     Write(made, src, "a/karten/geburt.eps", content::CardFileBytes(BirthdayCard(fonts, signs)));
-    Write(made, src, "a/karten/p-ostern.eps", content::CardFileBytes(EasterPostcard(src, *symbola)));
-    made.sources += "\nKarten (a/karten): weihnach.eps, geburt.eps and the postcard p-ostern.eps, composed of the\n"
+    Write(made, src, "a/karten/p-ostern.eps",
+          content::CardFileBytes(Postcard(src, *symbola, {0x1F425, src.urw / "Z003-MediumItalic.otf", 32, "Frohe Ostern!",
+                                                          0x1F407, 0x1F337})));
+    Write(made, src, "a/karten/winter.eps", content::CardFileBytes(FrakturCard(src, *symbola, fonts, signs)));
+    Write(made, src, "a/karten/trauung.eps", content::CardFileBytes(WeddingCard(src, *symbola, fonts, signs)));
+    Write(made, src, "a/karten/p-urlaub.eps",
+          content::CardFileBytes(Postcard(src, *symbola, {0x2600, src.fonts / "opentype/dancingscript/DancingScript-Bold.otf",
+                                                          34, "Urlaubsgrüße!", 0x26F5, 0x1F334})));
+    made.sources += "\nKarten (a/karten): weihnach.eps, winter.eps, geburt.eps, trauung.eps and the postcards p-ostern.eps\n"
+                    "and p-urlaub.eps, composed of the\n"
                     "pictures and fonts above.\n";
   }
   // The frames of F1, drawn by the frame tool's tile builder (programs/frame).
@@ -487,12 +530,16 @@ int main(int argc, char** argv) {
       "ZIMBELO starter disk: sources and licences\n"
       "==========================================\n\n"
       "Every font, picture and card of this disk was drawn by ZIMBELO's generator (tools/make_starter.cpp)\n"
-      "from the freely licensed fonts named below; the licence texts follow at the end.\n\n" +
+      "from the freely licensed fonts and clip art named below; the licence texts follow at the end.\n\n" +
       made.sources + "\n\nLicence texts\n=============\n";
   for (const Licence& l : kLicences) {
     text += "\n----- " + std::string(l.package) + " (" + l.licence_file + ") -----\n\n";
     if (!CopyLicence(src.doc / l.licence_file, text)) {
       std::fprintf(stderr, "make_starter: cannot read %s\n", (src.doc / l.licence_file).c_str());
+      return 1;
+    }
+    if (l.full_text != nullptr && !CopyLicence(src.doc / l.full_text, text.append("\n"))) {
+      std::fprintf(stderr, "make_starter: cannot read %s\n", (src.doc / l.full_text).c_str());
       return 1;
     }
   }
@@ -520,7 +567,7 @@ int main(int argc, char** argv) {
       }
     }
     content::WriteBitmapPng(src.previews / "fonts.png", content::SampleSheet(samples), 2, 3, error);
-    for (const char* card : {"weihnach", "geburt", "p-ostern"}) {
+    for (const char* card : {"weihnach", "geburt", "p-ostern", "winter", "trauung", "p-urlaub"}) {
       Bytes file;
       Bitmap image;
       if (content::ReadWholeFile(src.out / "a/karten" / (std::string(card) + ".eps"), 1u << 20, file, error) &&

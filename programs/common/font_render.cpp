@@ -378,26 +378,39 @@ SignFontHandle OpenSignFont(const std::filesystem::path& file, std::string& erro
 
 bool HasSign(SignFont& font, char32_t sign) { return FT_Get_Char_Index(font.face.face, sign) != 0; }
 
-bool SignPicture(SignFont& font, char32_t sign, int width, int height, const SignStyle& style, Bitmap& picture) {
+namespace {
+
+// The sign drawn large and smooth, widened by aspect, as grey.
+bool RenderSign(SignFont& font, char32_t sign, double aspect, Grey& drawn) {
   const FT_UInt index = FT_Get_Char_Index(font.face.face, sign);
   if (index == 0) return false;
-  // Drawn large and smooth, then shrunk by area: the grey edges then tell
-  // how much of each small pixel the sign covers.
   constexpr int kDrawRows = 384;
-  const FT_UInt hres = FT_UInt(std::lround(72.0 * style.aspect));
+  const FT_UInt hres = FT_UInt(std::lround(72.0 * aspect));
   if (FT_Set_Char_Size(font.face.face, 0, kDrawRows * 64, hres, 72) != 0 ||
       FT_Load_Glyph(font.face.face, index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) {
     return false;
   }
   const FT_Bitmap& bm = font.face.face->glyph->bitmap;
   if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.rows == 0 || bm.width == 0) return false;
-  Grey drawn(int(bm.width), int(bm.rows));
+  drawn = Grey(int(bm.width), int(bm.rows));
   for (int y = 0; y < drawn.height; ++y) {
     for (int x = 0; x < drawn.width; ++x) {
       drawn.level[std::size_t(y) * std::size_t(drawn.width) + std::size_t(x)] =
           std::uint8_t(255 - bm.buffer[std::ptrdiff_t(y) * bm.pitch + x]);
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool SignImage(SignFont& font, char32_t sign, Grey& image) { return RenderSign(font, sign, 1.0, image); }
+
+bool SignPicture(SignFont& font, char32_t sign, int width, int height, const SignStyle& style, Bitmap& picture) {
+  // Drawn large, then shrunk by area: the grey edges then tell how much of
+  // each small pixel the sign covers.
+  Grey drawn;
+  if (!RenderSign(font, sign, style.aspect, drawn)) return false;
   const Grey ink = TrimToInk(drawn, 255);
   if (ink.width == 0) return false;
   const Grey small = ScaleToFit(ink, width - 2 * style.margin, height - 2 * style.margin, 1.0);

@@ -57,5 +57,8 @@ struct SignStyle {
   ToneChoice tones{Tones::Threshold, 150};
 };
 bool SignPicture(SignFont& font, char32_t sign, int width, int height, const SignStyle& style, Bitmap& picture);
+// The sign drawn large (384 rows) and smooth on square pixels, as grey on
+// white; false when the font has no such sign.
+bool SignImage(SignFont& font, char32_t sign, Grey& image);
 
 }  // namespace content

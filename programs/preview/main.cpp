@@ -26,14 +26,18 @@ std::string Usage() {
          "  --paper PAPER       a4 (single sheets, the default), letter, or fanfold (12 inch)\n"
          "  --dpi N[xM]         resolution of the pictures, across and down (default 360);\n"
          "                      it must divide 2160: 60, 72, 90, 120, 180, 216, 240, 360, 720, ...\n"
-         "  --dots round|cell   dots round and of their real size (default), or the one pixel\n"
-         "                      each dot's centre falls in\n"
+         "  --dots round|cell|square\n"
+         "                      dots round and of their real size (default), the one pixel\n"
+         "                      each dot's centre falls in, or squares of the dot grid that\n"
+         "                      join into crisp pixels (as zimbelo --look crisp prints)\n"
          "  --adjacent on|off   leave out a dot whose pin fired in the column before, in the\n"
          "                      densest bit-image modes (default: on for 24 pins, off for 9)\n"
          "  --out PREFIX        write PREFIX.pdf and PREFIX-1.png, PREFIX-2.png, ...\n"
          "                      (default: FILE without its extension)\n"
          "  --no-pdf            write no PDF\n"
          "  --no-png            write no PNG\n"
+         "  --strip             fanfold paper as one long page (PREFIX-1.png and a PDF of one page)\n"
+         "                      rather than a page a sheet; either way the perforations are marked\n"
          "  --help              show this help and exit\n"
          "  --version           show the version and exit\n";
 }
@@ -46,6 +50,7 @@ struct Options {
   std::string out;
   bool pdf = true;
   bool png = true;
+  bool strip = false;
   bool help = false;
   bool version = false;
 };
@@ -115,11 +120,13 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
       }
     } else if (arg == "--dots") {
       if (!take()) return false;
-      if (value != "round" && value != "cell") {
-        error = "--dots needs round or cell";
+      if (value != "round" && value != "cell" && value != "square") {
+        error = "--dots needs round, cell or square";
         return false;
       }
-      o.render.shape = value == "cell" ? escp::DotShape::Cell : escp::DotShape::Round;
+      o.render.shape = value == "cell"     ? escp::DotShape::Cell
+                       : value == "square" ? escp::DotShape::Square
+                                           : escp::DotShape::Round;
     } else if (arg == "--adjacent") {
       if (!take()) return false;
       if (value != "on" && value != "off") {
@@ -134,6 +141,8 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
       o.pdf = false;
     } else if (arg == "--no-png") {
       o.png = false;
+    } else if (arg == "--strip") {
+      o.strip = true;
     } else if (arg == "--help" || arg == "-h") {
       o.help = true;
     } else if (arg == "--version") {
@@ -207,23 +216,27 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::vector<escp::Raster> rasters;
-  for (std::size_t p = 0; p < printout.pages.size(); ++p) {
-    rasters.push_back(escp::RenderPage(printout, printout.pages[p], o.render));
+  for (const escp::Page& page : printout.pages) rasters.push_back(escp::RenderPage(printout, page, o.render));
+  const escp::PreviewPages laid = escp::LayOutPreview(std::move(rasters), printout.sheet, o.strip);
+  for (std::size_t p = 0; p < laid.pages.size() && o.png; ++p) {
     const std::string png = o.out + "-" + std::to_string(p + 1) + ".png";
-    if (o.png) {
-      if (!platform::WriteSheetPng(rasters.back(), o.render.x_dpi, o.render.y_dpi, png, error)) {
-        std::cerr << "zimbelo-preview: " << error << "\n";
-        return 1;
-      }
-      std::cout << png << ": sheet " << p + 1 << ", " << printout.pages[p].dots.size() << " dots, "
-                << rasters.back().width << " x " << rasters.back().height << " pixels at " << o.render.x_dpi
-                << " x " << o.render.y_dpi << " dpi\n";
+    const escp::Raster& page = laid.pages[p];
+    if (!platform::WriteSheetPng(page, o.render.x_dpi, o.render.y_dpi, png, error, laid.perforations[p])) {
+      std::cerr << "zimbelo-preview: " << error << "\n";
+      return 1;
     }
-    if (!o.pdf) rasters.pop_back();  // no need to keep it
+    if (o.strip && printout.sheet.continuous) {
+      std::cout << png << ": " << printout.pages.size() << " sheets as one strip, ";
+    } else {
+      std::cout << png << ": sheet " << p + 1 << ", " << printout.pages[p].dots.size() << " dots, ";
+    }
+    std::cout << page.width << " x " << page.height << " pixels at " << o.render.x_dpi << " x " << o.render.y_dpi
+              << " dpi\n";
   }
   if (o.pdf) {
     const std::string pdf = o.out + ".pdf";
-    if (!platform::WriteSheetsPdf(rasters, printout.sheet, o.render.x_dpi, o.render.y_dpi, pdf, error)) {
+    if (!platform::WriteSheetsPdf(laid.pages, laid.page_size, o.render.x_dpi, o.render.y_dpi, pdf, error,
+                                  laid.perforations)) {
       std::cerr << "zimbelo-preview: " << error << "\n";
       return 1;
     }

@@ -3,6 +3,9 @@
 # one backend of its own, "tofile:PATH", which copies each job's document
 # to PATH and notes the job and its options in PATH.log.
 #
+#   begin_queue_test          a test's folder DIR (removed at the end, with
+#                             the server), fail MESSAGE, and the server in
+#                             DIR/cupsd
 #   start_private_cupsd DIR   starts it in DIR, whose parent folders the
 #                             server's own user must be able to enter
 #                             (exits 77 where it cannot start);
@@ -11,6 +14,8 @@
 #                             a queue whose jobs go to FILE
 #   stop_private_cupsd        ends it (the caller's trap)
 #   cupsd_running             whether it answers
+#   random_card_workspace DIR a workspace with one card of random ink,
+#                             a:\karten\KARTE.eps, and the 9-pin printer
 CUPSD="$(command -v cupsd || echo /usr/sbin/cupsd)"
 CUPSD_PID=""
 CUPSD_DIR=""
@@ -91,8 +96,30 @@ tofile_queue() {
   shift 2
   # The server writes as its own user: the files must be there and open to it.
   : >"$out" && : >"$out.log" && chmod 0666 "$out" "$out.log"
-  timeout 10 lpadmin -p "$name" -E -v "tofile:$out" "$@" >"$CUPSD_DIR/log/lpadmin.out" 2>&1 || {
-    echo "FAIL: lpadmin $name: $(cat "$CUPSD_DIR/log/lpadmin.out")"
-    exit 1
-  }
+  timeout 10 lpadmin -p "$name" -E -v "tofile:$out" "$@" >"$CUPSD_DIR/log/lpadmin.out" 2>&1 ||
+    fail "lpadmin $name: $(cat "$CUPSD_DIR/log/lpadmin.out")"
+}
+
+random_card_workspace() {
+  local ws="$1"
+  mkdir -p "$ws"
+  for folder in bilder:bilder schrift:font rand:rand karten:eps; do
+    mkdir -p "$ws/a/${folder%%:*}" && : >"$ws/a/${folder%%:*}/${folder#*:}"
+  done
+  printf 'Bilder\r\na:\\bilder\\\r\nSchriften\r\na:\\schrift\\\r\nRaender\r\na:\\rand\\\r\nKarten\r\na:\\karten\\\r\n\r\nFX\r\n' \
+    >"$ws/config.zmb"
+  { printf '\xfd\x00\xb8\x00\x00\x60\x30'; head -c 12384 /dev/urandom; printf '\x1a'; } >"$ws/a/karten/KARTE.eps"
+}
+
+begin_queue_test() {
+  DIR="$(mktemp -d)"
+  trap 'stop_private_cupsd; rm -rf "$DIR"' EXIT
+  chmod 0755 "$DIR"  # the server runs its backend as its own user
+  start_private_cupsd "$DIR/cupsd"
+}
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$CUPSD_DIR/log/error_log" ] && tail -20 "$CUPSD_DIR/log/error_log"
+  exit 1
 }

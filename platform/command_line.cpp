@@ -1,10 +1,10 @@
-#include "shell/command_line.hpp"
+#include "platform/command_line.hpp"
 
 #include <cctype>
 
 #include "platform/printer_channel.hpp"
 
-namespace shell {
+namespace platform {
 
 namespace {
 
@@ -150,4 +150,4 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
   return true;
 }
 
-}  // namespace shell
+}  // namespace platform

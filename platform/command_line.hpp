@@ -9,7 +9,7 @@
 
 #include "platform/frontend.hpp"
 
-namespace shell {
+namespace platform {
 
 struct Options {
   std::optional<std::filesystem::path> workdir;
@@ -36,4 +36,4 @@ std::string UsageText();
 // Rows of the window for a scale across: pixels 1.5 times as tall as wide.
 constexpr int ScaleDown(int scale_across) { return (3 * scale_across + 1) / 2; }
 
-}  // namespace shell
+}  // namespace platform

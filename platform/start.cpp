@@ -1,0 +1,139 @@
+// The program's start on the host: sets up the host side (workspace,
+// drives, printer, front end, key script) from the command line and runs
+// the designer.
+#include "platform/start.hpp"
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+#include "platform/command_line.hpp"
+#include "platform/frontend.hpp"
+#include "platform/headless.hpp"
+#include "platform/key_script.hpp"
+#include "platform/workspace.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr int kExitBadCommandLine = 2;
+
+// The window front end's own opener; the one main() installs says at once,
+// on standard error, why no window could be opened, before the start-up
+// check's message and pause.
+bool (*g_open_window)() = nullptr;
+std::string (*g_window_failure)() = nullptr;
+
+bool OpenWindowOrSay() {
+  if (g_open_window()) return true;
+  std::cerr << "zimbelo: no window could be opened (" << g_window_failure()
+            << "); use --headless with --keys to run without a display" << std::endl;
+  return false;
+}
+
+}  // namespace
+
+int Start(int argc, char** argv, const Designer& designer) {
+  Options options;
+  std::string error;
+  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::cerr << "zimbelo: " << error << "\nTry 'zimbelo --help'.\n";
+    return kExitBadCommandLine;
+  }
+  if (options.help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "zimbelo " << designer.version << "\n";
+    return 0;
+  }
+  if (options.init_workspace) {
+    if (!platform::CreateWorkspace(*options.init_workspace, error)) {
+      std::cerr << "zimbelo: " << error << "\n";
+      return kExitBadCommandLine;
+    }
+    std::cout << "Workspace created in " << options.init_workspace->string() << "\n";
+    return 0;
+  }
+
+  std::error_code ec;
+  std::filesystem::path workdir;
+  if (options.workdir) {
+    workdir = *options.workdir;
+    if (!std::filesystem::is_directory(workdir, ec)) {
+      std::cerr << "zimbelo: --workdir " << workdir.string() << " is not a folder\n";
+      return kExitBadCommandLine;
+    }
+  } else {
+    workdir = platform::DefaultWorkspace();
+    if (!std::filesystem::exists(workdir / "config.zmb", ec) &&
+        (!std::filesystem::exists(workdir, ec) || std::filesystem::is_empty(workdir, ec))) {
+      if (!platform::CreateWorkspace(workdir, error)) {
+        std::cerr << "zimbelo: " << error << "\n";
+        return kExitBadCommandLine;
+      }
+    }
+  }
+  workdir = std::filesystem::absolute(workdir, ec);
+
+  platform::HostSetup setup;
+  setup.workdir = workdir;
+  setup.drives = options.drives;
+  // Out of the box a print run becomes files to look at; a printer is one
+  // option away.
+  setup.printer = options.printer.value_or("preview:" + (workdir / "druck").string());
+  setup.look = options.look;
+  platform::UseHostSetup(setup);
+
+  if (options.keys) {
+    std::string text, why;
+    if (!platform::ReadKeyScriptFile(*options.keys, text, why)) {
+      std::cerr << "zimbelo: cannot read the key script " << *options.keys << ": " << why << "\n";
+      return kExitBadCommandLine;
+    }
+    platform::KeyScript script;
+    platform::KeyScriptError script_error;
+    if (!platform::ParseKeyScript(text, script, script_error)) {
+      std::cerr << "zimbelo: " << *options.keys << ":" << script_error.line << ": " << script_error.message << "\n";
+      return kExitBadCommandLine;
+    }
+    platform::UseKeyScript(std::move(script));
+  }
+
+  const int scale_x = options.scale, scale_y = ScaleDown(options.scale);
+  if (options.headless) {
+    platform::UseFrontend(platform::HeadlessFrontend(options.realtime));
+    platform::EndWhenScriptDone(true);
+  } else {
+    platform::WindowOptions window;
+    window.scale_x = scale_x;
+    window.scale_y = scale_y;
+    window.fit_screen = !options.scale_given;
+    window.tint = options.tint;
+    window.fullscreen = options.fullscreen;
+    platform::Frontend frontend = designer.window(window);
+    g_open_window = frontend.open_display;
+    g_window_failure = designer.window_failure;
+    frontend.open_display = OpenWindowOrSay;
+    platform::UseFrontend(frontend);
+    platform::SetCloseHook(designer.close_question);
+  }
+
+  int status = 0;
+  try {
+    designer.run();
+  } catch (const platform::ProgramEnd& end) {
+    status = end.status;
+  }
+  if (options.dump && !platform::WritePageImage(*options.dump, platform::Page(), options.tint, scale_x, scale_y)) {
+    std::cerr << "zimbelo: cannot write " << options.dump->string() << "\n";
+    if (status == 0) status = 1;
+  }
+  platform::RestoreVideoMode();
+  platform::CloseAllFiles();
+  return status;
+}
+
+}  // namespace platform

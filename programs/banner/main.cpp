@@ -1,0 +1,185 @@
+// zimbelo-banner: a line of text as a banner of huge letters along
+// continuous fanfold paper, through the designer's printer channel.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "escp/model.hpp"
+#include "platform/frontend.hpp"
+#include "platform/workspace.hpp"
+#include "printing/banner.hpp"
+#include "programs/common/cp437.hpp"
+#include "programs/common/files.hpp"
+#include "programs/common/formats.hpp"
+#include "programs/common/options.hpp"
+#include "programs/common/print_run.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using programs::kExitBadCommandLine;
+using programs::kExitFailed;
+
+const char* const kUsage =
+    "Usage: zimbelo-banner TEXT [OPTION]...\n"
+    "Prints TEXT as a banner of huge letters along continuous fanfold paper on a 9-pin or 24-pin\n"
+    "dot-matrix printer: the letters turned a quarter turn, as tall as the 8 inches the head\n"
+    "reaches, the first letter first out of the printer. Tear it off at the perforation after\n"
+    "the form feed and hold it with the start on the left.\n"
+    "\n"
+    "  --font FILE.fon      a lettering font (its .brt beside it; default: kond36x7.fon of the\n"
+    "                       workspace's a/schrift/, the starter disk's bold condensed face)\n"
+    "  --picture FILE.shp:N picture N (from 1, as zimbelo-convert contact-sheet numbers them)\n"
+    "                       at both ends of the text\n"
+    "  --frame              a line along both edges of the paper\n"
+    "  --pins 9|24          the printer (default 9)\n"
+    "  --strip              a preview shows the banner as one long page, not 12-inch sheets\n"
+    "  --printer TARGET     where the print goes (default preview:WORKDIR/druck): preview:DIR,\n"
+    "                       file:PATH, device:PATH or cups:QUEUE, as for zimbelo --printer\n"
+    "  --workdir DIR        the workspace (default $XDG_DATA_HOME/zimbelo or ~/.local/share/zimbelo)\n"
+    "  --help, --version\n"
+    "Exit status: 0 printed, 1 failed (the reason on standard error), 2 bad command line or input.\n";
+
+constexpr char kDefaultFont[] = "kond36x7.fon";
+constexpr std::uintmax_t kMaxFontFileBytes = 1u << 20;
+constexpr std::uintmax_t kMaxPictureFileBytes = 64u << 20;
+
+std::optional<std::string> Value(const content::ToolArgs& args, const char* name) {
+  const auto it = args.values.find(name);
+  if (it == args.values.end()) return std::nullopt;
+  return it->second;
+}
+
+// The default font: in the workspace, else on the starter disk.
+fs::path DefaultFont(const std::string& workdir) {
+  std::error_code ec;
+  const fs::path in_workspace = fs::path(workdir) / "a" / "schrift" / kDefaultFont;
+  if (fs::exists(in_workspace, ec)) return in_workspace;
+  const fs::path starter = platform::FindStarterDisk();
+  if (!starter.empty() && fs::exists(starter / "a" / "schrift" / kDefaultFont, ec)) {
+    return starter / "a" / "schrift" / kDefaultFont;
+  }
+  return in_workspace;
+}
+
+bool ReadFont(const fs::path& fon, printing::BannerFont& font, std::string& error) {
+  int height = 0, row_bytes = 0;
+  if (!content::ParseFontBaseName(fon.stem().string(), height, row_bytes)) {
+    error = fon.string() + ": the name does not carry the glyph size (as in kond36x7.fon)";
+    return false;
+  }
+  fs::path brt = fon;
+  brt.replace_extension(fon.extension() == ".FON" ? ".BRT" : ".brt");
+  std::vector<std::uint8_t> records, widths;
+  content::BitmapFont read;
+  if (!content::ReadWholeFile(fon, kMaxFontFileBytes, records, error) ||
+      !content::ReadWholeFile(brt, kMaxFontFileBytes, widths, error) ||
+      !content::ReadFont(records, widths, height, row_bytes, read, error)) {
+    if (error.find(fon.string()) == std::string::npos && error.find(brt.string()) == std::string::npos) {
+      error = fon.string() + ": " + error;
+    }
+    return false;
+  }
+  font.height = read.height;
+  font.row_bytes = read.row_bytes;
+  font.records = std::move(read.records);
+  for (std::size_t c = 0; c < font.widths.size(); ++c) font.widths[c] = read.widths[c];
+  return true;
+}
+
+bool ReadPicture(const std::string& spec, printing::CardPicture& picture, std::string& error) {
+  const std::size_t colon = spec.rfind(':');
+  char* end = nullptr;
+  const long n = colon == std::string::npos ? 0 : std::strtol(spec.c_str() + colon + 1, &end, 10);
+  if (colon == std::string::npos || end == spec.c_str() + colon + 1 || *end != '\0' || n < 1) {
+    error = "--picture needs FILE.shp:N, N from 1";
+    return false;
+  }
+  const std::string file = spec.substr(0, colon);
+  std::vector<std::uint8_t> bytes;
+  std::vector<content::Bitmap> pictures;
+  if (!content::ReadWholeFile(file, kMaxPictureFileBytes, bytes, error)) return false;
+  if (!content::ReadPictures(bytes, pictures, error)) {
+    error = file + ": " + error;
+    return false;
+  }
+  if (std::size_t(n) > pictures.size()) {
+    error = file + " holds " + std::to_string(pictures.size()) + " pictures, not " + std::to_string(n);
+    return false;
+  }
+  const content::Bitmap& p = pictures[std::size_t(n - 1)];
+  picture = printing::CardPicture{p.width, p.height, p.ink};
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (first == "--help" || first == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (first == "--version") {
+    std::printf("zimbelo-banner %s\n", ZIMBELO_VERSION);
+    return 0;
+  }
+  auto bad = [](const std::string& why) {
+    std::cerr << "zimbelo-banner: " << why << "\nTry 'zimbelo-banner --help'.\n";
+    return kExitBadCommandLine;
+  };
+  // The option reader takes its arguments after a command word.
+  std::vector<char*> words{argv[0], argv[0]};
+  words.insert(words.end(), argv + 1, argv + argc);
+  content::ToolArgs args;
+  std::string error;
+  if (!content::ParseToolArgs(int(words.size()), words.data(), {"--font", "--picture", "--pins", "--printer", "--workdir"},
+                              {"--frame", "--strip"}, args, error)) {
+    return bad(error);
+  }
+  if (args.plain.size() != 1) return bad(args.plain.empty() ? "no TEXT given" : "one TEXT, please (quote it)");
+  const std::string pins = Value(args, "--pins").value_or("9");
+  if (pins != "9" && pins != "24") return bad("--pins needs 9 or 24");
+  programs::PrintTarget target;
+  if (!programs::UsePrintTarget(Value(args, "--workdir"), Value(args, "--printer"), target, error)) return bad(error);
+  platform::HostSetup setup = platform::CurrentHostSetup();
+  setup.preview_strip = args.flags.contains("--strip");
+  platform::UseHostSetup(setup);
+
+  printing::BannerFont font;
+  const fs::path font_file = Value(args, "--font").value_or(DefaultFont(target.workdir).string());
+  if (!ReadFont(font_file, font, error)) {
+    std::cerr << "zimbelo-banner: " << error << "\n";
+    return kExitBadCommandLine;
+  }
+  printing::BannerOptions options;
+  options.pins = pins == "24" ? platform::PrinterPins::TwentyFour : platform::PrinterPins::Nine;
+  options.frame = args.flags.contains("--frame");
+  if (const auto spec = Value(args, "--picture")) {
+    printing::CardPicture picture;
+    if (!ReadPicture(*spec, picture, error)) {
+      std::cerr << "zimbelo-banner: " << error << "\n";
+      return kExitBadCommandLine;
+    }
+    options.end_picture = std::move(picture);
+  }
+  int missing = 0;
+  const std::string text = content::Utf8ToCp437(args.plain[0], missing);
+  if (missing > 0) std::cerr << "zimbelo-banner: " << missing << " characters outside code page 437 became '?'\n";
+  const std::optional<printing::Banner> banner = printing::ComposeBanner(text, font, options);
+  if (!banner) {
+    std::cerr << "zimbelo-banner: no letter of the text has ink in " << font_file.string() << "\n";
+    return kExitBadCommandLine;
+  }
+  if (!programs::RunPrint([&] { printing::PrintBanner(*banner); }, error)) {
+    std::cerr << "zimbelo-banner: " << error << "\n";
+    return kExitFailed;
+  }
+  const double inches = double(banner->dots.height) / banner->layout.grid.row_dpi;
+  std::printf("Banner of %zu characters, %.1f inches long (%d sheets of 12 inches), printed to %s\n", text.size(),
+              inches, int((inches + 11.999) / 12), target.printer.c_str());
+  return 0;
+}

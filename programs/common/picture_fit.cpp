@@ -1,0 +1,115 @@
+#include "programs/common/picture_fit.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace content {
+
+namespace {
+
+Grey Cropped(const Grey& image, const PictureSettings& s) {
+  const int left = std::clamp(image.width * s.crop_left / 100, 0, image.width);
+  const int right = std::clamp(image.width * s.crop_right / 100, left, image.width);
+  const int top = std::clamp(image.height * s.crop_top / 100, 0, image.height);
+  const int bottom = std::clamp(image.height * s.crop_bottom / 100, top, image.height);
+  Grey out(right - left, bottom - top);
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      out.level[std::size_t(y) * std::size_t(out.width) + std::size_t(x)] = image.At(left + x, top + y);
+    }
+  }
+  return out;
+}
+
+// Ink (0) grown by r pixels in every direction: a square maximum filter,
+// one pass across and one down.
+Grey Grown(const Grey& mask, int r) {
+  if (r <= 0) return mask;
+  const int w = mask.width, h = mask.height;
+  Grey across(w, h), out(w, h);
+  for (int y = 0; y < h; ++y) {
+    int last = -1 - r;  // the last ink column seen
+    // Left to right marks ink within r after it, right to left within r before.
+    for (int x = 0; x < w; ++x) {
+      if (mask.At(x, y) == 0) last = x;
+      if (x - last <= r) across.level[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 0;
+    }
+    last = w + r;
+    for (int x = w - 1; x >= 0; --x) {
+      if (mask.At(x, y) == 0) last = x;
+      if (last - x <= r) across.level[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 0;
+    }
+  }
+  for (int x = 0; x < w; ++x) {
+    int last = -1 - r;
+    for (int y = 0; y < h; ++y) {
+      if (across.At(x, y) == 0) last = y;
+      if (y - last <= r) out.level[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 0;
+    }
+    last = h + r;
+    for (int y = h - 1; y >= 0; --y) {
+      if (across.At(x, y) == 0) last = y;
+      if (last - y <= r) out.level[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 0;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Bitmap FitPicture(const Grey& image, int width, int height, const PictureSettings& s) {
+  const int inner_w = std::max(1, width - 2 * s.margin), inner_h = std::max(1, height - 2 * s.margin);
+  const bool lines = s.tones == Tones::Threshold;
+  Grey part = Cropped(image, s);
+  if (lines) {
+    Grey mask(part.width, part.height);
+    for (int y = 0; y < part.height; ++y) {
+      for (int x = 0; x < part.width; ++x) {
+        const int v = part.At(x, y);
+        bool ink = v < s.level;
+        if (s.edges > 0 && !ink) {
+          for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+            if (x + dx < part.width && y + dy < part.height && std::abs(v - part.At(x + dx, y + dy)) > s.edges) ink = true;
+          }
+        }
+        if (ink) mask.level[std::size_t(y) * std::size_t(part.width) + std::size_t(x)] = 0;
+      }
+    }
+    part = std::move(mask);
+  }
+  part = TrimToInk(part, lines ? 128 : 250);
+  if (part.width == 0) return Bitmap(width, height);
+  Bitmap picture;
+  if (lines) {
+    // Source pixels to one target pixel, as ScaleToFit will shrink.
+    const double per_target =
+        std::max(double(part.width) * s.aspect / double(inner_w), double(part.height) / double(inner_h));
+    const int r = int(std::lround(double(s.thicken) * per_target / 2.0 - 0.5));
+    if (r > 0) {
+      // Room for the growth, so that the outer strokes keep their width.
+      Grey padded(part.width + 2 * r, part.height + 2 * r);
+      for (int y = 0; y < part.height; ++y) {
+        for (int x = 0; x < part.width; ++x) {
+          padded.level[std::size_t(y + r) * std::size_t(padded.width) + std::size_t(x + r)] = part.At(x, y);
+        }
+      }
+      part = Grown(padded, r);
+    }
+    const Grey small = ScaleToFit(part, inner_w, inner_h, s.aspect);
+    picture = ToOneBit(small, {Tones::Threshold, 256 - std::clamp(s.coverage, 1, 255)});
+  } else {
+    picture = ToOneBit(ScaleToFit(part, inner_w, inner_h, s.aspect), {Tones::Dither, 128});
+  }
+  Bitmap out = Centred(picture, width, height);
+  if (s.negate) {
+    // Paper inside the margin becomes ink, the margin stays paper.
+    for (int y = s.margin; y < height - s.margin; ++y) {
+      for (int x = s.margin; x < width - s.margin; ++x) out.Set(x, y, !out.At(x, y));
+    }
+  }
+  return out;
+}
+
+}  // namespace content

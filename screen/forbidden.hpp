@@ -1,0 +1,87 @@
+// The host is reached through the platform only. Every file of the
+// designer's layers above the platform includes this header (through its
+// layer's chief header, which includes screen/ui.hpp); from there on a direct
+// use of the host's files, environment, processes or terminal, or of SDL,
+// fails to compile with the name of the platform operation to use instead:
+//
+//   error: 'zimbelo_forbidden__use_platform_OpenFile__not_fopen' was not declared in this scope
+//
+// The platform itself, the window front end, the programs, the generators,
+// tests, benchmarks and fuzz targets reach the host directly; their targets
+// define ZIMBELO_HOST_ACCESS.
+#pragma once
+
+#ifndef ZIMBELO_HOST_ACCESS
+
+// The headers that declare these names come first and once: what follows
+// catches only uses, never their declarations.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <locale>
+
+// Files and folders: platform::OpenFile, ReadItem, WriteBytes, ReadBytesAt,
+// FileExists, WriteListing.
+#define fopen zimbelo_forbidden__use_platform_OpenFile__not_fopen
+#define freopen zimbelo_forbidden__use_platform_OpenFile__not_freopen
+#define tmpfile zimbelo_forbidden__use_platform_OpenFile__not_tmpfile
+#define open zimbelo_forbidden__use_platform_OpenFile__not_open
+#define creat zimbelo_forbidden__use_platform_OpenFile__not_creat
+#define rename zimbelo_forbidden__use_platform_OpenFile_which_replaces_on_CloseFile__not_rename
+#define ifstream zimbelo_forbidden__use_platform_OpenFile__not_ifstream
+#define ofstream zimbelo_forbidden__use_platform_OpenFile__not_ofstream
+#define fstream zimbelo_forbidden__use_platform_OpenFile__not_fstream
+#define filesystem zimbelo_forbidden__use_platform_OpenFile_FileExists_WriteListing__not_filesystem
+#define opendir zimbelo_forbidden__use_platform_WriteListing__not_opendir
+#define mkdir zimbelo_forbidden__use_platform_DOS_files__not_mkdir
+
+// The environment: the host setup comes from the command line
+// (platform::CurrentHostSetup).
+#define getenv zimbelo_forbidden__use_platform_CurrentHostSetup__not_getenv
+#define secure_getenv zimbelo_forbidden__use_platform_CurrentHostSetup__not_secure_getenv
+#define setenv zimbelo_forbidden__use_platform_CurrentHostSetup__not_setenv
+
+// Processes: print runs go through platform::BeginPrintRun, SendPiece,
+// EndPrintRun; the program ends by throwing platform::ProgramEnd.
+#define system zimbelo_forbidden__use_platform_BeginPrintRun_SendPiece__not_system
+#define popen zimbelo_forbidden__use_platform_BeginPrintRun_SendPiece__not_popen
+#define exit zimbelo_forbidden__throw_platform_ProgramEnd__not_exit
+#define _Exit zimbelo_forbidden__throw_platform_ProgramEnd__not__Exit
+#define quick_exit zimbelo_forbidden__throw_platform_ProgramEnd__not_quick_exit
+
+// The terminal: the text screen is platform::TextScreenLine, reasons of
+// failures go with the raised code (platform::Raise).
+#define cout zimbelo_forbidden__use_platform_TextScreenLine__not_cout
+#define cerr zimbelo_forbidden__use_platform_Raise_with_a_reason__not_cerr
+#define clog zimbelo_forbidden__use_platform_Raise_with_a_reason__not_clog
+#define printf zimbelo_forbidden__use_platform_TextScreenLine__not_printf
+#define fprintf zimbelo_forbidden__use_platform_TextScreenLine__not_fprintf
+#define puts zimbelo_forbidden__use_platform_TextScreenLine__not_puts
+#define fputs zimbelo_forbidden__use_platform_TextScreenLine__not_fputs
+#define perror zimbelo_forbidden__use_platform_Raise_with_a_reason__not_perror
+
+// SDL belongs to the window front end (platform/sdl/): the page, keys and
+// beep are platform::Page, ReadKeyNow, WaitKey, Beep, Pause. Its header,
+// should it be reachable, declares nothing here.
+#define SDL_h_
+#define SDL_Init zimbelo_forbidden__use_the_platform_front_end__not_SDL_Init
+#define SDL_Quit zimbelo_forbidden__use_the_platform_front_end__not_SDL_Quit
+#define SDL_CreateWindow zimbelo_forbidden__use_platform_Page__not_SDL_CreateWindow
+#define SDL_CreateRenderer zimbelo_forbidden__use_platform_Page__not_SDL_CreateRenderer
+#define SDL_PollEvent zimbelo_forbidden__use_platform_ReadKeyNow__not_SDL_PollEvent
+#define SDL_WaitEvent zimbelo_forbidden__use_platform_WaitKey__not_SDL_WaitEvent
+#define SDL_WaitEventTimeout zimbelo_forbidden__use_platform_WaitKey__not_SDL_WaitEventTimeout
+#define SDL_Event zimbelo_forbidden__use_platform_KeyPress__not_SDL_Event
+#define SDL_Delay zimbelo_forbidden__use_platform_Pause__not_SDL_Delay
+#define SDL_GetTicks zimbelo_forbidden__use_platform_Now__not_SDL_GetTicks
+#define SDL_OpenAudioDevice zimbelo_forbidden__use_platform_Beep__not_SDL_OpenAudioDevice
+
+#endif  // ZIMBELO_HOST_ACCESS
