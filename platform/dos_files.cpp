@@ -290,9 +290,9 @@ int CreateTemporaryBeside(const std::filesystem::path& file, std::string& temp) 
   return ::mkostemp(temp.data(), O_CLOEXEC);
 }
 
-int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes) {
-  std::string temp;
-  const int fd = CreateTemporaryBeside(file, temp);
+int WriteTemporaryBeside(const std::filesystem::path& file, std::string_view bytes, std::filesystem::path& temp) {
+  std::string name;
+  const int fd = CreateTemporaryBeside(file, name);
   if (fd < 0) return errno;
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -310,8 +310,18 @@ int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes) {
   }
   if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), file.c_str()) != 0) err = errno;
-  if (err != 0) ::unlink(temp.c_str());
+  if (err != 0) ::unlink(name.c_str());
+  temp = err == 0 ? std::filesystem::path(name) : std::filesystem::path();
+  return err;
+}
+
+int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes) {
+  std::filesystem::path temp;
+  int err = WriteTemporaryBeside(file, bytes, temp);
+  if (err == 0 && ::rename(temp.c_str(), file.c_str()) != 0) {
+    err = errno;
+    ::unlink(temp.c_str());
+  }
   return err;
 }
 

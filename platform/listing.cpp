@@ -6,7 +6,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -192,10 +191,7 @@ ErrorCode WriteOnce(const std::string& dos_dir, const std::string& pattern, cons
       text += Line("%-8s %-3s %10lld %02d.%02d.%02d  %2d:%02d", f.base.c_str(), f.ext.c_str(), f.size, tm.tm_mday,
                    tm.tm_mon + 1, tm.tm_year % 100, tm.tm_hour, tm.tm_min);
     }
-    struct statvfs vfs {};
-    const unsigned long long free_bytes =
-        ::statvfs(folder.c_str(), &vfs) == 0 ? (unsigned long long)vfs.f_bavail * vfs.f_frsize : 0ULL;
-    text += Line("%9zu Datei(en) %14llu Bytes frei", files.size(), free_bytes);
+    text += Line("%9zu Datei(en) %14llu Bytes frei", files.size(), (unsigned long long)FreeBytes(folder));
   }
 
   // Written beside the old listing and renamed over it. A folder that

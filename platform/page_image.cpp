@@ -1,11 +1,11 @@
 // The page as a file: a one-bit PBM, or a PNG of what the window shows.
-#include <png.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "platform/frontend.hpp"
+#include "platform/page_png.hpp"
 
 namespace platform {
 
@@ -26,21 +26,9 @@ bool WritePng(const std::filesystem::path& file, const PageMemory& page, Tint ti
   std::vector<std::uint32_t> pixels(std::size_t(kPageWidth) * kPageHeight);
   PageToPixels(page, PaletteFor(tint), pixels.data());
   const int width = kPageWidth * sx, height = kPageHeight * sy;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "wb"), &std::fclose);
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  std::vector<std::uint8_t> row(std::size_t(width) * 3);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, f.get());
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
+  std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
   for (int y = 0; y < kPageHeight; ++y) {
+    std::uint8_t* row = &rgb[std::size_t(y) * sy * width * 3];
     for (int x = 0; x < kPageWidth; ++x) {
       const std::uint32_t p = pixels[std::size_t(y) * kPageWidth + x];
       for (int k = 0; k < sx; ++k) {
@@ -50,10 +38,12 @@ bool WritePng(const std::filesystem::path& file, const PageMemory& page, Tint ti
         d[2] = std::uint8_t(p);
       }
     }
-    for (int k = 0; k < sy; ++k) png_write_row(png, row.data());
+    for (int k = 1; k < sy; ++k) std::copy_n(row, std::size_t(width) * 3, row + std::size_t(k) * width * 3);
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  std::vector<std::uint8_t> image;
+  if (!EncodeRgbPng(width, height, rgb, image)) return false;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "wb"), &std::fclose);
+  if (!f || std::fwrite(image.data(), 1, image.size(), f.get()) != image.size()) return false;
   return std::fflush(f.get()) == 0;
 }
 

@@ -2,20 +2,20 @@
 // setup and the printer is checked after it; a piece that fails is sent
 // again from its first byte when the handler repeats it.
 //
-// file:PATH appends to PATH (every write reaches the file before the piece
-// counts as sent). device:PATH writes without blocking and waits for the
-// device with poll(), so a printer that stops taking data fails the piece
-// after the time-out instead of hanging the program; after every piece the
-// device is asked for its status lines. cups:QUEUE is in printer_cups.cpp.
+// file:PATH and device:PATH write without blocking and wait with poll(),
+// so a printer (or a pipe's reader) that stops taking data fails the piece
+// after the time-out instead of hanging the program; after every piece a
+// device is asked for its status lines. Both append to a regular file, and
+// a piece that fails there is cut off again, so that the file ends with
+// the last whole piece and a repeat adds the piece once. cups:QUEUE is in
+// printer_cups.cpp.
 // preview:DIR keeps the run's bytes and hands them to the printer model at
 // the end of the run; a preview that cannot be written is a printer fault.
 // pdf:FILE, and a print queue that takes no raw ESC/P, keep the run's bytes
 // too: at its end printer_sheets.cpp makes its PDF.
 #include <fcntl.h>
-#include <linux/lp.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,6 +29,7 @@
 #include "platform/fault_injection.hpp"
 #include "platform/frontend.hpp"
 #include "platform/printer_channel.hpp"
+#include "platform/printer_lines.hpp"
 #include "platform/preview_files.hpp"
 
 namespace platform {
@@ -43,6 +44,7 @@ struct Channel {
   PrinterPaper paper = PrinterPaper::Sheets;
   int fd = -1;
   bool pipe_like = false;    // a pipe or socket: a write may raise SIGPIPE
+  bool regular = false;      // a plain file, appended to
   bool has_status = true;    // the device answers the status request
   std::vector<std::uint8_t> run_bytes;  // preview, PDF: everything sent so far
   QueueRoute route = QueueRoute::Ask;   // a print queue: asked at the first piece
@@ -60,13 +62,22 @@ void CloseDevice() {
   g_channel.fd = -1;
 }
 
-// Takes a freshly opened target.
-bool Opened(int fd) {
-  g_channel.fd = fd;
+// Opens the target of a file: or device: run once per run (again after a
+// failure closed it). Writes never block; a regular file is appended to.
+bool OpenTarget(int flags) {
+  if (g_channel.fd >= 0) return true;
+  const int fd = ::open(g_channel.target.name.c_str(), flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) return false;
   struct stat st {};
-  g_channel.pipe_like = ::fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
-  g_channel.has_status = true;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return false;
+  }
+  g_channel.fd = fd;
+  g_channel.pipe_like = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+  g_channel.regular = S_ISREG(st.st_mode);
+  g_channel.has_status = !g_channel.regular;
+  if (g_channel.regular) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND);
   return true;
 }
 
@@ -91,26 +102,6 @@ ssize_t WriteQuietly(int fd, const std::uint8_t* data, std::size_t size) {
   return n;
 }
 
-// ---------------------------------------------------------------- file:PATH
-
-ErrorCode SendToFile(std::span<const std::uint8_t> piece) {
-  if (g_channel.fd < 0 &&
-      !Opened(::open(g_channel.target.name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644))) {
-    return ErrorCode::DeviceIo;
-  }
-  std::size_t done = 0;
-  while (done < piece.size()) {
-    const ssize_t n = WriteQuietly(g_channel.fd, piece.data() + done, piece.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      CloseDevice();
-      return ErrorCode::DeviceIo;
-    }
-    done += std::size_t(n);
-  }
-  return ErrorCode::None;
-}
-
 // ---------------------------------------------------------------- preview:DIR
 
 ErrorCode KeepForPreview(std::span<const std::uint8_t> piece) {
@@ -118,7 +109,8 @@ ErrorCode KeepForPreview(std::span<const std::uint8_t> piece) {
   return ErrorCode::None;
 }
 
-// Writes the run's preview; each repeat writes it under the next number.
+// Writes the run's preview under the next free number; a preview that
+// cannot be written leaves nothing, so a repeat takes the same number.
 ErrorCode WriteRunPreview() {
     const escp::Model model = g_channel.pins == PrinterPins::TwentyFour ? escp::Model::Pins24 : escp::Model::Pins9;
   PreviewFiles files;
@@ -134,7 +126,7 @@ ErrorCode WriteRunPreview() {
   return ErrorCode::None;
 }
 
-// ---------------------------------------------------------------- device:PATH
+// ---------------------------------------------------------------- file:PATH and device:PATH
 
 enum class WriteEnd { Done, TimedOut, Failed };
 
@@ -181,7 +173,7 @@ WriteEnd WriteToDevice(int fd, std::span<const std::uint8_t> piece) {
 ErrorCode DeviceStatus(int fd) {
   if (!g_channel.has_status) return ErrorCode::None;
   int status = 0;
-  if (::ioctl(fd, LPGETSTATUS, &status) < 0) {
+  if (lines::AskStatus(fd, status) < 0) {
     if (errno != ENOTTY && errno != EINVAL) return ErrorCode::PrinterTimeout;
     g_channel.has_status = false;
     return ErrorCode::None;
@@ -189,11 +181,45 @@ ErrorCode DeviceStatus(int fd) {
   return CodeForPrinterStatus(status);
 }
 
-ErrorCode SendToDevice(std::span<const std::uint8_t> piece) {
-  if (g_channel.fd < 0 && !Opened(::open(g_channel.target.name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY))) {
-    return ErrorCode::PrinterTimeout;
+// Writes the piece to a regular file. A piece that fails is cut off
+// again, so that nothing of it stays for the repeat to follow.
+WriteEnd WriteToRegularFile(int fd, std::span<const std::uint8_t> piece) {
+  const off_t start = ::lseek(fd, 0, SEEK_END);
+  std::size_t done = 0;
+  while (done < piece.size()) {
+    const ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
+    if (n > 0) {
+      done += std::size_t(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    const int err = n < 0 ? errno : ENOSPC;
+    // Should even the cut fail, the failure is reported all the same.
+    [[maybe_unused]] const int cut = start >= 0 ? ::ftruncate(fd, start) : -1;
+    errno = err;
+    return WriteEnd::Failed;
   }
-  const WriteEnd end = WriteToDevice(g_channel.fd, piece);
+  return WriteEnd::Done;
+}
+
+WriteEnd WritePiece(std::span<const std::uint8_t> piece) {
+  return g_channel.regular ? WriteToRegularFile(g_channel.fd, piece) : WriteToDevice(g_channel.fd, piece);
+}
+
+// file:PATH: the file is made when missing. A pipe or a terminal behaves as
+// a device without status lines: no reader, or one that takes nothing for
+// the time-out, is a printer that does not answer.
+ErrorCode SendToFile(std::span<const std::uint8_t> piece) {
+  if (!OpenTarget(O_CREAT)) return errno == ENXIO ? ErrorCode::PrinterTimeout : ErrorCode::DeviceIo;
+  const WriteEnd end = WritePiece(piece);
+  if (end == WriteEnd::Done) return ErrorCode::None;
+  CloseDevice();
+  return end == WriteEnd::TimedOut ? ErrorCode::PrinterTimeout : ErrorCode::DeviceIo;
+}
+
+ErrorCode SendToDevice(std::span<const std::uint8_t> piece) {
+  if (!OpenTarget(0)) return ErrorCode::PrinterTimeout;
+  const WriteEnd end = WritePiece(piece);
   const int write_error = errno;
   const ErrorCode status = DeviceStatus(g_channel.fd);
   if (status == ErrorCode::PrinterTimeout) {
@@ -204,6 +230,7 @@ ErrorCode SendToDevice(std::span<const std::uint8_t> piece) {
   if (end == WriteEnd::TimedOut) return ErrorCode::PrinterTimeout;
   if (end == WriteEnd::Failed) {
     CloseDevice();
+    if (g_channel.regular) return ErrorCode::DeviceIo;  // a full disk, not a printer out of paper
     if (write_error == ENOSPC) return ErrorCode::PaperOut;
     if (write_error == EIO) return ErrorCode::DeviceIo;
     return ErrorCode::PrinterTimeout;
@@ -272,8 +299,8 @@ PrinterTarget ParsePrinterTarget(std::string_view text) {
 }
 
 ErrorCode CodeForPrinterStatus(int status) {
-  if ((status & LP_POUTPA) != 0) return ErrorCode::PaperOut;
-  if ((status & LP_PERRORP) == 0) return ErrorCode::DeviceIo;  // the error line is active low
+  if ((status & lines::kPaperOut) != 0) return ErrorCode::PaperOut;
+  if ((status & lines::kError) == 0) return ErrorCode::DeviceIo;  // the error line is active low
   return ErrorCode::None;
 }
 

@@ -21,7 +21,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "escp/model.hpp"
 #include "platform/platform.hpp"
 
 namespace platform {
@@ -81,6 +83,14 @@ void Cancel();
 // A run for an ordinary printer: the printer model lays the run's dots on
 // its sheets (the run's printer, A4), drawn as the host setup's look.
 namespace sheets {
+struct Sheets {
+  std::vector<std::uint8_t> pdf;
+  escp::SheetSize sheet{};
+  std::size_t count = 0;  // 0: the run put no ink on paper
+};
+// The run's sheets drawn by the printer model as the host setup's look,
+// at the preview's resolution; false when no PDF can be made of them.
+bool Draw(std::span<const std::uint8_t> run, PrinterPins pins, Sheets& out);
 // Whether a queue of this make and model takes ESC/P bytes as they are: a
 // raw queue (no driver: no make and model, or the print system's raw
 // printer) or one whose driver is for a dot-matrix printer.

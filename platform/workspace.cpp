@@ -36,7 +36,7 @@ constexpr const char* kConfigLines[] = {
     "a:\\rand\\", "Karten",    "a:\\karten\\", "",           "FX",
 };
 
-constexpr const char* kManifest = "MANIFEST";
+constexpr const char* kManifest = kStarterManifest;
 // A starter file larger than this is not one the generator wrote.
 constexpr std::uintmax_t kMaxStarterFile = 16u << 20;
 
@@ -113,24 +113,6 @@ std::filesystem::path DefaultWorkspace() {
   }
   const char* home = std::getenv("HOME");
   return std::filesystem::path(home != nullptr && *home != '\0' ? home : ".") / ".local" / "share" / "zimbelo";
-}
-
-std::filesystem::path FindStarterDisk(std::string* looked) {
-  std::error_code ec;
-  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) {
-    if (looked != nullptr) *looked = "the program's own folder, which cannot be found (" + ec.message() + ")";
-    return {};
-  }
-  const fs::path places[] = {program.parent_path() / "starter",
-                             (program.parent_path() / ".." / "share" / "zimbelo" / "starter").lexically_normal()};
-  std::string tried;
-  for (const fs::path& place : places) {
-    if (fs::is_regular_file(place / kManifest, ec)) return place;
-    tried += (tried.empty() ? "" : " and ") + place.string();
-  }
-  if (looked != nullptr) *looked = tried;
-  return {};
 }
 
 bool CreateWorkspace(const std::filesystem::path& dir, const std::filesystem::path& starter, std::string& error) {

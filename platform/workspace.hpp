@@ -16,9 +16,13 @@ bool CreateWorkspace(const std::filesystem::path& dir, const std::filesystem::pa
 // The same with the starter disk found by FindStarterDisk.
 bool CreateWorkspace(const std::filesystem::path& dir, std::string& error);
 
+// The file of a starter disk that names its files.
+inline constexpr const char* kStarterManifest = "MANIFEST";
+
 // The starter disk beside the program: "starter" in the program's folder
-// (the build folder), else "../share/zimbelo/starter" (installed). A
-// starter disk is a folder with a MANIFEST naming its files. Empty when
+// (the build folder), else "../share/zimbelo/starter" (installed); in the
+// web build the folder /starter the page preloads, or "starter" beside the
+// script under node. A starter disk is a folder with a MANIFEST naming its files. Empty when
 // there is none; `looked` then names the places tried.
 std::filesystem::path FindStarterDisk(std::string* looked = nullptr);
 

@@ -540,12 +540,17 @@ TEST_F(CardsTest, PostcodeDigitsTakeTenRowsEachAndTheTownFollows) {
             0);
   // Fewer digits leave the town where it was; a fifth moves it on by one
   // digit, so it keeps its gap after the last one.
-  for (const auto& [postcode, town] : {std::pair{"12", 296}, std::pair{"12345", 286}}) {
-    SCOPED_TRACE(postcode);
+  struct Case {
+    const char* postcode;
+    int town;
+  };
+  for (const Case c : {Case{"12", 296}, Case{"12345", 286}}) {
+    SCOPED_TRACE(c.postcode);
     screen::ClearPage();
-    ASSERT_EQ(Run(cards::LabelCard, LabelKeys({"", "", "", "", "", postcode, "A"}, kNoAnswers5)), ErrorCode::None);
+    ASSERT_EQ(Run(cards::LabelCard, LabelKeys({"", "", "", "", "", c.postcode, "A"}, kNoAnswers5)), ErrorCode::None);
     EXPECT_EQ(CardAreaMismatches([&](int x, int y) {
-                return InSolidAnswer(x, y, 115, 340, std::strlen(postcode), 10) || InSolidAnswer(x, y, 115, town, 1, 8);
+                return InSolidAnswer(x, y, 115, 340, std::strlen(c.postcode), 10) ||
+                       InSolidAnswer(x, y, 115, c.town, 1, 8);
               }),
               0);
   }

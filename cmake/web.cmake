@@ -1,0 +1,61 @@
+# The web build with emscripten. Everything the designer does is the same
+# code as on the desktop; the platform layer takes the web build's own files
+# where the desktop ones reach what a browser has not: libpng and cairo (the
+# sheet and page pictures are written by escp/web/), the print system and
+# the printer drivers (platform/web/). Two programs come out of it:
+#   zimbelo-node.js  headless runs under node on the real file system, for
+#                    comparing with the desktop program
+#   zimbelo.html     the designer on a canvas in the browser (platform/web/page/)
+# The text font table and the starter disk are made by the desktop build's
+# generators; ZIMBELO_HOST_BUILD names that build folder.
+if(NOT EMSCRIPTEN)
+  message(FATAL_ERROR "ZIMBELO_WEB needs emscripten: emcmake cmake -S . -B build-web -DZIMBELO_WEB=ON")
+endif()
+set(ZIMBELO_HOST_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH
+    "The desktop build folder whose text font table and starter disk the web build takes")
+set(WEB_TEXT_FONT ${ZIMBELO_HOST_BUILD}/generated/text_font.cpp)
+set(WEB_STARTER ${ZIMBELO_HOST_BUILD}/starter)
+if(NOT EXISTS ${WEB_TEXT_FONT} OR NOT EXISTS ${WEB_STARTER}/MANIFEST)
+  message(FATAL_ERROR "${ZIMBELO_HOST_BUILD} has no text font table or starter disk: build the desktop "
+                      "version first (cmake -S . -B build && cmake --build build -j8) or set ZIMBELO_HOST_BUILD")
+endif()
+
+# The designer throws to end a run.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+
+set(WEB_ONLY_HOST "/platform/(printer_lines|printer_cups|printer_sheets_queue|host_system|page_png)\\.cpp$")
+zimbelo_layer(escp DIRS escp escp/web SOURCES ${WEB_TEXT_FONT} EXCLUDE "/escp/writers\\.cpp$")
+zimbelo_layer(platform DIRS platform platform/web LINKS escp EXCLUDE ${WEB_ONLY_HOST})
+target_compile_definitions(platform PRIVATE ZIMBELO_HOST_ACCESS)
+zimbelo_layer(ui DIRS screen LINKS platform)
+foreach(function config pictures lettering cards printing)
+  zimbelo_layer(${function} DIRS ${function} LINKS ui)
+endforeach()
+zimbelo_layer(shell DIRS shell LINKS config pictures lettering cards printing)
+
+# The starter disk beside the node program (it looks there).
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/starter/MANIFEST
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/starter
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${WEB_STARTER} ${CMAKE_BINARY_DIR}/starter
+  DEPENDS ${WEB_STARTER}/MANIFEST
+  COMMENT "Copying the starter disk")
+add_custom_target(web_starter ALL DEPENDS ${CMAKE_BINARY_DIR}/starter/MANIFEST)
+
+# The optimiser of this emscripten finds acorn only there.
+set(WEB_LINK_LAUNCH "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+set(WEB_FS_LIBRARY ${CMAKE_SOURCE_DIR}/platform/web/file_sync.js)
+
+function(zimbelo_web_program name frontend_dir)
+  file(GLOB frontend CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${frontend_dir}/*.cpp)
+  add_executable(${name} shell/web_main.cpp ${frontend})
+  target_link_libraries(${name} PRIVATE shell)
+  target_compile_definitions(${name} PRIVATE ZIMBELO_VERSION="${PROJECT_VERSION}" ZIMBELO_HOST_ACCESS)
+  target_link_options(${name} PRIVATE --js-library ${WEB_FS_LIBRARY} ${ARGN})
+  set_property(TARGET ${name} PROPERTY RULE_LAUNCH_LINK "${WEB_LINK_LAUNCH}")
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${WEB_FS_LIBRARY})
+  add_dependencies(${name} web_starter)
+endfunction()
+
+zimbelo_web_program(zimbelo-node platform/web/node -sENVIRONMENT=node -sSINGLE_FILE=1 -sNODERAWFS=1 -sEXIT_RUNTIME=1)

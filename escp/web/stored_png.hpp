@@ -1,0 +1,25 @@
+// PNG files without a compression library: the image data goes into
+// "stored" deflate blocks, which every PNG reader takes. The files are
+// larger than compressed ones; the web build, which has no libpng, writes
+// them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace escp {
+
+struct PngHeader {
+  int width = 0;
+  int height = 0;
+  int bit_depth = 8;   // 1 or 8
+  int colour_type = 0; // 0 grey, 2 RGB
+  int x_ppm = 0;       // pixels a metre; 0: no resolution recorded
+  int y_ppm = 0;
+};
+
+// The PNG of rows of packed samples, row_bytes each, rows top to bottom.
+std::vector<std::uint8_t> StoredPng(const PngHeader& header, const std::uint8_t* rows, std::size_t row_bytes,
+                                    std::size_t row_stride);
+
+}  // namespace escp

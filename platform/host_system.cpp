@@ -1,0 +1,38 @@
+// What the program asks of the Linux host itself: where its own files lie
+// (found through /proc/self/exe) and how much room a file system has left.
+#include <sys/statvfs.h>
+
+#include <string>
+#include <system_error>
+
+#include "platform/host_files.hpp"
+#include "platform/workspace.hpp"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+std::filesystem::path FindStarterDisk(std::string* looked) {
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    if (looked != nullptr) *looked = "the program's own folder, which cannot be found (" + ec.message() + ")";
+    return {};
+  }
+  const fs::path places[] = {program.parent_path() / "starter",
+                             (program.parent_path() / ".." / "share" / "zimbelo" / "starter").lexically_normal()};
+  std::string tried;
+  for (const fs::path& place : places) {
+    if (fs::is_regular_file(place / kStarterManifest, ec)) return place;
+    tried += (tried.empty() ? "" : " and ") + place.string();
+  }
+  if (looked != nullptr) *looked = tried;
+  return {};
+}
+
+std::uint64_t FreeBytes(const std::filesystem::path& folder) {
+  struct statvfs vfs {};
+  return ::statvfs(folder.c_str(), &vfs) == 0 ? std::uint64_t(vfs.f_bavail) * vfs.f_frsize : 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,102 @@
+// A print queue that is not a dot-matrix printer's takes the run's sheets as
+// one PDF job; the job asks for no scaling and for the sheet's media, so the
+// card comes out at the size the dot-matrix printer would print it.
+#include <cups/cups.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "platform/printer_channel.hpp"
+#include "escp/model.hpp"
+
+namespace platform::sheets {
+
+namespace {
+
+constexpr int kConnectMs = 10'000;
+constexpr char kJobTitle[] = "zimbelo";
+
+http_t* Connect() {
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr);
+  if (http != nullptr) httpSetTimeout(http, kDeviceTimeoutSeconds, nullptr, nullptr);
+  return http;
+}
+
+// The media name (PWG 5101.1) of a sheet: the standard one for A4 and
+// Letter, else a custom size in millimetres.
+std::string MediaName(const escp::SheetSize& sheet) {
+  const double w = sheet.width * 25.4 / escp::kUnitsPerInch;
+  const double h = sheet.height * 25.4 / escp::kUnitsPerInch;
+  const auto near = [](double a, double b) { return std::fabs(a - b) < 0.5; };
+  if (near(w, 210) && near(h, 297)) return "iso_a4_210x297mm";
+  if (near(w, 215.9) && near(h, 279.4)) return "na_letter_8.5x11in";
+  std::array<char, 64> name{};
+  std::snprintf(name.data(), name.size(), "custom_%.1fx%.1fmm_%.1fx%.1fmm", w, h, w, h);
+  return name.data();
+}
+
+bool QueueUri(const std::string& queue, std::array<char, HTTP_MAX_URI>& uri) {
+  return httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), int(uri.size()), "ipp", nullptr, "localhost", ippPort(),
+                          "/printers/%s", queue.c_str()) == HTTP_URI_STATUS_OK;
+}
+
+}  // namespace
+
+ErrorCode AskRoute(const std::string& queue, QueueRoute& route) {
+  std::array<char, HTTP_MAX_URI> uri{};
+  http_t* http = QueueUri(queue, uri) ? Connect() : nullptr;
+  if (http == nullptr) return ErrorCode::PrinterTimeout;
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.data());
+  static const char* const kWanted[] = {"printer-state", "printer-is-accepting-jobs", "printer-make-and-model"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, kWanted);
+  ipp_t* response = cupsDoRequest(http, request, "/");  // takes the request
+  bool ready = response != nullptr && cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+  if (ready) {
+    ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+    ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    ipp_attribute_t* model = ippFindAttribute(response, "printer-make-and-model", IPP_TAG_TEXT);
+    if (state != nullptr && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) ready = false;
+    if (accepting != nullptr && !ippGetBoolean(accepting, 0)) ready = false;
+    const char* text = model != nullptr ? ippGetString(model, 0, nullptr) : nullptr;
+    route = TakesRaw(text != nullptr ? text : "") ? QueueRoute::Raw : QueueRoute::Pdf;
+  }
+  ippDelete(response);
+  httpClose(http);
+  return ready ? ErrorCode::None : ErrorCode::PrinterTimeout;
+}
+
+ErrorCode SendJob(const std::string& queue, std::span<const std::uint8_t> run, PrinterPins pins) {
+  Sheets sheets;
+  if (!Draw(run, pins, sheets)) return ErrorCode::PrinterTimeout;
+  if (sheets.count == 0) return ErrorCode::None;
+  QueueRoute route = QueueRoute::Pdf;
+  if (const ErrorCode ready = AskRoute(queue, route); ready != ErrorCode::None) return ready;
+  http_t* http = Connect();
+  if (http == nullptr) return ErrorCode::PrinterTimeout;
+  // At 100 %, on the sheet the run was laid out for.
+  cups_option_t* options = nullptr;
+  int count = 0;
+  count = cupsAddOption("print-scaling", "none", count, &options);
+  count = cupsAddOption("fit-to-page", "false", count, &options);
+  count = cupsAddOption("media", MediaName(sheets.sheet).c_str(), count, &options);
+  const int id = cupsCreateJob(http, queue.c_str(), kJobTitle, count, options);
+  cupsFreeOptions(count, options);
+  bool sent = id != 0 &&
+              cupsStartDocument(http, queue.c_str(), id, kJobTitle, CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE &&
+              cupsWriteRequestData(http, reinterpret_cast<const char*>(sheets.pdf.data()), sheets.pdf.size()) == HTTP_STATUS_CONTINUE;
+  sent = sent && cupsFinishDocument(http, queue.c_str()) <= IPP_STATUS_OK_CONFLICTING;
+  httpClose(http);
+  if (!sent && id != 0) {
+    // Never a job printed half: what the queue took of it is cancelled.
+    if (http_t* again = Connect()) {
+      cupsCancelJob2(again, queue.c_str(), id, 0);
+      httpClose(again);
+    }
+  }
+  return sent ? ErrorCode::None : ErrorCode::PrinterTimeout;
+}
+
+}  // namespace platform::sheets

@@ -1,0 +1,70 @@
+// What the web build asks of its host, the JavaScript engine: where the
+// starter disk lies and how much room is left. Under node the real file
+// system is the program's (NODERAWFS); in the browser the page preloads the
+// starter disk at /starter and keeps the workspace in IndexedDB.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <system_error>
+
+#include "platform/host_files.hpp"
+#include "platform/workspace.hpp"
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file system starts with umask 0777, so every file would be created
+// with mode 0000 if the program did not set the usual one first.
+const bool g_umask_set = [] {
+  ::umask(022);
+  return true;
+}();
+
+// The folder of the script under node, else "".
+EM_JS(char*, ScriptFolder, (), {
+  var folder = (typeof __dirname === "string" && typeof process === "object") ? __dirname : "";
+  return allocateUTF8(folder);
+});
+
+// Free bytes: node asks the real file system; the page leaves its storage
+// estimate in Module.zimbeloFreeBytes.
+EM_JS(double, FreeBytesOf, (const char* folder), {
+  if (typeof process === "object" && typeof require === "function") {
+    try {
+      var s = require("fs").statfsSync(UTF8ToString(folder));
+      return s.bavail * s.bsize;
+    } catch (e) {
+      return 0;
+    }
+  }
+  return Module["zimbeloFreeBytes"] || 0;
+});
+
+}  // namespace
+
+std::filesystem::path FindStarterDisk(std::string* looked) {
+  (void)g_umask_set;
+  char* script = ScriptFolder();
+  const std::string folder = script;
+  std::free(script);
+  std::error_code ec;
+  std::string tried;
+  for (const fs::path& place : {folder.empty() ? fs::path() : fs::path(folder) / "starter", fs::path("/starter")}) {
+    if (place.empty()) continue;
+    if (fs::is_regular_file(place / kStarterManifest, ec)) return place;
+    tried += (tried.empty() ? "" : " and ") + place.string();
+  }
+  if (looked != nullptr) *looked = tried;
+  return {};
+}
+
+std::uint64_t FreeBytes(const std::filesystem::path& folder) {
+  const double bytes = FreeBytesOf(folder.c_str());
+  return bytes > 0 ? std::uint64_t(bytes) : 0;
+}
+
+}  // namespace platform

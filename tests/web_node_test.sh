@@ -1,0 +1,71 @@
+#!/bin/bash
+# The web build's headless program under node against the desktop program:
+# the same key scripts on fresh workspaces must give the same page dumps,
+# printer bytes and workspace files. Usage: web_node_test.sh ZIMBELO
+# [ZIMBELO_NODE_JS]; the node program defaults to build-web/zimbelo-node.js
+# of the source tree (emcmake cmake -S . -B build-web -DZIMBELO_WEB=ON).
+# Skips (77) when node or the web build is missing.
+set -euo pipefail
+native="$1"
+web="${2:-${ZIMBELO_WEB_NODE:-$(cd "$(dirname "$0")/.." && pwd)/build-web/zimbelo-node.js}}"
+if ! command -v node >/dev/null || [ ! -f "$web" ]; then
+  echo "SKIP: node or $web is missing (build the web version first)"
+  exit 77
+fi
+work="$(mktemp -d)"
+[ -n "${ZIMBELO_KEEP:-}" ] && echo "kept in $work" || trap 'rm -rf "$work"' EXIT
+
+# name | key script. The cards of the starter disk are loaded, placed on,
+# printed on both printers' layouts and saved.
+cases=(
+  'menu|IDLE'
+  'load-card|F4 CR'
+  'second-card|F4 RIGHT CR'
+  'picture|F4 CR F2 CR CR RIGHT RIGHT DOWN CR'
+  'lettering|F3 CR CR "Frohe Feste" CR'
+  'erase-all|F4 CR F6 F2 j'
+  'frame|F1 CR CR'
+  'print-poster|F4 CR F7 F1 CR'
+  'print-postcard|F4 CR F7 F3 CR'
+  'save-copy|F4 CR F5 "kopie" CR'
+  'listing|F4 F1'
+  'version|F8'
+)
+
+run() {  # program name script: one fresh workspace and run
+  local program="$1" name="$2" script="$3" dir="$work/$1/$2"
+  mkdir -p "$dir"
+  printf '%s\n' "$script" >"$dir/keys"
+  local cmd=("$native")
+  [ "$program" = web ] && cmd=(node "$web")
+  "${cmd[@]}" --init-workspace "$dir/ws" >/dev/null
+  set +e
+  TZ=UTC "${cmd[@]}" --headless --workdir "$dir/ws" --keys "$dir/keys" --dump "$dir/page.pbm" \
+    --printer "file:$dir/printer.prn" >"$dir/out" 2>"$dir/err"
+  echo $? >"$dir/status"
+  set -e
+}
+
+failed=0
+for entry in "${cases[@]}"; do
+  name="${entry%%|*}"
+  script="${entry#*|}"
+  start=$(date +%s%N)
+  run native "$name" "$script"
+  middle=$(date +%s%N)
+  run web "$name" "$script"
+  end=$(date +%s%N)
+  a="$work/native/$name" b="$work/web/$name"
+  # Listings tell the free bytes of the disk, which change while the two
+  # run: they are compared with that figure left out.
+  for listing in "$a"/ws/a/*/*.dir "$b"/ws/a/*/*.dir; do
+    [ -f "$listing" ] && sed -i -E 's/[0-9]+ Bytes frei/N Bytes frei/' "$listing"
+  done
+  if ! diff -r "$a" "$b" >"$work/diff"; then
+    echo "FAIL $name: the web build differs"; head -20 "$work/diff"
+    failed=1
+  else
+    printf 'ok   %-16s native %4d ms, node %4d ms\n' "$name" $(((middle - start) / 1000000)) $(((end - middle) / 1000000))
+  fi
+done
+exit $failed
