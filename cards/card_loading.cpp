@@ -52,6 +52,12 @@ void WriteCardHeader() {
 
 }  // namespace
 
+void PutCardFile(const std::string& dos_name) {
+  ReadCardFile(dos_name);
+  WriteCardHeader();
+  screen::PutBlock(kCardImageLeft, kCardImageTop, screen::Shared().BlockBuffer, screen::Action::Pset);
+}
+
 void LoadCard() {
   screen::MakeListing(ListKind::Cards);
   screen::ShowStatus(screen::StatusPick);
@@ -60,9 +66,7 @@ void LoadCard() {
   auto& names = screen::Shared().CardNames;
   const bool postcard = names[std::size_t(*entry)].starts_with("P-");
   screen::ErrorHint() = kCardHint;
-  ReadCardFile(screen::ChosenFile(ListKind::Cards, *entry));
-  WriteCardHeader();
-  screen::PutBlock(kCardImageLeft, kCardImageTop, screen::Shared().BlockBuffer, screen::Action::Pset);
+  PutCardFile(screen::ChosenFile(ListKind::Cards, *entry));
   screen::ClearWorkArea();
   if (postcard) LabelCard();
   for (std::size_t i = 1; i < names.size(); ++i) names[i].clear();

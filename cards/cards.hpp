@@ -1,6 +1,7 @@
 // Stored cards: loading, saving and address labelling.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "screen/formats.hpp"
@@ -38,9 +39,25 @@ constexpr int kTurnedTopRow = 4;
 void LoadCard();  // F4
 void SaveCard();  // F5
 
+// Reads a card file and puts its image on the page at its place, replacing
+// the card and the frame's columns beside it.
+void PutCardFile(const std::string& dos_name);
+
 // Offers to letter a loaded postcard with the sender's and the
 // recipient's address.
 void LabelCard();
+
+// The two address blocks of a postcard and how many answers each takes.
+enum class AddressBlock { Sender, Recipient };
+constexpr int kSenderAnswers = 7;     // area code, number, 3 lines, postcode, town
+constexpr int kRecipientAnswers = 5;  // 3 lines, postcode, town
+// Draws a block's answers (code page 437 text, in the order the labelling
+// asks them) onto the card; empty answers draw nothing.
+void DrawAddressBlock(AddressBlock block, std::span<const std::string> answers);
+// How many characters answer `index` of a block may hold before it would
+// run over the stamp, the dividing line, the next answer or the card's
+// edge; the answers before it decide where it starts.
+std::size_t AnswerRoom(AddressBlock block, std::span<const std::string> answers, int index);
 // Draws one answer turned a quarter turn: glyph row r on page column
 // line_x + r, the characters climbing from start_y. The system font must be
 // open under the file number.

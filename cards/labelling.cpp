@@ -49,6 +49,8 @@ constexpr std::array<TurnedLine, 7> kSenderLines = {{
     {"Ort    :", 19, 115, 296, 0},
 }};
 
+static_assert(kSenderLines.size() == std::size_t(kSenderAnswers));
+
 constexpr std::array<TurnedLine, 5> kRecipientLines = {{
     {"Zeile 1:", 7, 146, 161, 0},
     {"Zeile 2:", 9, 169, 161, 0},
@@ -117,6 +119,23 @@ void RefuseAnswer(int prompt_row) {
   screen::PrintAt(kMessageRow, kMessageColumn, kTooLongGone);
 }
 
+static_assert(kRecipientLines.size() == std::size_t(kRecipientAnswers));
+
+// Draws the answers of a block, each from where its line starts.
+void DrawAnswers(std::span<const TurnedLine> lines, std::span<const std::string> answers) {
+  const std::vector<std::string> given(answers.begin(), answers.end());
+  platform::OpenFile(screen::ConfigEntry(screen::kFontPath) + kSystemFont, platform::FileMode::Binary);
+  for (std::size_t i = 0; i < lines.size() && i < given.size(); ++i) {
+    DrawTurnedText(given[i], lines[i].line_x, StartRow(lines, i, given), lines[i].extra_step);
+  }
+  platform::CloseFile();
+}
+
+std::span<const TurnedLine> BlockLines(AddressBlock block) {
+  if (block == AddressBlock::Sender) return kSenderLines;
+  return kRecipientLines;
+}
+
 // Asks every line of the block, then draws all answers at once. An answer
 // longer than its line holds is refused and asked again.
 void LabelBlock(const char* title, std::span<const TurnedLine> lines) {
@@ -175,6 +194,18 @@ void DrawTurnedText(const std::string& answer, int line_x, int start_y, int extr
     }
     y -= extra_step;
   }
+}
+
+void DrawAddressBlock(AddressBlock block, std::span<const std::string> answers) {
+  DrawAnswers(BlockLines(block), answers);
+}
+
+std::size_t AnswerRoom(AddressBlock block, std::span<const std::string> answers, int index) {
+  const std::span<const TurnedLine> lines = BlockLines(block);
+  const std::vector<std::string> before(answers.begin(), answers.begin() + index);
+  const std::size_t i = std::size_t(index);
+  const int start_y = StartRow(lines, i, before);
+  return MaxCharacters(start_y, StopRow(lines, i, start_y), lines[i].extra_step);
 }
 
 void LabelCard() {

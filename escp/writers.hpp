@@ -15,6 +15,9 @@ namespace escp {
 
 // The resolution previews are rendered at.
 constexpr int kPreviewDpi = 360;
+// Continuous paper, a banner of many feet, is previewed at half that:
+// still a pixel for every dot of its grid, at a quarter of the pixels.
+constexpr int kContinuousPreviewDpi = 180;
 
 // Perforations of continuous paper are marked as grey dashes this many
 // pixels thick across the sheet, centred on the row where one sheet ends

@@ -22,12 +22,13 @@ jobs="${3:-$(nproc)}"
 shift $(($# < 3 ? $# : 3))
 src="$(cd "$(dirname "$0")" && pwd)"
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(config listing picture font shape card key_script escp)
+[ ${#targets[@]} -eq 0 ] && targets=(config listing picture font shape card key_script escp csv vcard)
 
 # The longest input worth trying for each reader.
 max_len() {
   case "$1" in
     config | key_script) echo 4096 ;;
+    csv | vcard) echo 8192 ;;
     listing | escp) echo 8192 ;;
     picture) echo 12000 ;;
     font) echo 16384 ;;

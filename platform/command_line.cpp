@@ -58,7 +58,9 @@ std::string UsageText() {
          "  --version           show the version and exit\n"
          "\n"
          "Fonts, pictures and cards of your own: see 'zimbelo-convert --help';\n"
-         "frames of your own: 'zimbelo-frame --help'; print runs again: 'zimbelo-preview --help'.\n";
+         "frames of your own: 'zimbelo-frame --help'; print runs again: 'zimbelo-preview --help';\n"
+         "folded cards: 'zimbelo-print --help'; banners: 'zimbelo-banner --help'.\n"
+         "a postcard for every address of an address book: 'zimbelo-serie --help'.\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error) {

@@ -44,9 +44,15 @@ std::optional<std::filesystem::path> ListingInCache(const std::filesystem::path&
 // The error code of a host errno value.
 ErrorCode ErrorFromErrno(int err);
 
-// Writes bytes to a new file beside file (a temporary file, the usual
-// permissions of a new file) and renames it over file, so that file is
-// either the old one or the whole new one. Returns 0 or the errno value.
+// Writes bytes to a new temporary file beside file (as CreateTemporaryBeside
+// makes it, with the usual permissions of a new file) and puts it on the
+// disk; temp is its path. Returns 0 or the errno value; a failure leaves no
+// file.
+int WriteTemporaryBeside(const std::filesystem::path& file, std::string_view bytes, std::filesystem::path& temp);
+
+// Writes bytes to a new file beside file (as WriteTemporaryBeside) and
+// renames it over file, so that file is either the old one or the whole
+// new one. Returns 0 or the errno value.
 int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes);
 
 // Creates the temporary file that a write of file goes to until it is

@@ -171,6 +171,7 @@ int WriteToCache(const std::filesystem::path& host, const std::string& text) {
 
 ErrorCode WriteOnce(const std::string& dos_dir, const std::string& pattern, const std::string& listing_name) {
   const ResolvedPath target = ResolveDosPath(dos_dir + listing_name);
+  if (!target.host.empty()) NoteHostPath(target.host.parent_path().string());
   if (target.error != ErrorCode::None) return target.error;
   const std::filesystem::path folder = target.host.parent_path();
   std::vector<Listed> files;
@@ -236,6 +237,7 @@ int CountListable(const std::string& dos_dir, const std::string& pattern) {
 }
 
 void WriteListing(const std::string& dos_dir, const std::string& pattern, const std::string& listing_name) {
+  const FailureScope scope("list", dos_dir + pattern);
   Attempt([&] {
     // The test switch may fail the try, or leave the listing unwritten.
     const ErrorCode f = faults::Injected(faults::Kind::Listing,

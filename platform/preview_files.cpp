@@ -2,6 +2,9 @@
 // stored on the host, and the numbered files of a print run's preview.
 #include "platform/preview_files.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -10,7 +13,10 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <thread>
+
+#include "platform/host_files.hpp"
 
 namespace platform {
 
@@ -78,6 +84,33 @@ void InParallel(std::size_t count, const std::function<void(std::size_t)>& work)
   for (std::thread& thread : pool) thread.join();
 }
 
+// The temporary files of one preview; those still here at the end are
+// removed.
+struct Temporaries {
+  std::vector<std::filesystem::path> left;
+  Temporaries() = default;
+  Temporaries(const Temporaries&) = delete;
+  Temporaries& operator=(const Temporaries&) = delete;
+  ~Temporaries() {
+    for (const auto& t : left) ::unlink(t.c_str());
+  }
+};
+
+std::string_view AsText(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Gives temp the name file unless a file of that name exists: 0, EEXIST or
+// the errno value of the failure.
+int RenameNew(const std::filesystem::path& temp, const std::filesystem::path& file) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without that rename: a new hard link is as exclusive.
+  if (::link(temp.c_str(), file.c_str()) != 0) return errno;
+  ::unlink(temp.c_str());
+  return 0;
+}
+
 }  // namespace
 
 bool WriteSheetPng(const escp::Raster& raster, int x_dpi, int y_dpi, const std::filesystem::path& file,
@@ -118,52 +151,80 @@ bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup,
     error = "cannot make the folder " + dir.string() + ": " + ec.message();
     return false;
   }
-  // Claim the number by creating its .prn, never taking over a file that
-  // another run created meanwhile.
-  File prn(nullptr, &std::fclose);
-  for (int number = NextNumber(dir), tries = 0; !prn && tries < 1000; ++number, ++tries) {
-    files.number = number;
-    files.prn = dir / Numbered(number, ".prn");
-    prn.reset(std::fopen(files.prn.c_str(), "wbx"));
-    if (!prn && errno != EEXIST) break;
-  }
-  if (!prn) {
-    error = CannotWrite(files.prn, errno);
-    return false;
-  }
-  if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), prn.get()) != bytes.size()) ||
-      std::fclose(prn.release()) != 0) {
-    error = CannotWrite(files.prn, errno);
-    return false;
+  // What the files hold: the bytes, a PNG a sheet, the PDF of all sheets.
+  const escp::Printout printout = escp::Interpret(bytes, setup);
+  std::vector<std::vector<std::uint8_t>> images;  // the PNGs, then the PDF
+  if (!printout.pages.empty()) {
+    const int dpi = printout.sheet.continuous ? escp::kContinuousPreviewDpi : escp::kPreviewDpi;
+    const escp::RenderOptions options{dpi, dpi, escp::DotShape::Round};
+    std::vector<escp::Raster> rasters(printout.pages.size());
+    InParallel(rasters.size(),
+               [&](std::size_t p) { rasters[p] = escp::RenderPage(printout, printout.pages[p], options); });
+    files.first_page_reduced = escp::ReduceForScreen(rasters.front(), dpi, dpi);
+    const escp::PreviewPages laid = escp::LayOutPreview(std::move(rasters), printout.sheet, strip);
+    const std::vector<escp::Raster>& pages = laid.pages;
+    const std::vector<std::vector<int>>& perforations = laid.perforations;
+    images.resize(pages.size() + 1);
+    std::vector<std::string> reasons(pages.size() + 1);
+    InParallel(pages.size(), [&](std::size_t p) {
+      escp::PngImage(pages[p], dpi, dpi, images[p], reasons[p], perforations[p]);
+    });
+    if (!escp::PdfImage(pages, laid.page_size, dpi, dpi, images.back(), reasons.back(), perforations) &&
+        reasons.back().empty()) {
+      reasons.back() = "no PDF";
+    }
+    for (const std::string& reason : reasons) {
+      if (!reason.empty()) {
+        error = "cannot draw the preview of the run: " + reason;
+        return false;
+      }
+    }
   }
 
-  const escp::Printout printout = escp::Interpret(bytes, setup);
-  if (printout.pages.empty()) return true;
-  const escp::RenderOptions options{escp::kPreviewDpi, escp::kPreviewDpi, escp::DotShape::Round};
-  std::vector<escp::Raster> rasters(printout.pages.size());
-  InParallel(rasters.size(), [&](std::size_t p) { rasters[p] = escp::RenderPage(printout, printout.pages[p], options); });
-  files.first_page_reduced = escp::ReduceForScreen(rasters.front(), escp::kPreviewDpi, escp::kPreviewDpi);
-  const escp::PreviewPages laid = escp::LayOutPreview(std::move(rasters), printout.sheet, strip);
-  const std::vector<escp::Raster>& pages = laid.pages;
-  const std::vector<std::vector<int>>& perforations = laid.perforations;
-  std::vector<std::vector<std::uint8_t>> pngs(pages.size());
-  std::vector<std::string> reasons(pages.size());
-  InParallel(pages.size(), [&](std::size_t p) {
-    escp::PngImage(pages[p], escp::kPreviewDpi, escp::kPreviewDpi, pngs[p], reasons[p], perforations[p]);
-  });
-  for (std::size_t p = 0; p < pages.size(); ++p) {
-    const std::filesystem::path png = dir / Numbered(files.number, ("-" + std::to_string(p + 1) + ".png").c_str());
-    if (!reasons[p].empty()) {
-      error = "cannot write " + png.string() + ": " + reasons[p];
+  // Each file is written whole under a temporary name first: a run that
+  // cannot be written leaves nothing behind and claims no number.
+  Temporaries temps;
+  const std::filesystem::path first_free = dir / Numbered(NextNumber(dir), ".prn");
+  for (std::size_t i = 0; i <= images.size(); ++i) {
+    std::filesystem::path temp;
+    const std::string_view content = i == 0 ? AsText(bytes) : AsText(images[i - 1]);
+    if (const int err = WriteTemporaryBeside(first_free, content, temp); err != 0) {
+      error = CannotWrite(first_free, err);
       return false;
     }
-    if (!WriteImage(pngs[p], png, error)) return false;
-    files.pngs.push_back(png);
+    temps.left.push_back(temp);
   }
-  files.pdf = dir / Numbered(files.number, ".pdf");
-  if (!WriteSheetsPdf(pages, laid.page_size, escp::kPreviewDpi, escp::kPreviewDpi, files.pdf, error, perforations)) {
+
+  // The run's number is claimed by naming its .prn, never taking over a
+  // file that another run named meanwhile; its other names are then free.
+  int err = EEXIST;
+  for (int number = NextNumber(dir), tries = 0; err == EEXIST && tries < 1000; ++number, ++tries) {
+    files.number = number;
+    files.prn = dir / Numbered(number, ".prn");
+    err = RenameNew(temps.left.front(), files.prn);
+  }
+  if (err != 0) {
+    error = CannotWrite(files.prn, err);
     return false;
   }
+  std::vector<std::filesystem::path> named{files.prn};
+  for (std::size_t i = 1; i < temps.left.size(); ++i) {
+    const bool pdf = i + 1 == temps.left.size();
+    const std::filesystem::path file =
+        dir / Numbered(files.number, pdf ? ".pdf" : ("-" + std::to_string(i) + ".png").c_str());
+    if (std::rename(temps.left[i].c_str(), file.c_str()) != 0) {
+      error = CannotWrite(file, errno);
+      for (const auto& n : named) ::unlink(n.c_str());
+      return false;
+    }
+    named.push_back(file);
+    if (pdf) {
+      files.pdf = file;
+    } else {
+      files.pngs.push_back(file);
+    }
+  }
+  temps.left.clear();
   return true;
 }
 

@@ -32,7 +32,8 @@ struct PreviewFiles {
 
 // The preview of one print run in dir (made when missing): dir/NNNN.prn with
 // the bytes as sent, dir/NNNN.pdf with every printed sheet and
-// dir/NNNN-P.png for sheet P (1, 2, ...) at escp::kPreviewDpi, NNNN being
+// dir/NNNN-P.png for sheet P (1, 2, ...) at escp::kPreviewDpi (continuous
+// paper at escp::kContinuousPreviewDpi), NNNN being
 // the next number not yet used in dir. The printer is the model's
 // out-of-box setup on A4 sheets unless the setup says otherwise. A run
 // that puts no ink on paper gets its .prn only.

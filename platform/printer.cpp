@@ -2,11 +2,13 @@
 // setup and the printer is checked after it; a piece that fails is sent
 // again from its first byte when the handler repeats it.
 //
-// file:PATH appends to PATH (every write reaches the file before the piece
-// counts as sent). device:PATH writes without blocking and waits for the
-// device with poll(), so a printer that stops taking data fails the piece
-// after the time-out instead of hanging the program; after every piece the
-// device is asked for its status lines. cups:QUEUE is in printer_cups.cpp.
+// file:PATH and device:PATH write without blocking and wait with poll(),
+// so a printer (or a pipe's reader) that stops taking data fails the piece
+// after the time-out instead of hanging the program; after every piece a
+// device is asked for its status lines. Both append to a regular file, and
+// a piece that fails there is cut off again, so that the file ends with
+// the last whole piece and a repeat adds the piece once. cups:QUEUE is in
+// printer_cups.cpp.
 // preview:DIR keeps the run's bytes and hands them to the printer model at
 // the end of the run; a preview that cannot be written is a printer fault.
 // pdf:FILE, and a print queue that takes no raw ESC/P, keep the run's bytes
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -42,6 +45,7 @@ struct Channel {
   PrinterPaper paper = PrinterPaper::Sheets;
   int fd = -1;
   bool pipe_like = false;    // a pipe or socket: a write may raise SIGPIPE
+  bool regular = false;      // a plain file, appended to
   bool has_status = true;    // the device answers the status request
   std::vector<std::uint8_t> run_bytes;  // preview, PDF: everything sent so far
   QueueRoute route = QueueRoute::Ask;   // a print queue: asked at the first piece
@@ -59,13 +63,22 @@ void CloseDevice() {
   g_channel.fd = -1;
 }
 
-// Takes a freshly opened target.
-bool Opened(int fd) {
-  g_channel.fd = fd;
+// Opens the target of a file: or device: run once per run (again after a
+// failure closed it). Writes never block; a regular file is appended to.
+bool OpenTarget(int flags) {
+  if (g_channel.fd >= 0) return true;
+  const int fd = ::open(g_channel.target.name.c_str(), flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) return false;
   struct stat st {};
-  g_channel.pipe_like = ::fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
-  g_channel.has_status = true;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return false;
+  }
+  g_channel.fd = fd;
+  g_channel.pipe_like = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+  g_channel.regular = S_ISREG(st.st_mode);
+  g_channel.has_status = !g_channel.regular;
+  if (g_channel.regular) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND);
   return true;
 }
 
@@ -90,26 +103,6 @@ ssize_t WriteQuietly(int fd, const std::uint8_t* data, std::size_t size) {
   return n;
 }
 
-// ---------------------------------------------------------------- file:PATH
-
-ErrorCode SendToFile(std::span<const std::uint8_t> piece) {
-  if (g_channel.fd < 0 &&
-      !Opened(::open(g_channel.target.name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644))) {
-    return ErrorCode::DeviceIo;
-  }
-  std::size_t done = 0;
-  while (done < piece.size()) {
-    const ssize_t n = WriteQuietly(g_channel.fd, piece.data() + done, piece.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      CloseDevice();
-      return ErrorCode::DeviceIo;
-    }
-    done += std::size_t(n);
-  }
-  return ErrorCode::None;
-}
-
 // ---------------------------------------------------------------- preview:DIR
 
 ErrorCode KeepForPreview(std::span<const std::uint8_t> piece) {
@@ -117,7 +110,8 @@ ErrorCode KeepForPreview(std::span<const std::uint8_t> piece) {
   return ErrorCode::None;
 }
 
-// Writes the run's preview; each repeat writes it under the next number.
+// Writes the run's preview under the next free number; a preview that
+// cannot be written leaves nothing, so a repeat takes the same number.
 ErrorCode WriteRunPreview() {
     const escp::Model model = g_channel.pins == PrinterPins::TwentyFour ? escp::Model::Pins24 : escp::Model::Pins9;
   PreviewFiles files;
@@ -125,6 +119,7 @@ ErrorCode WriteRunPreview() {
   const escp::Paper paper = g_channel.paper == PrinterPaper::Fanfold ? escp::Paper::Fanfold12 : escp::Paper::A4;
   if (!WritePreview(g_channel.run_bytes, escp::DefaultSetup(model, paper), g_channel.target.name, error, files,
                     CurrentHostSetup().preview_strip)) {
+    NoteReason(error);
     return ErrorCode::DeviceIo;
   }
   g_last_preview = std::move(files.first_page_reduced);
@@ -133,7 +128,7 @@ ErrorCode WriteRunPreview() {
   return ErrorCode::None;
 }
 
-// ---------------------------------------------------------------- device:PATH
+// ---------------------------------------------------------------- file:PATH and device:PATH
 
 enum class WriteEnd { Done, TimedOut, Failed };
 
@@ -188,11 +183,52 @@ ErrorCode DeviceStatus(int fd) {
   return CodeForPrinterStatus(status);
 }
 
+// Writes the piece to a regular file. A piece that fails is cut off
+// again, so that nothing of it stays for the repeat to follow.
+WriteEnd WriteToRegularFile(int fd, std::span<const std::uint8_t> piece) {
+  const off_t start = ::lseek(fd, 0, SEEK_END);
+  std::size_t done = 0;
+  while (done < piece.size()) {
+    const ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
+    if (n > 0) {
+      done += std::size_t(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    const int err = n < 0 ? errno : ENOSPC;
+    // Should even the cut fail, the failure is reported all the same.
+    [[maybe_unused]] const int cut = start >= 0 ? ::ftruncate(fd, start) : -1;
+    errno = err;
+    return WriteEnd::Failed;
+  }
+  return WriteEnd::Done;
+}
+
+WriteEnd WritePiece(std::span<const std::uint8_t> piece) {
+  return g_channel.regular ? WriteToRegularFile(g_channel.fd, piece) : WriteToDevice(g_channel.fd, piece);
+}
+
+// file:PATH: the file is made when missing. A pipe or a terminal behaves as
+// a device without status lines: no reader, or one that takes nothing for
+// the time-out, is a printer that does not answer.
+ErrorCode SendToFile(std::span<const std::uint8_t> piece) {
+  if (!OpenTarget(O_CREAT)) {
+    NoteReason(std::strerror(errno));
+    return errno == ENXIO ? ErrorCode::PrinterTimeout : ErrorCode::DeviceIo;
+  }
+  const WriteEnd end = WritePiece(piece);
+  if (end == WriteEnd::Done) return ErrorCode::None;
+  if (end == WriteEnd::Failed) NoteReason(std::strerror(errno));
+  CloseDevice();
+  return end == WriteEnd::TimedOut ? ErrorCode::PrinterTimeout : ErrorCode::DeviceIo;
+}
+
 ErrorCode SendToDevice(std::span<const std::uint8_t> piece) {
-  if (g_channel.fd < 0 && !Opened(::open(g_channel.target.name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY))) {
+  if (!OpenTarget(0)) {
+    NoteReason(std::strerror(errno));
     return ErrorCode::PrinterTimeout;
   }
-  const WriteEnd end = WriteToDevice(g_channel.fd, piece);
+  const WriteEnd end = WritePiece(piece);
   const int write_error = errno;
   const ErrorCode status = DeviceStatus(g_channel.fd);
   if (status == ErrorCode::PrinterTimeout) {
@@ -202,7 +238,9 @@ ErrorCode SendToDevice(std::span<const std::uint8_t> piece) {
   if (status != ErrorCode::None) return status;
   if (end == WriteEnd::TimedOut) return ErrorCode::PrinterTimeout;
   if (end == WriteEnd::Failed) {
+    NoteReason(std::strerror(write_error));
     CloseDevice();
+    if (g_channel.regular) return ErrorCode::DeviceIo;  // a full disk, not a printer out of paper
     if (write_error == ENOSPC) return ErrorCode::PaperOut;
     if (write_error == EIO) return ErrorCode::DeviceIo;
     return ErrorCode::PrinterTimeout;
@@ -293,6 +331,7 @@ void BeginPrintRun(PrinterPins pins, PrinterPaper paper) {
 
 void SendPiece(std::span<const std::uint8_t> piece) {
   if (piece.empty()) return;
+  const FailureScope scope("print to", "", g_channel.target.name);
   Attempt([&] {
     const ErrorCode f =
         faults::Injected(faults::Kind::Printer, [&] { return "send " + std::to_string(piece.size()); });
@@ -303,6 +342,8 @@ void SendPiece(std::span<const std::uint8_t> piece) {
 
 void EndPrintRun() {
   const std::string& name = g_channel.target.name;
+  const FailureScope scope(g_channel.target.kind == PrinterKind::Preview ? "write the print preview" : "print to", "",
+                           name);
   if (!g_double && g_channel.target.kind == PrinterKind::Queue && g_channel.route == QueueRoute::Pdf) {
     Attempt([&] { return sheets::SendJob(name, g_channel.run_bytes, g_channel.pins); });
   } else if (!g_double && g_channel.target.kind == PrinterKind::Queue) {

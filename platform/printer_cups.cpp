@@ -7,6 +7,7 @@
 // the queue still receives the run whole, as one job.
 #include <cups/cups.h>
 
+#include <string_view>
 #include <vector>
 
 #include "platform/printer_channel.hpp"
@@ -48,53 +49,75 @@ void DropJob() {
   g_job.id = 0;
 }
 
-// Whether the queue exists, runs and takes jobs.
-bool QueueReady(http_t* http, const std::string& name) {
+// Whether a printer-state-reasons keyword says the paper has run out: as
+// an error, that is, without the -report or -warning suffix.
+bool PaperOutReason(std::string_view reason) {
+  if (reason.ends_with("-error")) reason.remove_suffix(6);
+  return reason == "media-empty" || reason == "media-needed";
+}
+
+// None when the queue exists, runs and takes jobs; PaperOut when its
+// printer reports the paper gone, else PrinterTimeout.
+ErrorCode QueueState(http_t* http, const std::string& name) {
   char uri[HTTP_MAX_URI];
   if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
                        name.c_str()) != HTTP_URI_STATUS_OK) {
-    return false;
+    return ErrorCode::PrinterTimeout;
   }
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  static const char* const kWanted[] = {"printer-state", "printer-is-accepting-jobs"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, kWanted);
+  static const char* const kWanted[] = {"printer-state", "printer-is-accepting-jobs", "printer-state-reasons"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, kWanted);
   ipp_t* response = cupsDoRequest(http, request, "/");  // takes the request
-  bool ready = response != nullptr && cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
-  if (ready) {
-    ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+  ErrorCode state = response != nullptr && cupsLastError() <= IPP_STATUS_OK_CONFLICTING ? ErrorCode::None
+                                                                                         : ErrorCode::PrinterTimeout;
+  if (state == ErrorCode::None) {
+    ipp_attribute_t* printer = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
     ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-    if (state != nullptr && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) ready = false;
-    if (accepting != nullptr && !ippGetBoolean(accepting, 0)) ready = false;
+    if (printer != nullptr && ippGetInteger(printer, 0) == IPP_PSTATE_STOPPED) state = ErrorCode::PrinterTimeout;
+    if (accepting != nullptr && !ippGetBoolean(accepting, 0)) state = ErrorCode::PrinterTimeout;
+    ipp_attribute_t* reasons = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD);
+    for (int i = 0; reasons != nullptr && i < ippGetCount(reasons); ++i) {
+      if (const char* reason = ippGetString(reasons, i, nullptr); reason != nullptr && PaperOutReason(reason)) {
+        state = ErrorCode::PaperOut;
+      }
+    }
   }
   ippDelete(response);
-  return ready;
+  return state;
 }
 
-// Opens the run's job and writes what the run has sent so far.
-bool OpenJob(const std::string& name) {
+// Opens the run's job and writes what the run has sent so far; the code of
+// the failure.
+ErrorCode OpenJob(const std::string& name) {
   g_job.name = name;
   g_job.http = Connect();
-  if (g_job.http == nullptr || !QueueReady(g_job.http, name)) return false;
+  if (g_job.http == nullptr) return ErrorCode::PrinterTimeout;
+  if (const ErrorCode state = QueueState(g_job.http, name); state != ErrorCode::None) return state;
   g_job.id = cupsCreateJob(g_job.http, name.c_str(), kJobTitle, 0, nullptr);
-  if (g_job.id == 0) return false;
+  if (g_job.id == 0) return ErrorCode::PrinterTimeout;
   if (cupsStartDocument(g_job.http, name.c_str(), g_job.id, kJobTitle, CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
-    return false;
+    return ErrorCode::PrinterTimeout;
   }
-  return g_job.run.empty() ||
-         cupsWriteRequestData(g_job.http, reinterpret_cast<const char*>(g_job.run.data()), g_job.run.size()) ==
-             HTTP_STATUS_CONTINUE;
+  const bool sent = g_job.run.empty() ||
+                    cupsWriteRequestData(g_job.http, reinterpret_cast<const char*>(g_job.run.data()),
+                                         g_job.run.size()) == HTTP_STATUS_CONTINUE;
+  return sent ? ErrorCode::None : ErrorCode::PrinterTimeout;
 }
 
 }  // namespace
 
 ErrorCode Send(const std::string& name, std::span<const std::uint8_t> piece) {
-  if (g_job.id == 0 && !OpenJob(name)) {
-    DropJob();
-    return ErrorCode::PrinterTimeout;
+  if (g_job.id == 0) {
+    if (const ErrorCode opened = OpenJob(name); opened != ErrorCode::None) {
+      if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) NoteReason(cupsLastErrorString());
+      DropJob();
+      return opened;
+    }
   }
   if (cupsWriteRequestData(g_job.http, reinterpret_cast<const char*>(piece.data()), piece.size()) !=
       HTTP_STATUS_CONTINUE) {
+    NoteReason(cupsLastErrorString());
     DropJob();
     return ErrorCode::PrinterTimeout;
   }
@@ -105,12 +128,15 @@ ErrorCode Send(const std::string& name, std::span<const std::uint8_t> piece) {
 ErrorCode Finish() {
   if (g_job.id == 0) {
     if (g_job.run.empty()) return ErrorCode::None;
-    if (!OpenJob(g_job.name)) {  // the job broke off after the last piece
+    // The job broke off after the last piece.
+    if (const ErrorCode opened = OpenJob(g_job.name); opened != ErrorCode::None) {
+      if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) NoteReason(cupsLastErrorString());
       DropJob();
-      return ErrorCode::PrinterTimeout;
+      return opened;
     }
   }
   if (cupsFinishDocument(g_job.http, g_job.name.c_str()) > IPP_STATUS_OK_CONFLICTING) {
+    NoteReason(cupsLastErrorString());
     DropJob();
     return ErrorCode::PrinterTimeout;
   }

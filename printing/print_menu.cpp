@@ -58,8 +58,6 @@ int MenuKey(int count) {
   }
 }
 
-constexpr int FunctionKey(int n) { return screen::key::F1 + n - 1; }
-
 }  // namespace
 
 void ShowReducedPage(const escp::Raster& reduced) {
@@ -101,7 +99,7 @@ void ShowRunPreview() {
 }
 
 // One menu entry: the margin, the run, the beep.
-void RunLayout(void (*layout)(const std::string& margin)) {
+void RunLayout(LayoutFn layout) {
   const std::string margin = AskLeftMargin();
   layout(margin);
   platform::Beep();
@@ -118,28 +116,27 @@ void RunFoldedCard(platform::PrinterPins pins) {
 void MenuPins9() {
   ShowMenu(kMenuPins9);
   ShowMenu(kFoldedCardPins9);
-  switch (MenuKey(3)) {
-    case FunctionKey(1): RunLayout(PrintPosterA4); break;
-    case FunctionKey(2): RunLayout(PrintTallCardPins9); break;
-    case FunctionKey(3): RunLayout(PrintPostcardPins9); break;
-    case screen::key::F11: RunFoldedCard(platform::PrinterPins::Nine); break;
-    default: break;  // ESC
+  const int code = MenuKey(3);
+  if (code == screen::key::F11) {
+    RunFoldedCard(platform::PrinterPins::Nine);
+  } else if (code != screen::key::Esc) {
+    RunLayout(MenuLayout(platform::PrinterPins::Nine, code - screen::key::F1 + 1));
   }
 }
 
 void MenuPins24() {
   ShowMenu(kMenuPins24);
   ShowMenu(kFoldedCardPins24);
-  switch (MenuKey(5)) {
-    case FunctionKey(1): RunLayout(PrintPosterA4Pins24); break;
-    case FunctionKey(2): RunLayout(PrintPostcardAcrossPins24); break;
-    case FunctionKey(3): RunLayout(PrintTallCardPins24); break;
-    case FunctionKey(4): RunLayout(PrintMidiCard); break;
-    case FunctionKey(5): RunLayout(PrintMiniCardPins24); break;
-    case screen::key::F11: RunFoldedCard(platform::PrinterPins::TwentyFour); break;
-    default: break;  // ESC
+  const int code = MenuKey(5);
+  if (code == screen::key::F11) {
+    RunFoldedCard(platform::PrinterPins::TwentyFour);
+  } else if (code != screen::key::Esc) {
+    RunLayout(MenuLayout(platform::PrinterPins::TwentyFour, code - screen::key::F1 + 1));
   }
 }
+
+// Set while a series of cards goes out as one print run.
+bool g_in_series = false;
 
 }  // namespace
 
@@ -166,10 +163,36 @@ std::string MarginText(const std::string& answer) {
   return n >= 1 ? std::string(std::size_t(n), ' ') : std::string();
 }
 
+LayoutFn MenuLayout(platform::PrinterPins pins, int key) {
+  using platform::PrinterPins;
+  constexpr LayoutFn kPins9[] = {PrintPosterA4, PrintTallCardPins9, PrintPostcardPins9};
+  constexpr LayoutFn kPins24[] = {PrintPosterA4Pins24, PrintPostcardAcrossPins24, PrintTallCardPins24, PrintMidiCard,
+                                  PrintMiniCardPins24};
+  const std::span<const LayoutFn> layouts = pins == PrinterPins::Nine ? std::span<const LayoutFn>(kPins9)
+                                                                      : std::span<const LayoutFn>(kPins24);
+  return key >= 1 && std::size_t(key) <= layouts.size() ? layouts[std::size_t(key - 1)] : nullptr;
+}
+
 void StartPrintRun(platform::PrinterPins pins, platform::PrinterPaper paper) {
   screen::ErrorHint().clear();  // a printer error shows its message alone
-  platform::BeginPrintRun(pins, paper);
+  if (!g_in_series) platform::BeginPrintRun(pins, paper);
   SendPiece(kSkipOverPerforationOff);
+}
+
+void BeginSeries(platform::PrinterPins pins) {
+  screen::ErrorHint().clear();
+  platform::BeginPrintRun(pins);
+  g_in_series = true;
+}
+
+void EndSeries() {
+  g_in_series = false;
+  platform::EndPrintRun();
+}
+
+void AbandonSeries() {
+  g_in_series = false;
+  platform::AbandonPrintRun();
 }
 
 void SendPiece(std::span<const std::uint8_t> piece) { platform::SendPiece(piece); }
@@ -178,6 +201,8 @@ void SendText(const std::string& text) {
   platform::SendPiece({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
-void FinishPrintRun() { platform::EndPrintRun(); }
+void FinishPrintRun() {
+  if (!g_in_series) platform::EndPrintRun();
+}
 
 }  // namespace printing

@@ -43,7 +43,20 @@ void SendText(const std::string& text);
 // After the last piece.
 void FinishPrintRun();
 
+// A series: several cards in one print run (one job, one preview). Inside
+// it each layout's own start and end of a run marks only its card, so the
+// run's bytes are those of the cards' runs one after the other.
+void BeginSeries(platform::PrinterPins pins);
+void EndSeries();
+// Ends a series that failed: nothing more is sent.
+void AbandonSeries();
+
 // ---------------------------------------------------------------- layouts
+
+using LayoutFn = void (*)(const std::string& margin);
+// The layout behind function key `key` (1 for F1) of the menu for printers
+// of so many pins; nullptr when that menu has no such entry.
+LayoutFn MenuLayout(platform::PrinterPins pins, int key);
 
 // 9 pins: "Poster DIN A4", 2-fold printing, each band struck twice.
 void PrintPosterA4(const std::string& margin);

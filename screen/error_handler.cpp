@@ -32,6 +32,9 @@ std::string ErrorMessage(ErrorCode code) {
     case ErrorCode::MediaError: return "   Diskette defekt !    ";
     case ErrorCode::PathNotFound: return "    Falscher Suchweg !  ";
     case ErrorCode::PrinterTimeout: return " Drucker nicht bereit ! ";
+    // Out of paper is a printer that is not ready: once paper is loaded the
+    // failed piece goes again, and the print run is not lost.
+    case ErrorCode::PaperOut: return " Drucker nicht bereit ! ";
     default: return kGeneralMessage;
   }
 }

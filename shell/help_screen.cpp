@@ -66,6 +66,7 @@ const Page kFunctions = {
     "F6 Loeschen j = ganze Karte, sonst Rahmen:",
     "            Cursor, CR loescht, ESC Ende",
     "F7 Drucken  Layout mit F-Taste, Abstand 0-99",
+    "            F11 Klappkarte: Innenkarte waehlen",
     "F8 Version  ? = Kartenkopf als Muster sichern",
     "F9 Config   Suchwege (CR = alter), Drucker 1/2",
 };

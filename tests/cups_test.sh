@@ -4,8 +4,8 @@
 # backend copies each job to a file. (A file: device URI would not do: the
 # server writes nothing to it for a raw job of one document.)
 # A print run must arrive as one job, byte for byte what the program writes
-# to a printer file; a stopped, refusing or missing queue brings the printer
-# question and leaves no job behind.
+# to a printer file; a stopped, refusing or missing queue, and a printer out
+# of paper, bring the printer question and leave no job behind.
 # Skips (77) where no cupsd is installed or it cannot start here.
 set -uo pipefail
 ZIMBELO="$1"
@@ -44,10 +44,11 @@ echo "one job of $(stat -c %s "$OUT") bytes, byte for byte"
 # just as for a printer device that is missing) and no job is left.
 run "$KEYS" "device:$DIR/no-such-printer" || fail "the run to a missing device failed"
 mv "$DIR/page.pbm" "$DIR/question.pbm"
+# A run that must stop at the printer question; $3 jobs (0) stay queued.
 question_without_job() {
   run "$KEYS" "$1" || fail "$2: the run failed"
   cmp -s "$DIR/page.pbm" "$DIR/question.pbm" || fail "$2: the page does not show the printer question"
-  [ "$(jobs_left)" = 0 ] || fail "$2: $(jobs_left) job(s) left in the queue"
+  [ "$(jobs_left)" = "${3:-0}" ] || fail "$2: $(jobs_left) job(s) left in the queue"
   echo "$2: the printer question, no job"
 }
 timeout 10 cupsdisable Nadeldrucker || fail "cupsdisable"
@@ -87,4 +88,31 @@ cmp "$DIR/reference.prn" "$OUT" || fail "the repeated run differs from the print
 # Three jobs ended: the first run, the cancelled one and its repeat.
 [ "$(jobs_done)" = 3 ] || fail "expected three ended jobs, found $(jobs_done)"
 echo "a job broken off mid-run: cancelled, the repeat printed the whole run"
+
+# Out of paper: while a job waits in the backend for paper, the queue reports
+# it, and a run brings the printer question and leaves no job of its own.
+# Paper is loaded before "j", and the repeat prints the run.
+: >"$OUT.nopaper"
+echo "waiting for paper" >"$DIR/first.txt"
+timeout 10 lp -d Nadeldrucker -o raw "$DIR/first.txt" >/dev/null || fail "lp"
+paper_out() { timeout 5 lpstat -l -p Nadeldrucker 2>/dev/null | grep -q media-empty; }
+for _ in $(seq 100); do
+  paper_out && break
+  sleep 0.1
+done
+paper_out || fail "the queue does not report the printer out of paper"
+question_without_job "cups:Nadeldrucker" "a printer out of paper" 1
+echo 'F4 CR F7 F1 "3" CR j' >"$DIR/keys"
+timeout 60 "$ZIMBELO" --headless --realtime --workdir "$DIR/ws" --keys "$DIR/keys" --printer cups:Nadeldrucker &
+RUN_PID=$!
+sleep 1
+rm "$OUT.nopaper"
+wait "$RUN_PID" || fail "the run after loading paper failed"
+for _ in $(seq 100); do
+  [ "$(jobs_left)" = 0 ] && [ "$(wc -l <"$OUT.log")" = 4 ] && break
+  sleep 0.1
+done
+[ "$(wc -l <"$OUT.log")" = 4 ] || fail "expected four printed jobs, found: $(cat "$OUT.log")"
+cmp "$DIR/reference.prn" "$OUT" || fail "the run after loading paper differs from the printer file"
+echo "out of paper: the printer question, then after loading paper the whole run"
 echo "PASS"

@@ -54,12 +54,14 @@ TEST_F(ErrorHandlerTest, MessagesAreTwentyFourCharactersAndOnlyListedCodesAsk) {
                        Case{ErrorCode::WriteProtected, "Schreibschutz entfernen!"},
                        Case{ErrorCode::MediaError, "   Diskette defekt !    "},
                        Case{ErrorCode::PathNotFound, "    Falscher Suchweg !  "},
-                       Case{ErrorCode::PrinterTimeout, " Drucker nicht bereit ! "}}) {
+                       Case{ErrorCode::PrinterTimeout, " Drucker nicht bereit ! "},
+                       // Out of paper asks as a printer that is not ready.
+                       Case{ErrorCode::PaperOut, " Drucker nicht bereit ! "}}) {
     EXPECT_EQ(screen::ErrorMessage(c.code), c.message);
     EXPECT_TRUE(screen::AsksToRepeat(c.code)) << int(c.code);
   }
   for (const ErrorCode code :
-       {ErrorCode::InvalidArgument, ErrorCode::OutOfMemory, ErrorCode::PaperOut, ErrorCode::OsFailure,
+       {ErrorCode::InvalidArgument, ErrorCode::OutOfMemory, ErrorCode::OsFailure,
         ErrorCode::PastEnd, ErrorCode::BadFileName, ErrorCode::TooManyFiles, ErrorCode::RenameAcrossDrives,
         ErrorCode::AccessDenied, ErrorCode::FileAlreadyOpen, ErrorCode::BadFileMode}) {
     EXPECT_EQ(screen::ErrorMessage(code), kGeneral) << int(code);
@@ -114,7 +116,7 @@ TEST_F(ErrorHandlerTest, ARepeatedFailureAsksAgainWithAnEmptyHint) {
 }
 
 TEST_F(ErrorHandlerTest, OtherCodesShowTheGeneralMessageForASecondAndAbandon) {
-  for (const ErrorCode code : {ErrorCode::InvalidArgument, ErrorCode::PaperOut, ErrorCode::PastEnd}) {
+  for (const ErrorCode code : {ErrorCode::InvalidArgument, ErrorCode::OsFailure, ErrorCode::PastEnd}) {
     SCOPED_TRACE(int(code));
     screen::ClearPage();
     shown.clear();

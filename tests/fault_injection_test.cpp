@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <map>
 #include <string>
@@ -254,9 +256,13 @@ int NthOfKind(const std::vector<faults::Step>& steps, std::size_t index) {
 }
 
 // A code that asks "j/n" for each kind: a disk that is not ready, a full
-// disk for writes, a printer that does not answer.
-ErrorCode AskingCode(const faults::Step& step) {
-  if (step.kind == faults::Kind::Printer) return ErrorCode::DeviceIo;
+// disk for writes; for the nth printer step, by turns a printer that
+// reports an error, does not answer or is out of paper.
+ErrorCode AskingCode(const faults::Step& step, int nth) {
+  if (step.kind == faults::Kind::Printer) {
+    constexpr ErrorCode kPrinterCodes[] = {ErrorCode::DeviceIo, ErrorCode::PrinterTimeout, ErrorCode::PaperOut};
+    return kPrinterCodes[nth % 3];
+  }
   if (step.what.starts_with("write") || step.what.ends_with("output")) return ErrorCode::DiskFull;
   return ErrorCode::NotReady;
 }
@@ -319,7 +325,7 @@ TEST_P(FailureWalk, EveryStepFailsOnceAndJRepeatsItWhileNReturnsToTheMenu) {
       const int n = NthOfKind(base.steps, i);
       if (n > 5 && n <= pieces - 5 && n % stride != 0) continue;
     }
-    const ErrorCode code = AskingCode(step);
+    const ErrorCode code = AskingCode(step, NthOfKind(base.steps, i));
     faults::Step failed = step;
     failed.failed = code;
     for (const char answer : {'j', 'n'}) {
@@ -388,26 +394,41 @@ TEST(FailureWalk, ACodeWithoutAMessageGivesTheFunctionUpWithoutAsking) {
 
 // ---------------------------------------------------------------- real faults
 
-// A small memory file system of the test's own. Mounting needs root (and a
-// machine that allows it); without, the tests that need it are skipped.
+// A small disk of the test's own: a memory file system of `bytes` mounted
+// at the folder where the machine allows it (root with the right to
+// mount); elsewhere the folder stays as it is and every file the test
+// process and its children write is limited to `bytes` (RLIMIT_FSIZE),
+// which a write sees as a full disk just the same. Only the mounted disk
+// can be made read-only.
 class SmallDisk {
  public:
-  SmallDisk(const fs::path& at, const std::string& size) : at_(at), options_("size=" + size + ",mode=0755") {
+  SmallDisk(const fs::path& at, std::size_t bytes) : at_(at), bytes_(bytes) {
     fs::create_directories(at_);
-    mounted_ = ::mount("zimbelo-test", at_.c_str(), "tmpfs", 0, options_.c_str()) == 0;
+    mounted_ = ::mount("zimbelo-test", at_.c_str(), "tmpfs", 0, Options(bytes_).c_str()) == 0;
+    if (!mounted_) {
+      ::getrlimit(RLIMIT_FSIZE, &old_limit_);
+      old_signal_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+      Limit(bytes_);
+    }
   }
   ~SmallDisk() {
-    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    if (mounted_) {
+      ::umount2(at_.c_str(), MNT_DETACH);
+    } else {
+      ::setrlimit(RLIMIT_FSIZE, &old_limit_);
+      std::signal(SIGXFSZ, old_signal_);
+    }
   }
   SmallDisk(const SmallDisk&) = delete;
   SmallDisk& operator=(const SmallDisk&) = delete;
 
   bool Mounted() const { return mounted_; }
   bool ReadOnly(bool read_only) {
-    return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | (read_only ? MS_RDONLY : 0), options_.c_str()) == 0;
+    return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | (read_only ? MS_RDONLY : 0), Options(bytes_).c_str()) == 0;
   }
-  // Fills what is left with a file of its own; Free() removes it again.
+  // No room at all; Free() gives the room back.
   void Fill() {
+    if (!mounted_) return Limit(0);
     const int fd = ::open((at_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     const std::vector<char> block(4096, 'x');
@@ -415,12 +436,29 @@ class SmallDisk {
     }
     ::close(fd);
   }
-  void Free() { fs::remove(at_ / "filler"); }
+  void Free() {
+    if (!mounted_) return Limit(bytes_);
+    fs::remove(at_ / "filler");
+  }
+  // Room for everything (while the error question waits, say).
+  void Grow() {
+    if (!mounted_) return Limit(old_limit_.rlim_cur);
+    ASSERT_EQ(::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT, Options(64 << 20).c_str()), 0);
+  }
 
  private:
+  static std::string Options(std::size_t bytes) { return "size=" + std::to_string(bytes) + ",mode=0755"; }
+  void Limit(rlim_t bytes) {
+    rlimit limit = old_limit_;
+    limit.rlim_cur = std::min(bytes, old_limit_.rlim_max);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  }
+
   fs::path at_;
-  std::string options_;
+  std::size_t bytes_;
   bool mounted_ = false;
+  rlimit old_limit_{};
+  void (*old_signal_)(int) = SIG_DFL;
 };
 
 const std::string kDiskFull = "   Diskette ist voll !  ";
@@ -429,8 +467,7 @@ const std::string kPrinterNotReady = " Drucker nicht bereit ! ";
 
 TEST(RealFaults, AFullDiskKeepsTheOldConfigurationAndTheOldCard) {
   TempDir dir;
-  SmallDisk disk(dir.path / "disk", "256k");
-  if (!disk.Mounted()) GTEST_SKIP() << "no memory file system can be mounted here (needs root)";
+  SmallDisk disk(dir.path / "disk", 256 * 1024);
   const fs::path ws = dir.path / "disk" / "ws";
   MakeFixture(ws);
   disk.Fill();
@@ -463,7 +500,7 @@ TEST(RealFaults, AFullDiskKeepsTheOldConfigurationAndTheOldCard) {
 
 TEST(RealFaults, AReadOnlyDriveIsBrowsedWithoutAQuestion) {
   TempDir dir;
-  SmallDisk disk(dir.path / "disk", "1m");
+  SmallDisk disk(dir.path / "disk", 1 << 20);
   const bool root = ::geteuid() == 0;
   if (root && !disk.Mounted()) GTEST_SKIP() << "root ignores folder permissions, and no file system can be mounted";
   const fs::path ws = (disk.Mounted() ? dir.path / "disk" : dir.path) / "ws";
@@ -495,6 +532,98 @@ TEST(RealFaults, AReadOnlyDriveIsBrowsedWithoutAQuestion) {
   EXPECT_FALSE(fs::exists(pictures / "bild.dir"));
   EXPECT_EQ(screen::Shared().PictureNames[1], "BLUMEN  ");
   EXPECT_TRUE(TemporaryFiles(ws).empty());
+}
+
+// Where each piece of a print run begins in its stream, and its end.
+std::vector<std::size_t> PieceStarts(const WalkResult& run) {
+  std::vector<std::size_t> starts;
+  std::size_t at = 0;
+  for (const faults::Step& step : run.steps) {
+    if (step.kind != faults::Kind::Printer) continue;
+    starts.push_back(at);
+    at += std::stoul(step.what.substr(step.what.find(' ') + 1));
+  }
+  EXPECT_EQ(at, run.printed.size());
+  starts.push_back(at);
+  return starts;
+}
+
+// The names in a folder, temporary files included.
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const char kPrintKeys[] = "F7 F1 \"2\" CR";
+
+// A print run to a printer file on a disk that fills up: at the question
+// the file ends with the last whole piece, and after room is made "j"
+// sends the failed piece, so that the file holds the run exactly once.
+TEST(RealFaults, APrinterFileOnAFullDiskKeepsWholePiecesAndTheRepeatFollowsOnce) {
+  Walk walk;
+  const WalkResult base = walk.Run(kPrintKeys, {});
+  ASSERT_GT(base.printed.size(), 150000u);
+  const std::vector<std::size_t> piece_starts = PieceStarts(base);
+  TempDir dir;
+  MakeFixture(dir.path / "ws");
+  SmallDisk disk(dir.path / "disk", 96 * 1024);
+  const fs::path file = dir.path / "disk" / "lpt1.prn";
+  std::string at_question;
+  const WalkResult o = walk.RunOn(dir.path / "ws", kPrintKeys,
+                                  {.answer = 'j',
+                                   .before_answer = [&] {
+                                     at_question = testing_support::ReadFile(file);
+                                     disk.Grow();
+                                   },
+                                   .messages = {kPrinterNotReady}},
+                                  false, "file:" + file.string());
+  EXPECT_EQ(o.messages, std::vector<std::string>{kPrinterNotReady});
+  EXPECT_EQ(o.questions, 1);
+  EXPECT_TRUE(o.menu_at_end);
+  EXPECT_GT(at_question.size(), 0u);
+  EXPECT_TRUE(std::find(piece_starts.begin(), piece_starts.end(), at_question.size()) != piece_starts.end())
+      << "the file ends inside a piece, at byte " << at_question.size();
+  EXPECT_EQ(base.printed.compare(0, at_question.size(), at_question), 0);
+  EXPECT_TRUE(testing_support::ReadFile(file) == base.printed) << "the file differs from the run";
+}
+
+// The print preview on a full disk: nothing of the run stays while the
+// question waits or after "n"; after room is made "j" writes the whole
+// preview under the first number.
+TEST(RealFaults, APreviewOnAFullDiskLeavesNothingAndTheRepeatWritesItWhole) {
+  Walk walk;
+  const WalkResult base = walk.Run(kPrintKeys, {});
+  TempDir dir;
+  MakeFixture(dir.path / "ws");
+  SmallDisk disk(dir.path / "disk", 96 * 1024);
+  const fs::path druck = dir.path / "disk" / "druck";
+  for (const char answer : {'n', 'j'}) {
+    SCOPED_TRACE(std::string("answered ") + answer);
+    std::vector<std::string> at_question = {"not asked"};
+    const WalkResult o = walk.RunOn(dir.path / "ws", kPrintKeys,
+                                    {.answer = answer,
+                                     .before_answer = [&] {
+                                       at_question = Names(druck);
+                                       if (answer == 'j') disk.Grow();
+                                     },
+                                     .messages = {kPrinterNotReady}},
+                                    false, "preview:" + druck.string());
+    EXPECT_EQ(o.messages, std::vector<std::string>{kPrinterNotReady});
+    EXPECT_EQ(o.questions, 1);
+    EXPECT_TRUE(o.menu_at_end);
+    EXPECT_EQ(at_question, std::vector<std::string>{});
+    if (answer == 'n') {
+      EXPECT_EQ(Names(druck), std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(Names(druck), (std::vector<std::string>{"0001-1.png", "0001.pdf", "0001.prn"}));
+      EXPECT_TRUE(testing_support::ReadFile(druck / "0001.prn") == base.printed);
+    }
+  }
 }
 
 // The descriptors the test program holds.
@@ -529,18 +658,10 @@ TEST(RealFaults, APrinterThatGoesAwayMidRunAsksAndTheRepeatedPieceReachesTheNext
   const fs::path fifo = dir.path / "lp";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   Walk walk;
-  const std::string keys = "F7 F1 \"2\" CR";
+  const std::string keys = kPrintKeys;
   const WalkResult base = walk.Run(keys, {});
   ASSERT_GT(base.printed.size(), 20000u);
-  // Where each piece of the run begins in the stream.
-  std::vector<std::size_t> piece_starts;
-  std::size_t at = 0;
-  for (const faults::Step& step : base.steps) {
-    if (step.kind != faults::Kind::Printer) continue;
-    piece_starts.push_back(at);
-    at += std::stoul(step.what.substr(step.what.find(' ') + 1));
-  }
-  ASSERT_EQ(at, base.printed.size());
+  const std::vector<std::size_t> piece_starts = PieceStarts(base);
 
   for (const char answer : {'j', 'n'}) {
     SCOPED_TRACE(std::string("answered ") + answer);

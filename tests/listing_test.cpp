@@ -103,7 +103,7 @@ TEST_F(ListingTest, UsableNamesInNameOrderInTheFixedLayout) {
   EXPECT_EQ(lines[0], "");
   EXPECT_EQ(lines[3], "");
   // "über" in code page 437 capitals: Ü is 0x9A.
-  const char* names[] = {"A       ", "A1      ", "B       ", "C       ", "GROSS   ", "\x9a" "BER    "};
+  const std::string names[] = {"A       ", "A1      ", "B       ", "C       ", "GROSS   ", std::string("\x9a") + "BER    "};
   for (int i = 0; i < 6; ++i) {
     const std::string& line = lines[std::size_t(4 + i)];
     EXPECT_EQ(line.substr(0, 8), names[i]);

@@ -442,12 +442,14 @@ TEST_F(DosFilesTest, WritingAFolderRemovesTheTemporaryFilesOfKilledRuns) {
   EXPECT_FALSE(fs::exists(bilder / killed));
 }
 
-// A small tmpfs mounted over the disk folder; root only.
+// A small tmpfs mounted over the disk folder. Mounting needs root with the
+// right to mount; elsewhere these tests are skipped before they begin.
 class MountedDiskTest : public DosFilesTest {
  protected:
-  void Mount(unsigned long flags, const char* options) {
+  void SetUp() override {
+    DosFilesTest::SetUp();
     if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
-    if (::mount("zimbelo-test", disk.c_str(), "tmpfs", flags, options) != 0) {
+    if (::mount("zimbelo-test", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
       GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
     }
     mounted = true;
@@ -460,7 +462,6 @@ class MountedDiskTest : public DosFilesTest {
 };
 
 TEST_F(MountedDiskTest, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
-  Mount(0, "size=64k");
   WriteFile(disk / "karte.eps", "alt");
   platform::OpenFile("d:\\KARTE.EPS", FileMode::Output);
   const std::vector<std::uint8_t> chunk(16 * 1024, 0x55);
@@ -475,7 +476,6 @@ TEST_F(MountedDiskTest, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
 }
 
 TEST_F(MountedDiskTest, AWriteProtectedDiskRefusesWritesButReads) {
-  Mount(0, "size=64k");
   WriteFile(disk / "karte.eps", "alt");
   ASSERT_EQ(::mount("zimbelo-test", disk.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
   EXPECT_EQ(CodeRaisedBy([] { platform::OpenFile("d:\\karte.eps", FileMode::Output); }), ErrorCode::WriteProtected);
@@ -486,7 +486,6 @@ TEST_F(MountedDiskTest, AWriteProtectedDiskRefusesWritesButReads) {
 
 // The settings editor saving into a write-protected work folder, end to end.
 TEST_F(MountedDiskTest, SavingOnAWriteProtectedWorkFolderAsksAndNoKeepsTheFile) {
-  Mount(0, "size=64k");
   const std::string config = "\r\na:\\\r\n\r\na:\\\r\n\r\na:\\\r\n\r\na:\\\r\n\r\nLQ\r\n";
   WriteFile(disk / "config.zmb", config);
   ASSERT_EQ(::mount("zimbelo-test", disk.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);

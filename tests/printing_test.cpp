@@ -384,8 +384,10 @@ TEST_F(Printing, PrinterFaultsRepeatTheWholePieceOrAbandonTheRun) {
       {"24 pins, not ready, j", "LQ", {10}, ErrorCode::DeviceIo, "J", true},
       {"missing at the first piece, n", "FX", {0}, ErrorCode::PrinterTimeout, "n", false},
       {"not ready, other keys then N", "LQ", {5}, ErrorCode::DeviceIo, "x CR N", false},
-      {"paper out mid-band", "FX", {172}, ErrorCode::PaperOut, "", false},
-      {"paper out on 24 pins", "LQ", {30}, ErrorCode::PaperOut, "", false},
+      // Out of paper is a printer not ready: after "j" the run goes on.
+      {"paper out mid-band, j", "FX", {172}, ErrorCode::PaperOut, "j", true},
+      {"paper out on 24 pins, j", "LQ", {30}, ErrorCode::PaperOut, "J", true},
+      {"paper out late in the run, n", "FX", {345}, ErrorCode::PaperOut, "n", false},
   };
   RandomCardArea(9);
   for (const Case& c : cases) {
@@ -424,12 +426,8 @@ TEST_F(Printing, PrinterFaultsRepeatTheWholePieceOrAbandonTheRun) {
     // No disk hint while printing: the printer's message stands alone.
     for (const std::string& hint : printer.hints) EXPECT_EQ(hint, "");
     for (const std::string& text : message_row) EXPECT_EQ(text.find("Disc"), std::string::npos) << text;
-    if (c.code == ErrorCode::PaperOut) {
-      EXPECT_EQ(PageText(22, 48, 24), "      F E H L E R       ");
-    } else {
-      EXPECT_NE(std::find(message_row.begin(), message_row.end(), " Drucker nicht bereit ! "), message_row.end());
-      EXPECT_NE(std::find(message_row.begin(), message_row.end(), "     Fertig ? j/n       "), message_row.end());
-    }
+    EXPECT_NE(std::find(message_row.begin(), message_row.end(), " Drucker nicht bereit ! "), message_row.end());
+    EXPECT_NE(std::find(message_row.begin(), message_row.end(), "     Fertig ? j/n       "), message_row.end());
   }
 }
 
@@ -542,6 +540,7 @@ TEST_F(PrinterTargets, TargetsThatFailTheFirstPiece) {
       {"file:" + (dir.path / "no" / "such" / "file").string(), ErrorCode::DeviceIo},
       {"device:" + (dir.path / "lp0").string(), ErrorCode::PrinterTimeout},  // no such device
       {"device:" + fifo.string(), ErrorCode::PrinterTimeout},                // nobody reads
+      {"file:" + fifo.string(), ErrorCode::PrinterTimeout},                  // nobody reads: no waiting for ever
       {"", ErrorCode::PrinterTimeout},
       {"lpt:1", ErrorCode::PrinterTimeout},
   };
@@ -555,26 +554,37 @@ TEST_F(PrinterTargets, TargetsThatFailTheFirstPiece) {
   EXPECT_FALSE(fs::exists(dir.path / "lp0"));
 }
 
-TEST_F(PrinterTargets, ADeviceWithoutStatusLinesCountsAsReady) {
+TEST_F(PrinterTargets, ADeviceWithoutStatusLinesCountsAsReadyAndAPlainFileIsAppendedTo) {
   const fs::path plain = dir.path / "lp0";
-  WriteFile(plain, "");
+  const std::string old(100000, 'x');  // longer than the run
+  WriteFile(plain, old);
   UsePrinter("device:" + plain.string());
   RandomCardArea(2);
   EXPECT_EQ(CodeRaisedBy([] { printing::PrintMidiCard("  "); }), ErrorCode::None);
   const Bytes midi = MidiCardReference(PagePixel, 2);
-  EXPECT_TRUE(ReadFile(plain) == std::string(midi.begin(), midi.end()));
+  EXPECT_TRUE(ReadFile(plain) == old + std::string(midi.begin(), midi.end()));
 }
 
-TEST_F(PrinterTargets, ADeviceThatStopsTakingDataTimesOut) {
+// A device, or a pipe given as a printer file, whose reader takes nothing:
+// the piece fails after the time-out instead of waiting for ever.
+TEST_F(PrinterTargets, ADeviceOrAPipeThatStopsTakingDataTimesOut) {
   const fs::path fifo = dir.path / "lp0";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // never reads
   ASSERT_GE(reader, 0);
-  UsePrinter("device:" + fifo.string());
   platform::SetDeviceTimeout(0.2);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(CodeRaisedBy([] { printing::PrintPosterA4(""); }), ErrorCode::PrinterTimeout);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  for (const char* kind : {"device:", "file:"}) {
+    SCOPED_TRACE(kind);
+    UsePrinter(kind + fifo.string());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CodeRaisedBy([] { printing::PrintPosterA4(""); }), ErrorCode::PrinterTimeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    platform::AbandonPrintRun();
+    // Empty the pipe for the next one.
+    char buffer[4096];
+    while (::read(reader, buffer, sizeof buffer) > 0) {
+    }
+  }
   ::close(reader);
 }
 

@@ -18,6 +18,7 @@ BUILD_AND_RUN="
   console-data console-setup-linux
   fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra fonts-symbola
   fonts-blankenburg fonts-dancingscript fonts-roboto-slab openclipart-png
+  libcsv-dev
 "
 TEST_AND_CI="
   clang libclang-rt-14-dev

@@ -265,7 +265,6 @@ Bitmap Compose(Composed what, content::SignFont& symbola, const fs::path& clipar
       Line(b, 54, 44, 48, 50, 1);
       for (int x = 31; x <= 57; x += 3) Line(b, x, 37, x + 2, 34, 1);
       content::OrInto(b, Sign(symbola, 0x1F476, 22, 16, 1), 34, 20);
-      content::OrInto(b, Sign(symbola, 0x1F411, 14, 14, 1), 20, 34);
       break;
     }
     case Composed::EggZigzag:
@@ -388,7 +387,7 @@ ThemeMade MakeTheme(const Theme& theme, const fs::path& symbola_file, const fs::
         source += " from recreation/holiday/christmas/evergreen_wreath_with_large_holly_01.png (openclipart-png, "
                   "public domain) and Symbola U+1F56F";
       } else if (art.composed == Composed::Nativity) {
-        source += " with Symbola U+2B50, U+1F476 and U+1F411";
+        source += " with Symbola U+2B50 and U+1F476";
       } else if (art.composed == Composed::EggFlowers) {
         source += " with Symbola U+273F";
       } else if (art.composed == Composed::Rings) {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <utility>
 
 namespace content {
 
 namespace {
 
 Grey Cropped(const Grey& image, const PictureSettings& s) {
+  if (s.crop_left <= 0 && s.crop_top <= 0 && s.crop_right >= 100 && s.crop_bottom >= 100) return image;
   const int left = std::clamp(image.width * s.crop_left / 100, 0, image.width);
   const int right = std::clamp(image.width * s.crop_right / 100, left, image.width);
   const int top = std::clamp(image.height * s.crop_top / 100, 0, image.height);
@@ -65,16 +65,19 @@ Bitmap FitPicture(const Grey& image, int width, int height, const PictureSetting
   Grey part = Cropped(image, s);
   if (lines) {
     Grey mask(part.width, part.height);
-    for (int y = 0; y < part.height; ++y) {
-      for (int x = 0; x < part.width; ++x) {
-        const int v = part.At(x, y);
+    const int w = part.width, h = part.height;
+    const std::uint8_t* in = part.level.data();
+    std::uint8_t* out = mask.level.data();
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* row = in + std::size_t(y) * std::size_t(w);
+      const std::uint8_t* below = y + 1 < h ? row + w : nullptr;
+      for (int x = 0; x < w; ++x) {
+        const int v = row[x];
         bool ink = v < s.level;
-        if (s.edges > 0 && !ink) {
-          for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
-            if (x + dx < part.width && y + dy < part.height && std::abs(v - part.At(x + dx, y + dy)) > s.edges) ink = true;
-          }
+        if (!ink && s.edges > 0) {
+          ink = (x + 1 < w && std::abs(v - row[x + 1]) > s.edges) || (below != nullptr && std::abs(v - below[x]) > s.edges);
         }
-        if (ink) mask.level[std::size_t(y) * std::size_t(part.width) + std::size_t(x)] = 0;
+        if (ink) out[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 0;
       }
     }
     part = std::move(mask);

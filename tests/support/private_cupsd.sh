@@ -1,7 +1,8 @@
 # A private CUPS server for the print-queue tests, sourced by them: its own
 # folders, its own socket, nothing of the machine's printing touched, and
 # one backend of its own, "tofile:PATH", which copies each job's document
-# to PATH and notes the job and its options in PATH.log.
+# to PATH and notes the job and its options in PATH.log (while PATH.nopaper
+# exists, the job waits with the printer reporting no paper).
 #
 #   begin_queue_test          a test's folder DIR (removed at the end, with
 #                             the server), fail MESSAGE, and the server in
@@ -16,6 +17,9 @@
 #   cupsd_running             whether it answers
 #   random_card_workspace DIR a workspace with one card of random ink,
 #                             a:\karten\KARTE.eps, and the 9-pin printer
+
+# The server and lpadmin live in /usr/sbin, which a normal user's PATH lacks.
+PATH="$PATH:/usr/sbin:/sbin"
 CUPSD="$(command -v cupsd || echo /usr/sbin/cupsd)"
 CUPSD_PID=""
 CUPSD_DIR=""
@@ -24,7 +28,7 @@ cupsd_running() { timeout 5 lpstat -r 2>/dev/null | grep -q 'is running'; }
 
 start_private_cupsd() {
   CUPSD_DIR="$1"
-  for tool in "$CUPSD" lpadmin lpstat cupsdisable cupsenable cupsreject cupsaccept; do
+  for tool in "$CUPSD" lpadmin lpstat cupsdisable cupsenable cupsreject cupsaccept lp; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
   done
   mkdir -p "$CUPSD_DIR"/{conf,spool,tmp,cache,state,log,bin/backend} && chmod 0755 "$CUPSD_DIR"
@@ -35,6 +39,12 @@ start_private_cupsd() {
 #!/bin/sh
 [ $# -eq 0 ] && { echo 'direct tofile "Unknown" "Copies each job to a file"'; exit 0; }
 out="${DEVICE_URI#tofile:}"
+# While FILE.nopaper exists the printer has no paper: the job waits for it.
+if [ -e "$out.nopaper" ]; then
+  echo "STATE: +media-empty-error" >&2
+  while [ -e "$out.nopaper" ]; do sleep 0.1; done
+  echo "STATE: -media-empty-error" >&2
+fi
 if [ $# -ge 6 ]; then cat "$6" >"$out"; else cat >"$out"; fi
 echo "job $1 $5" >>"$out.log"
 END

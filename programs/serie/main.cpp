@@ -1,0 +1,484 @@
+// zimbelo-serie: prints a stored postcard once for every address of an
+// address book (CSV or vCard), each card lettered with the sender and one
+// recipient by the designer's own labelling, all cards as one print run.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cards/address_book.hpp"
+#include "cards/cards.hpp"
+#include "cards/series.hpp"
+#include "config/config.hpp"
+#include "platform/headless.hpp"
+#include "platform/host_files.hpp"
+#include "platform/platform.hpp"
+#include "platform/printer_channel.hpp"
+#include "platform/workspace.hpp"
+#include "printing/dot_grid.hpp"
+#include "escp/writers.hpp"
+#include "printing/printing.hpp"
+#include "screen/screen_page.hpp"
+#include "screen/shared.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitFailed = 1;
+constexpr int kExitBadCommandLine = 2;
+// An address book larger than this is not one (a few thousand addresses
+// take a few hundred kilobytes).
+constexpr std::uintmax_t kMaxBookBytes = 16u << 20;
+// The drive through which the card is read.
+constexpr char kCardDrive = 'Z';
+
+std::string Usage() {
+  return "Usage: zimbelo-serie CARD.eps --addresses FILE [OPTION]...\n"
+         "Prints the postcard CARD.eps (a stored card whose name begins with P-) once for every\n"
+         "address of an address book, lettered with the sender and the recipient as the\n"
+         "designer letters a postcard; all cards go out as one print run.\n"
+         "\n"
+         "  --addresses FILE    the address book: CSV (comma or semicolon, UTF-8 or Windows-1252,\n"
+         "                      a header row) or vCard (.vcf, one or many cards)\n"
+         "  --columns MAP       which CSV columns hold the fields, as FIELD=COLUMN,... with the\n"
+         "                      fields name, vorname, nachname, zusatz, strasse, hausnummer, plz,\n"
+         "                      ort and a column's header or number (1 for the first)\n"
+         "  --sender FILE       the sender: lines \"Vorwahl: ...\", \"Telefon: ...\", \"Zeile 1: ...\",\n"
+         "                      \"Zeile 2: ...\", \"Zeile 3: ...\", \"PLZ: ...\", \"Ort: ...\"\n"
+         "  --sender-from-card  the card carries its sender already\n"
+         "  --layout L          9:F1, 9:F2, 9:F3, 24:F1 ... 24:F5: the entry of the designer's\n"
+         "                      print menu for 9 or 24 pins (default: 9:F3, or 24:F2 when the\n"
+         "                      workspace's printer type is LQ)\n"
+         "  --margin N          blanks in front of every printed line (default 0)\n"
+         "  --printer TARGET    preview:DIR, file:PATH, device:PATH, cups:QUEUE or pdf:FILE, as for\n"
+         "                      zimbelo\n"
+         "                      (default preview:WORKDIR/druck)\n"
+         "  --only LIST         only these rows of the CSV book or cards of the vCard book, as\n"
+         "                      numbers and ranges: 2,5-9\n"
+         "  --skip-bad          print the good addresses when some have problems\n"
+         "  --dry-run           check only, and write each lettered card as BOOK-N.png beside\n"
+         "                      the book\n"
+         "  --workdir DIR       the designer's workspace (default: $XDG_DATA_HOME/zimbelo or\n"
+         "                      ~/.local/share/zimbelo)\n"
+         "  --help              show this help and exit\n"
+         "  --version           show the version and exit\n"
+         "\n"
+         "Exit status: 0 every card printed, 1 some skipped or printing failed, 2 a bad command\n"
+         "line or a book that cannot be read.\n";
+}
+
+struct Options {
+  std::string card;
+  std::string addresses;
+  std::string columns;
+  std::string sender;
+  bool sender_from_card = false;
+  std::string layout;
+  std::string margin = "0";
+  std::optional<std::string> printer;
+  std::string only;
+  bool skip_bad = false;
+  bool dry_run = false;
+  std::optional<std::string> workdir;
+  bool help = false;
+  bool version = false;
+};
+
+bool Parse(const std::vector<std::string>& args, Options& o, std::string& error) {
+  const std::set<std::string> valued = {"--addresses", "--columns", "--sender",  "--layout",
+                                        "--margin",    "--printer", "--only", "--workdir"};
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i], value;
+    const std::size_t eq = arg.find('=');
+    const bool inline_value = arg.rfind("--", 0) == 0 && eq != std::string::npos;
+    if (inline_value) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+    }
+    if (valued.count(arg)) {
+      if (!inline_value) {
+        if (i + 1 >= args.size()) {
+          error = arg + " needs a value";
+          return false;
+        }
+        value = args[++i];
+      }
+      if (arg == "--addresses") o.addresses = value;
+      else if (arg == "--columns") o.columns = value;
+      else if (arg == "--sender") o.sender = value;
+      else if (arg == "--layout") o.layout = value;
+      else if (arg == "--margin") o.margin = value;
+      else if (arg == "--printer") o.printer = value;
+      else if (arg == "--only") o.only = value;
+      else if (arg == "--workdir") o.workdir = value;
+      continue;
+    }
+    if (inline_value) {
+      error = arg + " takes no value";
+      return false;
+    }
+    if (arg == "--sender-from-card") o.sender_from_card = true;
+    else if (arg == "--skip-bad") o.skip_bad = true;
+    else if (arg == "--dry-run") o.dry_run = true;
+    else if (arg == "--help") o.help = true;
+    else if (arg == "--version") o.version = true;
+    else if (arg.rfind("--", 0) == 0 || (arg.size() > 1 && arg[0] == '-')) {
+      error = "unknown option " + arg;
+      return false;
+    } else if (o.card.empty()) {
+      o.card = arg;
+    } else {
+      error = "one card only: " + arg;
+      return false;
+    }
+  }
+  if (o.help || o.version) return true;
+  if (o.card.empty()) {
+    error = "no card given";
+    return false;
+  }
+  if (o.addresses.empty()) {
+    error = "no address book given (--addresses FILE)";
+    return false;
+  }
+  if (o.sender.empty() == !o.sender_from_card) {
+    error = "give the sender with --sender FILE, or --sender-from-card for a card that carries one";
+    return false;
+  }
+  return true;
+}
+
+// "2,5-9" as the set of numbers; false for anything else.
+bool ParseOnly(const std::string& text, std::set<int>& numbers) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    const std::string item = text.substr(start, comma - start);
+    start = comma + 1;
+    const std::size_t dash = item.find('-');
+    const auto number = [](const std::string& s, int& n) {
+      if (s.empty() || s.size() > 7 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+      n = std::stoi(s);
+      return true;
+    };
+    int a = 0, b = 0;
+    if (!number(item.substr(0, dash), a)) return false;
+    b = a;
+    if (dash != std::string::npos && !number(item.substr(dash + 1), b)) return false;
+    if (b < a) return false;
+    for (int n = a; n <= b; ++n) numbers.insert(n);
+  }
+  return !numbers.empty();
+}
+
+bool ReadHostFile(const fs::path& file, std::string& bytes, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    error = "cannot read " + file.string() + ": not a file";
+    return false;
+  }
+  if (fs::file_size(file, ec) > kMaxBookBytes) {
+    error = "cannot read " + file.string() + ": larger than an address book can be";
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + file.string();
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// ---------------------------------------------------------------- printer faults
+
+bool g_ask = false;  // standard input is a terminal: printer faults may be mended and repeated
+
+const char* Reason(platform::ErrorCode code) {
+  switch (code) {
+    case platform::ErrorCode::PrinterTimeout: return "the printer does not answer";
+    case platform::ErrorCode::PaperOut: return "the printer is out of paper";
+    case platform::ErrorCode::DeviceIo: return "the printer reports an error";
+    case platform::ErrorCode::FileNotFound: return "a file is missing";
+    case platform::ErrorCode::PathNotFound: return "a folder is missing";
+    case platform::ErrorCode::DiskFull: return "the disk is full";
+    case platform::ErrorCode::AccessDenied: return "access denied";
+    case platform::ErrorCode::WriteProtected: return "the disk is write-protected";
+    case platform::ErrorCode::NotReady: return "the drive is not ready";
+    case platform::ErrorCode::BadFileMode: return "not a stored card";
+    default: return "failed";
+  }
+}
+
+platform::ErrorCode g_last_error = platform::ErrorCode::None;
+
+platform::Outcome SeriesErrorHandler(platform::ErrorCode code) {
+  g_last_error = code;
+  std::cerr << "zimbelo-serie: " << Reason(code) << " (code " << int(code) << ")\n";
+  const bool printer = code == platform::ErrorCode::PrinterTimeout || code == platform::ErrorCode::PaperOut ||
+                       code == platform::ErrorCode::DeviceIo;
+  if (!printer || !g_ask) return platform::Outcome::Abandon;
+  for (;;) {
+    std::cerr << "Fertig ? j/n " << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return platform::Outcome::Abandon;
+    if (answer == "j" || answer == "J") return platform::Outcome::Repeat;
+    if (answer == "n" || answer == "N") return platform::Outcome::Abandon;
+  }
+}
+
+// ---------------------------------------------------------------- the cards
+
+// The lettered card as the postcard is seen: turned a quarter turn, each
+// page pixel 3 x 2 so that the card keeps its shape.
+bool WriteCardPng(const fs::path& file, std::string& error) {
+  const printing::CardPicture card = printing::ReadCard(printing::Turn::QuarterTurn);
+  escp::Raster raster = escp::BlankRaster(card.width * 3, card.height * 2);
+  for (int v = 0; v < card.height; ++v) {
+    for (int u = 0; u < card.width; ++u) {
+      if (!card.At(u, v)) continue;
+      for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 3; ++dx) raster.Set(u * 3 + dx, v * 2 + dy);
+      }
+    }
+  }
+  std::vector<std::uint8_t> image;
+  if (!escp::PngImage(raster, 96, 96, image, error)) return false;
+  if (const int failure = platform::ReplaceHostFile(
+          file, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()))) {
+    error = "cannot write " + file.string() + ": " + std::strerror(failure);
+    return false;
+  }
+  return true;
+}
+
+std::string NumberWord(const std::string& kind) { return kind == "vCard" ? "card" : "row"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  std::string error;
+  if (!Parse(std::vector<std::string>(argv + 1, argv + argc), o, error)) {
+    std::cerr << "zimbelo-serie: " << error << "\nTry 'zimbelo-serie --help'.\n";
+    return kExitBadCommandLine;
+  }
+  if (o.help) {
+    std::cout << Usage();
+    return 0;
+  }
+  if (o.version) {
+    std::cout << "zimbelo-serie " << ZIMBELO_VERSION << "\n";
+    return 0;
+  }
+
+  // --- the command line's values
+  std::set<int> only;
+  if (!o.only.empty() && !ParseOnly(o.only, only)) {
+    std::cerr << "zimbelo-serie: --only " << o.only << ": expected numbers and ranges such as 2,5-9\n";
+    return kExitBadCommandLine;
+  }
+  cards::ColumnMap columns;
+  if (!o.columns.empty() && !cards::ParseColumnMap(o.columns, columns, error)) {
+    std::cerr << "zimbelo-serie: " << error << "\n";
+    return kExitBadCommandLine;
+  }
+  const fs::path card_file = o.card;
+  const std::string card_stem = card_file.stem().string();
+  if (card_stem.size() < 3 || card_stem.size() > 8 || (card_stem.rfind("P-", 0) != 0 && card_stem.rfind("p-", 0) != 0)) {
+    std::cerr << "zimbelo-serie: " << o.card
+              << " is not a stored postcard: its name must begin with P- and have at most 8 characters\n";
+    return kExitBadCommandLine;
+  }
+  std::string card_bytes;
+  if (!ReadHostFile(card_file, card_bytes, error)) {
+    std::cerr << "zimbelo-serie: " << error << "\n";
+    return kExitBadCommandLine;
+  }
+
+  // --- the book and the sender, checked before anything is printed
+  std::string book_bytes;
+  if (!ReadHostFile(o.addresses, book_bytes, error)) {
+    std::cerr << "zimbelo-serie: " << error << "\n";
+    return kExitBadCommandLine;
+  }
+  const cards::AddressBook book = cards::ReadAddressBook(book_bytes, columns);
+  const std::string word = NumberWord(book.kind);
+  for (const cards::BookProblem& p : book.problems) {
+    std::cerr << "zimbelo-serie: " << o.addresses << (p.number ? ": " + word + " " + std::to_string(p.number) : "")
+              << ": " << p.text << "\n";
+  }
+  if (book.kind.empty()) return kExitBadCommandLine;
+
+  cards::SenderAnswers sender;
+  bool bad_sender = false;
+  if (!o.sender.empty()) {
+    std::string sender_bytes;
+    if (!ReadHostFile(o.sender, sender_bytes, error)) {
+      std::cerr << "zimbelo-serie: " << error << "\n";
+      return kExitBadCommandLine;
+    }
+    const cards::SenderFile file = cards::ReadSenderFile(sender_bytes);
+    for (const std::string& n : file.notes) std::cerr << "zimbelo-serie: " << o.sender << ": " << n << "\n";
+    for (const std::string& p : file.problems) std::cerr << "zimbelo-serie: " << o.sender << ": " << p << "\n";
+    bad_sender = !file.problems.empty();
+    sender = file.answers;
+  }
+  if (bad_sender) {
+    std::cerr << "zimbelo-serie: the sender has problems; nothing printed\n";
+    return kExitFailed;
+  }
+
+  std::vector<cards::SeriesCard> series;
+  int bad = 0;
+  for (const cards::BookAddress& address : book.addresses) {
+    if (!only.empty() && !only.count(address.number)) continue;
+    cards::SeriesCard card = cards::SeriesCardFor(address);
+    const std::string where = o.addresses + ": " + word + " " + std::to_string(card.number) + ": ";
+    for (const std::string& n : card.notes) std::cerr << "zimbelo-serie: " << where << n << " (nearest letter)\n";
+    for (const std::string& p : card.problems) std::cerr << "zimbelo-serie: " << where << p << "\n";
+    if (!card.problems.empty()) ++bad;
+    series.push_back(std::move(card));
+  }
+  if (series.empty()) {
+    std::cerr << "zimbelo-serie: " << o.addresses << ": no address " << (only.empty() ? "in the book" : "chosen by --only")
+              << "\n";
+    return kExitFailed;
+  }
+  if (bad > 0 && !o.skip_bad && !o.dry_run) {
+    std::cerr << "zimbelo-serie: " << bad << " of " << series.size()
+              << " addresses have problems; nothing printed (--skip-bad prints the others)\n";
+    return kExitFailed;
+  }
+
+  // --- the workspace the designer would use
+  std::error_code ec;
+  fs::path workdir;
+  if (o.workdir) {
+    workdir = *o.workdir;
+    if (!fs::is_directory(workdir, ec)) {
+      std::cerr << "zimbelo-serie: --workdir " << workdir.string() << " is not a folder\n";
+      return kExitBadCommandLine;
+    }
+  } else {
+    workdir = platform::DefaultWorkspace();
+    if (!fs::exists(workdir / "config.zmb", ec) && !platform::CreateWorkspace(workdir, error)) {
+      std::cerr << "zimbelo-serie: " << error << "\n";
+      return kExitFailed;
+    }
+  }
+  workdir = fs::absolute(workdir, ec);
+  platform::HostSetup setup;
+  setup.workdir = workdir;
+  setup.drives[kCardDrive] = fs::absolute(card_file, ec).parent_path();
+  setup.printer = o.printer.value_or("preview:" + (workdir / "druck").string());
+  if (platform::ParsePrinterTarget(setup.printer).kind == platform::PrinterKind::None) {
+    std::cerr << "zimbelo-serie: --printer " << setup.printer
+              << ": expected preview:DIR, file:PATH, device:PATH, cups:QUEUE or pdf:FILE\n";
+    return kExitBadCommandLine;
+  }
+  platform::UseHostSetup(setup);
+  platform::UseFrontend(platform::HeadlessFrontend(false));
+  g_ask = isatty(STDIN_FILENO) != 0;
+  platform::InstallErrorHandler(SeriesErrorHandler);
+  try {
+    platform::SelectGraphicsPage();
+    screen::CreateSharedArrays();
+    config::LoadConfig();
+  } catch (const platform::AbandonFunction&) {
+    std::cerr << "zimbelo-serie: cannot read the workspace's config.zmb in " << workdir.string() << "\n";
+    return kExitFailed;
+  }
+
+  // --- the layout
+  platform::PrinterPins pins =
+      screen::ConfigEntry(screen::kPrinterType) == "LQ" ? platform::PrinterPins::TwentyFour : platform::PrinterPins::Nine;
+  int key = pins == platform::PrinterPins::Nine ? 3 : 2;
+  if (!o.layout.empty()) {
+    const std::size_t colon = o.layout.find(":F");
+    const std::string pin_text = o.layout.substr(0, colon);
+    const std::string key_text = colon == std::string::npos ? "" : o.layout.substr(colon + 2);
+    pins = pin_text == "24" ? platform::PrinterPins::TwentyFour : platform::PrinterPins::Nine;
+    key = key_text.size() == 1 && key_text[0] >= '1' && key_text[0] <= '9' ? key_text[0] - '0' : 0;
+    if ((pin_text != "9" && pin_text != "24") || !printing::MenuLayout(pins, key)) {
+      std::cerr << "zimbelo-serie: --layout " << o.layout << ": expected 9:F1 to 9:F3 or 24:F1 to 24:F5\n";
+      return kExitBadCommandLine;
+    }
+  }
+  const printing::LayoutFn layout = printing::MenuLayout(pins, key);
+  const std::string margin = printing::MarginText(o.margin);
+  const std::string card_dos = std::string(1, kCardDrive) + ":\\" + card_file.filename().string();
+
+  // --- the cards
+  const fs::path book_path = o.addresses;
+  int printed = 0, skipped = 0;
+  int last_printed_number = 0;
+  bool failed = false;
+  try {
+    if (!o.dry_run) printing::BeginSeries(pins);
+    for (std::size_t i = 0; i < series.size(); ++i) {
+      const cards::SeriesCard& card = series[i];
+      if (!card.problems.empty() && !o.dry_run) {
+        ++skipped;
+        continue;
+      }
+      cards::PutCardFile(card_dos);
+      if (!o.sender_from_card) cards::DrawAddressBlock(cards::AddressBlock::Sender, sender);
+      cards::DrawAddressBlock(cards::AddressBlock::Recipient, card.answers);
+      if (o.dry_run) {
+        const fs::path png = book_path.parent_path() /
+                             (book_path.stem().string() + "-" + std::to_string(card.number) + ".png");
+        if (!WriteCardPng(png, error)) {
+          std::cerr << "zimbelo-serie: " << error << "\n";
+          failed = true;
+          break;
+        }
+        continue;
+      }
+      // The frame's columns beside the card are not printed.
+      screen::DrawCardFrame(0);
+      layout(margin);
+      ++printed;
+      last_printed_number = card.number;
+      if (isatty(STDERR_FILENO)) std::cerr << "\rzimbelo-serie: card " << printed << " of " << series.size() - std::size_t(bad) << std::flush;
+    }
+    if (!o.dry_run && !failed) printing::EndSeries();
+  } catch (const platform::AbandonFunction&) {
+    printing::AbandonSeries();
+    platform::CloseAllFiles();
+    failed = true;
+  }
+  if (isatty(STDERR_FILENO) && printed > 0) std::cerr << "\n";
+  platform::CloseAllFiles();
+
+  if (o.dry_run) {
+    if (failed) return kExitFailed;
+    std::cerr << "zimbelo-serie: " << series.size() - std::size_t(bad) << " of " << series.size()
+              << " addresses can be printed; the lettered cards are " << book_path.stem().string()
+              << "-N.png beside the book\n";
+    return bad > 0 ? kExitFailed : 0;
+  }
+  if (failed) {
+    std::cerr << "zimbelo-serie: printing failed";
+    if (printed > 0) {
+      std::cerr << " after " << printed << " cards had been sent (the last one for " << word << " "
+                << last_printed_number << "); the run was given up and may not have printed";
+    }
+    std::cerr << "\n";
+    return kExitFailed;
+  }
+  std::cerr << "zimbelo-serie: " << printed << " cards printed to " << setup.printer;
+  if (skipped > 0) std::cerr << ", " << skipped << " skipped";
+  std::cerr << "\n";
+  return skipped > 0 ? kExitFailed : 0;
+}
