@@ -1,9 +1,8 @@
-// The readers of address books: CSV through libcsv, vCard by hand (no
+// The readers of address books: CSV (csv_rows.hpp), vCard by hand (no
 // library for it is packaged), and the turn of UTF-8 text into the system
 // font's code page.
 #include "cards/address_book.hpp"
 
-#include <csv.h>
 #include <iconv.h>
 #include <locale.h>
 
@@ -13,6 +12,7 @@
 
 // After the C library's headers, which the chief header's guard must not see.
 #include "cards/cards.hpp"
+#include "cards/csv_rows.hpp"
 #include "platform/key_script.hpp"
 
 namespace cards {
@@ -196,21 +196,6 @@ std::optional<BookField> FieldOfHeader(std::string_view header) {
   return std::nullopt;
 }
 
-struct CsvRows {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> current;
-};
-
-void OnField(void* text, std::size_t length, void* data) {
-  static_cast<CsvRows*>(data)->current.emplace_back(static_cast<const char*>(text), length);
-}
-
-void OnRow(int, void* data) {
-  auto* rows = static_cast<CsvRows*>(data);
-  rows->rows.push_back(std::move(rows->current));
-  rows->current.clear();
-}
-
 // The separator the header row uses more: semicolon or comma (a tab when
 // it has neither).
 unsigned char Separator(std::string_view text) {
@@ -228,16 +213,7 @@ unsigned char Separator(std::string_view text) {
   return semicolons > commas ? ';' : ',';
 }
 
-std::vector<std::vector<std::string>> CsvParse(std::string_view text) {
-  csv_parser parser;
-  CsvRows rows;
-  if (csv_init(&parser, 0) != 0) return {};
-  csv_set_delim(&parser, Separator(text));
-  csv_parse(&parser, text.data(), text.size(), OnField, OnRow, &rows);
-  csv_fini(&parser, OnField, OnRow, &rows);
-  csv_free(&parser);
-  return std::move(rows.rows);
-}
+std::vector<std::vector<std::string>> CsvParse(std::string_view text) { return CsvRows(text, Separator(text)); }
 
 // The column of a field named in the map: a number from 1, or a header.
 std::optional<std::size_t> MappedColumn(const std::string& wanted, const std::vector<std::string>& header) {

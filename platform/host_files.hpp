@@ -70,6 +70,10 @@ int CreateTemporaryBeside(const std::filesystem::path& file, std::string& temp);
 // older versions, after that hour.
 bool IsStaleTemporary(const std::string& name, const struct stat& st, std::int64_t now);
 
+// Gives temp the name file unless a file of that name exists: 0, EEXIST or
+// the errno value of the failure.
+int RenameNoReplace(const std::filesystem::path& temp, const std::filesystem::path& file);
+
 // The bytes still free for the user on the file system of the folder; 0
 // when it cannot be told. (host_system.cpp, or the web build's own.)
 std::uint64_t FreeBytes(const std::filesystem::path& folder);

@@ -1,6 +1,11 @@
 // What the program asks of the Linux host itself: where its own files lie
 // (found through /proc/self/exe) and how much room a file system has left.
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <string>
 #include <system_error>
@@ -28,6 +33,17 @@ std::filesystem::path FindStarterDisk(std::string* looked) {
   }
   if (looked != nullptr) *looked = tried;
   return {};
+}
+
+// Gives temp the name file unless a file of that name exists: 0, EEXIST or
+// the errno value of the failure.
+int RenameNoReplace(const std::filesystem::path& temp, const std::filesystem::path& file) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without that rename: a new hard link is as exclusive.
+  if (::link(temp.c_str(), file.c_str()) != 0) return errno;
+  ::unlink(temp.c_str());
+  return 0;
 }
 
 std::uint64_t FreeBytes(const std::filesystem::path& folder) {

@@ -2,14 +2,15 @@
 # The web build's headless program under node against the desktop program:
 # the same key scripts on fresh workspaces must give the same page dumps,
 # printer bytes and workspace files. Usage: web_node_test.sh ZIMBELO
-# [ZIMBELO_NODE_JS]; the node program defaults to build-web/zimbelo-node.js
-# of the source tree (emcmake cmake -S . -B build-web -DZIMBELO_WEB=ON).
-# Skips (77) when node or the web build is missing.
+# ZIMBELO_NODE_JS (or $ZIMBELO_WEB_NODE). Skips (77) without node or without
+# a node program given: ctest runs it so, and .ci/run builds the web version
+# afresh and runs it with build-web/zimbelo-node.js, as a web build left
+# from older sources would be compared in vain.
 set -euo pipefail
 native="$1"
-web="${2:-${ZIMBELO_WEB_NODE:-$(cd "$(dirname "$0")/.." && pwd)/build-web/zimbelo-node.js}}"
-if ! command -v node >/dev/null || [ ! -f "$web" ]; then
-  echo "SKIP: node or $web is missing (build the web version first)"
+web="${2:-${ZIMBELO_WEB_NODE:-}}"
+if ! command -v node >/dev/null || [ -z "$web" ] || [ ! -f "$web" ]; then
+  echo "SKIP: node or the web build's zimbelo-node.js is missing (see .ci/run)"
   exit 77
 fi
 work="$(mktemp -d)"

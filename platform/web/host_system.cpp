@@ -5,6 +5,7 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -60,6 +61,15 @@ std::filesystem::path FindStarterDisk(std::string* looked) {
   }
   if (looked != nullptr) *looked = tried;
   return {};
+}
+
+// One program alone on its files (the page, or node on a folder of its
+// own): no other can create the name between the look and the rename.
+int RenameNoReplace(const std::filesystem::path& temp, const std::filesystem::path& file) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(file, ec))) return EEXIST;
+  fs::rename(temp, file, ec);
+  return ec ? ec.value() : 0;
 }
 
 std::uint64_t FreeBytes(const std::filesystem::path& folder) {

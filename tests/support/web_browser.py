@@ -202,6 +202,15 @@ def main():
         else:
             print("ok   the canvas after '%s' is the desktop page, pixel for pixel" % LOAD_AND_PLACE)
 
+        # ZIMBELO_SCREENSHOT=FILE: the page as the browser shows it, for the README.
+        if os.environ.get("ZIMBELO_SCREENSHOT"):
+            tools.call("Emulation.setDeviceMetricsOverride", {"width": 1480, "height": 1160,
+                                                              "deviceScaleFactor": 1, "mobile": False})
+            time.sleep(0.5)
+            shot = tools.call("Page.captureScreenshot", {"format": "png"})["data"]
+            with open(os.environ["ZIMBELO_SCREENSHOT"], "wb") as f:
+                f.write(base64.b64decode(shot))
+
         # A fresh start of the program at the main menu, then a card saved.
         reload(tools)
         type_keys(tools, SAVE)
