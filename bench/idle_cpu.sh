@@ -25,7 +25,8 @@ for tool in Xvfb xdotool; do
 done
 
 # The states and the keys that lead there from the main menu of a fresh
-# starter workspace (its first font, picture file and card).
+# starter workspace (its first font, picture file and card; the preview
+# prints the first card, as an empty card prints no page).
 declare -A keys=(
   [menu]=""
   [exit-question]="Escape"
@@ -38,10 +39,11 @@ declare -A keys=(
   [erase-question]="F6"
   [erase-tool]="F6 n"
   [line-input]="F7 F1"
-  [print-preview]="F7 F1 Return"
+  [print-preview]="F4 Return F7 F1 Return"
+  [help]="F11"
 )
 order=(menu exit-question version font-list typing placing-line picture-slots placing-picture erase-question
-  erase-tool line-input print-preview)
+  erase-tool line-input print-preview help)
 [ $# -gt 0 ] && order=("$@")
 
 work=$(mktemp -d)
@@ -75,12 +77,18 @@ measure() {  # measure STATE
   "$zimbelo" --workdir "$work/run" >"$work/app.log" 2>&1 &
   app_pid=$!
   local wid=""
-  for _ in $(seq 100); do
+  # A machine under load may take its time to show the window.
+  for _ in $(seq 600); do
     wid=$(xdotool search --class zimbelo 2>/dev/null | head -1)
     [ -n "$wid" ] && break
+    kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
   done
-  [ -n "$wid" ] || { echo "no window" >&2; return 1; }
+  if [ -z "$wid" ]; then
+    echo "no window for $1:" >&2
+    sed 's/^/  zimbelo: /' "$work/app.log" >&2
+    return 1
+  fi
   sleep 1
   local k
   for k in ${keys[$1]}; do

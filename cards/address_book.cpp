@@ -87,14 +87,6 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
 
 // ---------------------------------------------------------------- text helpers
 
-std::string Trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  std::size_t a = 0, b = s.size();
-  while (a < b && blank(s[a])) ++a;
-  while (b > a && blank(s[b - 1])) --b;
-  return std::string(s.substr(a, b - a));
-}
-
 // Line breaks and tabs inside a field become blanks, runs of blanks one.
 std::string OneLine(std::string_view s) {
   std::string out;
@@ -479,6 +471,14 @@ std::string Nearest(std::string_view utf8_char) {
 }
 
 }  // namespace
+
+std::string Trim(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::size_t a = 0, b = s.size();
+  while (a < b && blank(s[a])) ++a;
+  while (b > a && blank(s[b - 1])) --b;
+  return std::string(s.substr(a, b - a));
+}
 
 bool ParseColumnMap(std::string_view text, ColumnMap& map, std::string& error) {
   std::size_t start = 0;

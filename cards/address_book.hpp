@@ -64,6 +64,9 @@ AddressBook ReadVcardBook(std::string_view bytes);
 // blanks) is a vCard book.
 AddressBook ReadAddressBook(std::string_view bytes, const ColumnMap& map = {});
 
+// Text without the blanks, tabs and line ends around it.
+std::string Trim(std::string_view s);
+
 // UTF-8 text in code page 437, the character set of the system font.
 // Characters the code page lacks become their nearest letters ("ł" gives
 // "l", "€" gives "EUR"); each such change is listed in `changed` ("ł>l"),

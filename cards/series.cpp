@@ -7,14 +7,6 @@ namespace cards {
 
 namespace {
 
-std::string Trimmed(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  std::size_t a = 0, b = s.size();
-  while (a < b && blank(s[a])) ++a;
-  while (b > a && blank(s[b - 1])) --b;
-  return std::string(s.substr(a, b - a));
-}
-
 std::string Lower(std::string_view s) {
   std::string out;
   for (const char c : s) {
@@ -79,7 +71,7 @@ SenderFile ReadSenderFile(std::string_view bytes) {
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    const std::string line = Trimmed(std::string_view(text).substr(start, end - start));
+    const std::string line = Trim(std::string_view(text).substr(start, end - start));
     start = end + 1;
     ++line_number;
     if (line.empty() || line[0] == '#') continue;
@@ -97,7 +89,7 @@ SenderFile ReadSenderFile(std::string_view bytes) {
                                 "Zeile 3, PLZ, Ort");
       continue;
     }
-    TakeField(kSenderFieldNames[index], Trimmed(line.substr(colon + 1)), sender.answers[std::size_t(index)],
+    TakeField(kSenderFieldNames[index], Trim(line.substr(colon + 1)), sender.answers[std::size_t(index)],
               sender.problems, sender.notes);
   }
   CheckRooms(AddressBlock::Sender, sender.answers, kSenderFieldNames, sender.problems);

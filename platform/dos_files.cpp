@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <ctime>
 #include <map>
@@ -34,6 +35,8 @@ struct OpenEntry {
   std::vector<std::uint8_t> window;
   std::int64_t window_at = 0;
   std::int64_t pos = 0;            // Input: next character
+  std::string dos_name;            // as opened, for the report of a failure
+  std::filesystem::path host;      // the host file read, or replaced on close
   std::filesystem::path target;    // Output: the file replaced on close
   std::filesystem::path temp;      // Output: where the bytes go meanwhile
   std::int64_t written = 0;        // Output: bytes stored so far
@@ -151,9 +154,12 @@ ErrorCode OpenOnce(const std::string& dos_name, FileMode mode, int number) {
   if (Entry(number) != nullptr) return ErrorCode::FileAlreadyOpen;
   if (int(g_files.size()) >= kMaxOpenFiles) return ErrorCode::TooManyFiles;
   const ResolvedPath r = ResolveDosPath(dos_name);
+  if (!r.host.empty()) NoteHostPath(r.host.string());
   if (r.error != ErrorCode::None) return r.error;
   OpenEntry e;
   e.mode = mode;
+  e.dos_name = dos_name;
+  e.host = r.host;
   if (mode == FileMode::Output) {
     // A link is followed: the file it points to is replaced, the link stays.
     std::filesystem::path target = r.host;
@@ -217,7 +223,7 @@ ErrorCode CloseOnce(int number) {
   return ErrorCode::None;
 }
 
-ErrorCode WriteOnce(OpenEntry& e, std::span<const std::uint8_t> bytes) {
+ErrorCode WriteToEntry(OpenEntry& e, std::span<const std::uint8_t> bytes) {
   if (e.mode != FileMode::Output) return ErrorCode::InvalidArgument;
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -326,6 +332,7 @@ int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes) {
 }
 
 ErrorCode ErrorFromErrno(int err) {
+  if (err != 0) NoteReason(std::strerror(err));
   switch (err) {
     case 0: return ErrorCode::None;
     case ENOENT: return ErrorCode::FileNotFound;
@@ -436,7 +443,21 @@ const char* ModeName(FileMode mode) {
 
 }  // namespace
 
+namespace {
+
+// The scope of a failure on an open file: the operation, its DOS name and
+// host file.
+struct FileScope {
+  FailureScope scope;
+  FileScope(const char* operation, int number)
+      : scope(operation, Entry(number) ? Entry(number)->dos_name : std::string(),
+              Entry(number) ? Entry(number)->host.string() : std::string()) {}
+};
+
+}  // namespace
+
 void OpenFile(const std::string& dos_name, FileMode mode, int number) {
+  const FailureScope scope(mode == FileMode::Output ? "open for writing" : "open", dos_name);
   Attempt([&] {
     const ErrorCode f = Injected([&] { return "open " + dos_name + " " + ModeName(mode); });
     if (f != ErrorCode::None) return f;
@@ -445,6 +466,8 @@ void OpenFile(const std::string& dos_name, FileMode mode, int number) {
 }
 
 void CloseFile(int number) {
+  const OpenEntry* e = Entry(number);
+  const FileScope scope(e != nullptr && e->mode == FileMode::Output ? "save" : "close", number);
   Attempt([&] {
     if (const ErrorCode f = Injected([] { return std::string("close"); }); f != ErrorCode::None) return f;
     return CloseOnce(number);
@@ -459,6 +482,7 @@ void CloseAllFiles() {
 int OpenFileCount() { return int(g_files.size()); }
 
 bool AtEnd(int number) {
+  const FileScope scope("read", number);
   for (;;) {
     OpenEntry& e = EntryOrRaise(number);
     if (e.mode == FileMode::Binary) {
@@ -475,6 +499,7 @@ bool AtEnd(int number) {
 }
 
 std::string ReadItem(int number) {
+  const FileScope scope("read", number);
   for (;;) {
     if (const ErrorCode f = Injected([] { return std::string("read item"); }); f != ErrorCode::None) {
       Raise(f);
@@ -542,13 +567,15 @@ void WriteLine(const std::string& text, int number) {
 }
 
 void WriteBytes(std::span<const std::uint8_t> bytes, int number) {
+  const FileScope scope("write", number);
   Attempt([&] {
     if (const ErrorCode f = Injected([&] { return "write " + std::to_string(bytes.size()); }); f != ErrorCode::None) return f;
-    return WriteOnce(EntryOrRaise(number), bytes);
+    return WriteToEntry(EntryOrRaise(number), bytes);
   });
 }
 
 std::int64_t FileSize(int number) {
+  const FileScope scope("read", number);
   std::int64_t size = 0;
   Attempt([&] {
     if (const ErrorCode f = Injected([] { return std::string("size"); }); f != ErrorCode::None) return f;
@@ -566,6 +593,7 @@ std::int64_t FileSize(int number) {
 }
 
 void ReadBytesAt(std::int64_t pos, std::span<std::uint8_t> dest, int number) {
+  const FileScope scope("read", number);
   Attempt([&] {
     const ErrorCode f = Injected([&] { return "read " + std::to_string(dest.size()) + " at " + std::to_string(pos); });
     if (f != ErrorCode::None) return f;

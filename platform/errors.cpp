@@ -1,14 +1,118 @@
-#include "platform/platform.hpp"
+// Raising error codes: the report of what failed and why, then the handler.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/frontend.hpp"
 
 namespace platform {
 
 namespace {
+
 ErrorHandlerFn g_handler = nullptr;
+std::vector<Failure> g_scopes;
+std::string g_reason;
+Failure g_last;
+bool g_reporting = false;
+std::filesystem::path g_log;
+
+constexpr off_t kLogLimit = 1 << 20;
+
+// The words for a code when the host gave none.
+const char* Describe(ErrorCode code) {
+  switch (code) {
+    case ErrorCode::None: return "no error";
+    case ErrorCode::InvalidArgument: return "invalid argument";
+    case ErrorCode::OutOfMemory: return "out of memory";
+    case ErrorCode::PrinterTimeout: return "the printer does not answer";
+    case ErrorCode::PaperOut: return "out of paper";
+    case ErrorCode::OsFailure: return "the system failed";
+    case ErrorCode::FileNotFound: return "no such file";
+    case ErrorCode::BadFileMode: return "not a file of this kind";
+    case ErrorCode::FileAlreadyOpen: return "the file is already open";
+    case ErrorCode::DeviceIo: return "input/output error";
+    case ErrorCode::DiskFull: return "the disk is full";
+    case ErrorCode::PastEnd: return "the file ends too early";
+    case ErrorCode::BadFileName: return "bad file name";
+    case ErrorCode::TooManyFiles: return "too many open files";
+    case ErrorCode::WriteProtected: return "write-protected";
+    case ErrorCode::NotReady: return "the drive is not ready";
+    case ErrorCode::MediaError: return "the disk is damaged";
+    case ErrorCode::RenameAcrossDrives: return "rename across drives";
+    case ErrorCode::AccessDenied: return "access denied";
+    case ErrorCode::PathNotFound: return "no such folder";
+  }
+  return "error";
+}
+
+// Appends the line to WORKDIR/zimbelo.log; a log that would pass 1 MB
+// becomes zimbelo.log.1 first. A log that cannot be written is left out.
+void AppendToLog(const std::string& line) {
+  if (g_log.empty()) return;
+  const std::filesystem::path& log = g_log;
+  struct stat st {};
+  if (::stat(log.c_str(), &st) == 0 && st.st_size + off_t(line.size()) > kLogLimit) {
+    std::filesystem::path older = log;
+    older += ".1";
+    ::rename(log.c_str(), older.c_str());
+  }
+  const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return;
+  const ssize_t written = ::write(fd, line.data(), line.size());
+  (void)written;
+  ::close(fd);
+}
+
+}  // namespace
+
+FailureScope::FailureScope(std::string operation, std::string dos_path, std::string host_path) {
+  g_scopes.push_back({ErrorCode::None, std::move(operation), std::move(dos_path), std::move(host_path), {}});
+  g_reason.clear();
+}
+
+FailureScope::~FailureScope() {
+  g_scopes.pop_back();
+  g_reason.clear();
+}
+
+void NoteHostPath(std::string host_path) {
+  if (!g_scopes.empty()) g_scopes.back().host_path = std::move(host_path);
+}
+
+void NoteReason(std::string reason) { g_reason = std::move(reason); }
+
+const Failure& LastFailure() { return g_last; }
+
+std::string FailureLine(const Failure& failure) {
+  std::string line = "zimbelo: " + (failure.operation.empty() ? std::string("error") : failure.operation);
+  if (!failure.dos_path.empty()) line += " " + failure.dos_path;
+  if (!failure.host_path.empty()) {
+    line += failure.dos_path.empty() ? " " + failure.host_path : " (" + failure.host_path + ")";
+  }
+  line += ": " + (failure.reason.empty() ? std::string(Describe(failure.code)) : failure.reason);
+  return line + " (code " + std::to_string(int(failure.code)) + ")";
+}
+
+void ReportFailures(bool on, const std::filesystem::path& log_file) {
+  g_reporting = on;
+  g_log = on ? log_file : std::filesystem::path();
 }
 
 void InstallErrorHandler(ErrorHandlerFn handler) { g_handler = handler; }
 
 void Raise(ErrorCode code) {
+  g_last = g_scopes.empty() ? Failure{} : g_scopes.back();
+  g_last.code = code;
+  g_last.reason = std::move(g_reason);
+  g_reason.clear();
+  if (g_reporting) {
+    const std::string line = FailureLine(g_last) + "\n";
+    std::fputs(line.c_str(), stderr);
+    AppendToLog(line);
+  }
   // Without a handler nothing can be repeated: the run ends.
   if (g_handler == nullptr) throw ProgramEnd{1};
   if (g_handler(code) == Outcome::Abandon) throw AbandonFunction{};

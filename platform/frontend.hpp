@@ -87,6 +87,12 @@ struct HostSetup {
 void UseHostSetup(const HostSetup& setup);
 const HostSetup& CurrentHostSetup();
 
+// Every raised failure as one line on standard error and appended to
+// log_file (when not empty), which is kept below 1 MB: a longer log becomes
+// log_file.1. Off until the program's start turns it on.
+constexpr const char* kFailureLogName = "zimbelo.log";
+void ReportFailures(bool on, const std::filesystem::path& log_file = {});
+
 // Where things of this run live on the host, as text to show.
 struct HostPlace {
   std::string folder;  // the host folder

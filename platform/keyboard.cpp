@@ -153,7 +153,8 @@ void Pause(double seconds) {
   for (;;) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= until) break;
-    const int left_ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count());
+    // Rounded up: a wait that ends a fraction early would cost a second one.
+    const int left_ms = int(std::chrono::ceil<std::chrono::milliseconds>(until - now).count());
     // The front end wakes early for an event; nothing else needs it.
     if (fe.pump != nullptr) {
       fe.pump(true, std::max(1, left_ms));

@@ -169,8 +169,9 @@ int WriteToCache(const std::filesystem::path& host, const std::string& text) {
   return err;
 }
 
-ErrorCode WriteOnce(const std::string& dos_dir, const std::string& pattern, const std::string& listing_name) {
+ErrorCode WriteListingOnce(const std::string& dos_dir, const std::string& pattern, const std::string& listing_name) {
   const ResolvedPath target = ResolveDosPath(dos_dir + listing_name);
+  if (!target.host.empty()) NoteHostPath(target.host.parent_path().string());
   if (target.error != ErrorCode::None) return target.error;
   const std::filesystem::path folder = target.host.parent_path();
   std::vector<Listed> files;
@@ -236,12 +237,13 @@ int CountListable(const std::string& dos_dir, const std::string& pattern) {
 }
 
 void WriteListing(const std::string& dos_dir, const std::string& pattern, const std::string& listing_name) {
+  const FailureScope scope("list", dos_dir + pattern);
   Attempt([&] {
     // The test switch may fail the try, or leave the listing unwritten.
     const ErrorCode f = faults::Injected(faults::Kind::Listing,
                                          [&] { return "list " + dos_dir + pattern + " > " + listing_name; });
     if (f != ErrorCode::None || faults::ListingWritesSkipped()) return f;
-    return WriteOnce(dos_dir, pattern, listing_name);
+    return WriteListingOnce(dos_dir, pattern, listing_name);
   });
 }
 

@@ -54,8 +54,36 @@ struct ProgramEnd {
 
 void InstallErrorHandler(ErrorHandlerFn handler);
 // Hands a failure to the handler in force. Returns when the failed
-// operation is to be repeated; throws AbandonFunction otherwise.
+// operation is to be repeated; throws AbandonFunction otherwise. Before
+// that the program reports the failure, with what it was about, as one
+// line on standard error and in WORKDIR/zimbelo.log (ReportFailures):
+//   zimbelo: <operation> <DOS path> (<host path>): <reason> (code N)
 void Raise(ErrorCode code);
+
+// What a raised code is about. The platform's operations open a scope with
+// the operation and the DOS path, add the host path once it is known and
+// the host's reason (errno text, cairo or CUPS status) where it fails.
+struct Failure {
+  ErrorCode code = ErrorCode::None;
+  std::string operation;  // "open", "save", "print to" ...
+  std::string dos_path;
+  std::string host_path;
+  std::string reason;
+};
+struct FailureScope {
+  FailureScope(std::string operation, std::string dos_path = {}, std::string host_path = {});
+  ~FailureScope();
+  FailureScope(const FailureScope&) = delete;
+  FailureScope& operator=(const FailureScope&) = delete;
+};
+// For the innermost scope: where the operation works on the host.
+void NoteHostPath(std::string host_path);
+// The host's words for the failure raised next.
+void NoteReason(std::string reason);
+// The last failure raised, as reported.
+const Failure& LastFailure();
+// The line reported for a failure (without the line end).
+std::string FailureLine(const Failure& failure);
 
 // Runs one operation until it succeeds or the handler abandons it.
 template <class Op>

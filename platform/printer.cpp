@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -118,6 +119,7 @@ ErrorCode WriteRunPreview() {
   const escp::Paper paper = g_channel.paper == PrinterPaper::Fanfold ? escp::Paper::Fanfold12 : escp::Paper::A4;
   if (!WritePreview(g_channel.run_bytes, escp::DefaultSetup(model, paper), g_channel.target.name, error, files,
                     CurrentHostSetup().preview_strip)) {
+    NoteReason(error);
     return ErrorCode::DeviceIo;
   }
   g_last_preview = std::move(files.first_page_reduced);
@@ -210,15 +212,22 @@ WriteEnd WritePiece(std::span<const std::uint8_t> piece) {
 // a device without status lines: no reader, or one that takes nothing for
 // the time-out, is a printer that does not answer.
 ErrorCode SendToFile(std::span<const std::uint8_t> piece) {
-  if (!OpenTarget(O_CREAT)) return errno == ENXIO ? ErrorCode::PrinterTimeout : ErrorCode::DeviceIo;
+  if (!OpenTarget(O_CREAT)) {
+    NoteReason(std::strerror(errno));
+    return errno == ENXIO ? ErrorCode::PrinterTimeout : ErrorCode::DeviceIo;
+  }
   const WriteEnd end = WritePiece(piece);
   if (end == WriteEnd::Done) return ErrorCode::None;
+  if (end == WriteEnd::Failed) NoteReason(std::strerror(errno));
   CloseDevice();
   return end == WriteEnd::TimedOut ? ErrorCode::PrinterTimeout : ErrorCode::DeviceIo;
 }
 
 ErrorCode SendToDevice(std::span<const std::uint8_t> piece) {
-  if (!OpenTarget(0)) return ErrorCode::PrinterTimeout;
+  if (!OpenTarget(0)) {
+    NoteReason(std::strerror(errno));
+    return ErrorCode::PrinterTimeout;
+  }
   const WriteEnd end = WritePiece(piece);
   const int write_error = errno;
   const ErrorCode status = DeviceStatus(g_channel.fd);
@@ -229,6 +238,7 @@ ErrorCode SendToDevice(std::span<const std::uint8_t> piece) {
   if (status != ErrorCode::None) return status;
   if (end == WriteEnd::TimedOut) return ErrorCode::PrinterTimeout;
   if (end == WriteEnd::Failed) {
+    NoteReason(std::strerror(write_error));
     CloseDevice();
     if (g_channel.regular) return ErrorCode::DeviceIo;  // a full disk, not a printer out of paper
     if (write_error == ENOSPC) return ErrorCode::PaperOut;
@@ -321,6 +331,7 @@ void BeginPrintRun(PrinterPins pins, PrinterPaper paper) {
 
 void SendPiece(std::span<const std::uint8_t> piece) {
   if (piece.empty()) return;
+  const FailureScope scope("print to", "", g_channel.target.name);
   Attempt([&] {
     const ErrorCode f =
         faults::Injected(faults::Kind::Printer, [&] { return "send " + std::to_string(piece.size()); });
@@ -331,6 +342,8 @@ void SendPiece(std::span<const std::uint8_t> piece) {
 
 void EndPrintRun() {
   const std::string& name = g_channel.target.name;
+  const FailureScope scope(g_channel.target.kind == PrinterKind::Preview ? "write the print preview" : "print to", "",
+                           name);
   if (!g_double && g_channel.target.kind == PrinterKind::Queue && g_channel.route == QueueRoute::Pdf) {
     Attempt([&] { return sheets::SendJob(name, g_channel.run_bytes, g_channel.pins); });
   } else if (!g_double && g_channel.target.kind == PrinterKind::Queue) {

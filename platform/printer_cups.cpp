@@ -110,12 +110,14 @@ ErrorCode OpenJob(const std::string& name) {
 ErrorCode Send(const std::string& name, std::span<const std::uint8_t> piece) {
   if (g_job.id == 0) {
     if (const ErrorCode opened = OpenJob(name); opened != ErrorCode::None) {
+      if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) NoteReason(cupsLastErrorString());
       DropJob();
       return opened;
     }
   }
   if (cupsWriteRequestData(g_job.http, reinterpret_cast<const char*>(piece.data()), piece.size()) !=
       HTTP_STATUS_CONTINUE) {
+    NoteReason(cupsLastErrorString());
     DropJob();
     return ErrorCode::PrinterTimeout;
   }
@@ -128,11 +130,13 @@ ErrorCode Finish() {
     if (g_job.run.empty()) return ErrorCode::None;
     // The job broke off after the last piece.
     if (const ErrorCode opened = OpenJob(g_job.name); opened != ErrorCode::None) {
+      if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) NoteReason(cupsLastErrorString());
       DropJob();
       return opened;
     }
   }
   if (cupsFinishDocument(g_job.http, g_job.name.c_str()) > IPP_STATUS_OK_CONFLICTING) {
+    NoteReason(cupsLastErrorString());
     DropJob();
     return ErrorCode::PrinterTimeout;
   }

@@ -47,7 +47,10 @@ bool QueueUri(const std::string& queue, std::array<char, HTTP_MAX_URI>& uri) {
 ErrorCode AskRoute(const std::string& queue, QueueRoute& route) {
   std::array<char, HTTP_MAX_URI> uri{};
   http_t* http = QueueUri(queue, uri) ? Connect() : nullptr;
-  if (http == nullptr) return ErrorCode::PrinterTimeout;
+  if (http == nullptr) {
+    NoteReason(cupsLastErrorString());
+    return ErrorCode::PrinterTimeout;
+  }
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.data());
   static const char* const kWanted[] = {"printer-state", "printer-is-accepting-jobs", "printer-make-and-model"};
@@ -75,7 +78,10 @@ ErrorCode SendJob(const std::string& queue, std::span<const std::uint8_t> run, P
   QueueRoute route = QueueRoute::Pdf;
   if (const ErrorCode ready = AskRoute(queue, route); ready != ErrorCode::None) return ready;
   http_t* http = Connect();
-  if (http == nullptr) return ErrorCode::PrinterTimeout;
+  if (http == nullptr) {
+    NoteReason(cupsLastErrorString());
+    return ErrorCode::PrinterTimeout;
+  }
   // At 100 %, on the sheet the run was laid out for.
   cups_option_t* options = nullptr;
   int count = 0;

@@ -86,6 +86,7 @@ int Start(int argc, char** argv, const Designer& designer) {
   setup.printer = options.printer.value_or("preview:" + (workdir / "druck").string());
   setup.look = options.look;
   platform::UseHostSetup(setup);
+  platform::ReportFailures(true, workdir / platform::kFailureLogName);
 
   if (options.keys) {
     std::string text, why;

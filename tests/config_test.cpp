@@ -262,7 +262,10 @@ TEST_F(ConfigEditorTest, WithoutAConfigTheEditorOffersDriveA) {
   EXPECT_EQ(lines, (std::vector<std::string>{"", "a:\\", "", "a:\\", "", "a:\\", "", "a:\\", "", "FX"}));
   // Written as CONFIG.ZMB, found again as config.zmb by the next start.
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(ws())) names.push_back(e.path().filename().string());
+  // (zimbelo.log holds the report of the missing configuration.)
+  for (const auto& e : fs::directory_iterator(ws())) {
+    if (e.path().filename() != "zimbelo.log") names.push_back(e.path().filename().string());
+  }
   EXPECT_EQ(names, std::vector<std::string>{"CONFIG.ZMB"});
   const auto again = RunZimbelo(ws(), "F9");
   EXPECT_EQ(testing_support::DumpText(again.page, 15, 39, 4), "a:\\ ");

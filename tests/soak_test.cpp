@@ -32,12 +32,25 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <thread>
 
 #include "support/run_zimbelo.hpp"
 
 namespace {
+
+// The text without the lines the program writes for each failure it raised
+// ("zimbelo: <operation> <path>: <reason> (code N)").
+std::string WithoutFailureReports(const std::string& err) {
+  static const std::regex report(R"(^zimbelo: .*\(code [0-9]+\)$)");
+  std::string rest;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) {
+    if (!std::regex_match(line, report)) rest += line + "\n";
+  }
+  return rest;
+}
 
 namespace fs = std::filesystem;
 using testing_support::PageDump;
@@ -343,7 +356,9 @@ TEST(Soak, RandomKeysLeaveTheProgramTheScreenAndTheFilesWhole) {
       ASSERT_TRUE(run.ended) << "the program did not end with its script within " << limit << " s; " << keep();
       ASSERT_EQ(run.signal, 0) << "killed by signal " << run.signal << "; " << keep() << "\n" << run.err;
       ASSERT_EQ(run.status, 0) << run.err << keep();
-      ASSERT_EQ(run.err, "") << keep();
+      // Standard error holds the reports of failures the keys ran into
+      // (fault-free runs meet missing files and bad names), and nothing else.
+      ASSERT_EQ(WithoutFailureReports(run.err), "") << keep();
       ASSERT_TRUE(fs::exists(ws / kEndMarkFile)) << "the script was not read to its end; " << keep();
       ASSERT_TRUE(run.fd_report) << "the descriptor probe did not report";
       EXPECT_EQ(run.open_descriptors, "") << "descriptors open at the end; " << keep();

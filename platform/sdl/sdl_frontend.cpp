@@ -270,8 +270,12 @@ void Present() {
 // seen moving, and a cursor that is off only between two waits is never
 // presented off. True when it presented.
 bool ShowPage(bool resting) {
-  // A minimised window shows nothing; it is drawn again when restored.
-  if ((SDL_GetWindowFlags(g_win.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return false;
+  // A minimised window shows nothing and waits for nothing; it is drawn
+  // again when restored.
+  if ((SDL_GetWindowFlags(g_win.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
+    g_win.unshown = false;
+    return false;
+  }
   const PageMemory& page = Page();
   const bool changed = !g_win.have_shown || std::memcmp(page.data(), g_win.shown.data(), page.size()) != 0;
   if (!changed && !g_win.must_present) {
@@ -417,11 +421,13 @@ void Pump(bool may_wait, int wait_ms) {
     wait_ms = std::min<int>(wait_ms, since >= kMinFrameMs ? 0 : int(kMinFrameMs - since));
   }
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, wait_ms) != 0) {
+  const bool woken = SDL_WaitEventTimeout(&event, wait_ms) != 0;
+  if (woken) {
     HandleEvent(event);
     HandlePendingEvents();
   }
-  ShowPage(true);
+  // Without an event the page is as it was before the wait.
+  if (woken || g_win.unshown) ShowPage(true);
 }
 
 }  // namespace

@@ -90,15 +90,15 @@ bool ReadFont(const fs::path& fon, printing::BannerFont& font, std::string& erro
   return true;
 }
 
-bool ReadPicture(const std::string& spec, printing::CardPicture& picture, std::string& error) {
-  const std::size_t colon = spec.rfind(':');
+bool ReadPicture(const std::string& choice, printing::CardPicture& picture, std::string& error) {
+  const std::size_t colon = choice.rfind(':');
   char* end = nullptr;
-  const long n = colon == std::string::npos ? 0 : std::strtol(spec.c_str() + colon + 1, &end, 10);
-  if (colon == std::string::npos || end == spec.c_str() + colon + 1 || *end != '\0' || n < 1) {
+  const long n = colon == std::string::npos ? 0 : std::strtol(choice.c_str() + colon + 1, &end, 10);
+  if (colon == std::string::npos || end == choice.c_str() + colon + 1 || *end != '\0' || n < 1) {
     error = "--picture needs FILE.shp:N, N from 1";
     return false;
   }
-  const std::string file = spec.substr(0, colon);
+  const std::string file = choice.substr(0, colon);
   std::vector<std::uint8_t> bytes;
   std::vector<content::Bitmap> pictures;
   if (!content::ReadWholeFile(file, kMaxPictureFileBytes, bytes, error)) return false;
@@ -158,9 +158,9 @@ int main(int argc, char** argv) {
   printing::BannerOptions options;
   options.pins = pins == "24" ? platform::PrinterPins::TwentyFour : platform::PrinterPins::Nine;
   options.frame = args.flags.contains("--frame");
-  if (const auto spec = Value(args, "--picture")) {
+  if (const auto choice = Value(args, "--picture")) {
     printing::CardPicture picture;
-    if (!ReadPicture(*spec, picture, error)) {
+    if (!ReadPicture(*choice, picture, error)) {
       std::cerr << "zimbelo-banner: " << error << "\n";
       return kExitBadCommandLine;
     }
