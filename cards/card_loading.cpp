@@ -65,7 +65,7 @@ void LoadCard() {
   if (!entry) return;
   auto& names = screen::Shared().CardNames;
   const bool postcard = names[std::size_t(*entry)].starts_with("P-");
-  screen::ErrorHint() = kCardHint;
+  screen::ErrorHint() = kCardFileHint;
   PutCardFile(screen::ChosenFile(ListKind::Cards, *entry));
   screen::ClearWorkArea();
   if (postcard) LabelCard();

@@ -58,8 +58,6 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
-bool IsYes(const platform::KeyPress& key) { return key == "j" || key == "J"; }
-
 // The image of page columns 0 to 287, rows 2 to 345 as a card file: the
 // block goes to the BlockBuffer and its rows, without the block header,
 // become the file's data.
@@ -113,7 +111,7 @@ void SaveCard() {
       platform::Pause(2);
       continue;
     }
-    screen::ErrorHint() = kCardHint;
+    screen::ErrorHint() = kCardFileHint;
     const std::string path = screen::ConfigEntry(screen::kCardPath);
     platform::OpenFile(path + kCardMarker, platform::FileMode::Input);
     platform::CloseFile();
@@ -122,7 +120,7 @@ void SaveCard() {
       screen::Locate(kQuestionRow, kPromptColumn);
       platform::Beep();
       screen::Print(kOverwriteQuestion);
-      if (!IsYes(platform::WaitKey())) continue;
+      if (!screen::IsYes(platform::WaitKey())) continue;
     } else if (platform::CountListable(path, kCardPattern) >= kMaxCards) {
       // Overwriting a card is still allowed.
       screen::PrintAt(kNoticeRow, kNoticeColumn, kCardDiskFull);

@@ -23,7 +23,7 @@ constexpr int kBlockHeaderBytes = 4;
 constexpr int kCardRoom = screen::kBlockBufferBytes - kBlockHeaderBytes;  // 23998
 
 constexpr char kCardExtension[] = ".eps";
-constexpr char kCardHint[] = "Ablage Disk einlegen !";
+using screen::kCardFileHint;
 // The file on the card path that tells the right disk is in.
 constexpr char kCardMarker[] = "eps";
 

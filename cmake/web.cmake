@@ -32,8 +32,8 @@ zimbelo_layer(ui DIRS screen LINKS platform)
 foreach(function config pictures lettering printing)
   zimbelo_layer(${function} DIRS ${function} LINKS ui)
 endforeach()
-# Address books: CSV without libcsv (cards/web/).
-zimbelo_layer(cards DIRS cards cards/web LINKS ui EXCLUDE "/cards/csv_rows\\.cpp$")
+# Address books and series belong to zimbelo-serie, a program of the desktop.
+zimbelo_layer(cards DIRS cards LINKS ui EXCLUDE "/cards/(address_book|csv_rows|series)\\.cpp$")
 zimbelo_layer(shell DIRS shell LINKS config pictures lettering cards printing)
 
 # The starter disk beside the node program (it looks there).

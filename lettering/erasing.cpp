@@ -29,8 +29,6 @@ constexpr int kMinY = screen::kCardArea.y1 - 1;
 constexpr int kMaxX = screen::kCardArea.x2 + 2 - kFrameWidth;
 constexpr int kMaxY = screen::kCardArea.y2 + 2 - kFrameHeight;
 
-bool IsYes(const platform::KeyPress& k) { return k.size() == 1 && (k[0] == 'j' || k[0] == 'J'); }
-
 // The page under the outline is kept, so the outline never joins the card.
 void ShowFrame(int x, int y) {
   screen::GetBlock(x, y, x + kFrameWidth - 1, y + kFrameHeight - 1, screen::Shared().BlockBuffer);
@@ -70,7 +68,7 @@ void EraseTool() {
 void Erasing() {
   screen::ShowStatus(screen::StatusErase);
   screen::PrintAt(kQuestionRow, kQuestionColumn, kWholeCardQuestion);
-  if (IsYes(platform::WaitKey())) {
+  if (screen::IsYes(platform::WaitKey())) {
     const screen::Rect& card = screen::kCardArea;
     screen::FillRect(card.x1, card.y1, card.x2, card.y2);
     return;

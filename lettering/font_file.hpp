@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "screen/ui.hpp"
+
 namespace lettering {
 
 constexpr int kCodeCount = 256;
@@ -18,7 +20,7 @@ constexpr const char* kWidthExtension = ".brt";
 constexpr const char* kSampleExtension = ".hbs";
 
 // Hints shown by the error handler after a failed file step.
-constexpr const char* kWidthHint = "Schrift Disc einlegen!";
+using screen::kFontFileHint;
 constexpr const char* kGlyphHint = "Schrift Font fehlt";
 
 // Where DrawGlyph stages every glyph before it is copied into the line.

@@ -154,7 +154,7 @@ Font ChooseFont(int n) {
     return size ? platform::ErrorCode::None : platform::ErrorCode::BadFileName;
   });
   screen::ShowStatus(screen::StatusTextEntry);
-  screen::ErrorHint() = kWidthHint;
+  screen::ErrorHint() = kFontFileHint;
   LoadWidths(FontFileName(base, kWidthExtension), font.widths);
   font.file.row_bytes = size->row_bytes;
   font.file.height = size->height;

@@ -6,11 +6,12 @@
 #include <cstdint>
 
 #include "lettering/font_file.hpp"
+#include "screen/formats.hpp"
 
 namespace lettering {
 
 constexpr int kMaxCharacters = 35;
-constexpr int kMaxLineWidth = 280;  // the width of the card
+constexpr int kMaxLineWidth = screen::kCardWidth;  // the width of the card
 constexpr int kPreviewX = 304;
 constexpr int kPreviewY = 60;
 

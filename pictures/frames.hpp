@@ -9,14 +9,15 @@
 
 #include "screen/file_picker.hpp"
 #include "screen/screen_page.hpp"
+#include "screen/ui.hpp"
 
 namespace pictures {
 
 using screen::kFrameDiskHint;
 using screen::kFrameExtension;
 
-constexpr int kFrameWidth = screen::kCardArea.x2 - screen::kCardArea.x1 + 1;   // 280
-constexpr int kFrameHeight = screen::kCardArea.y2 - screen::kCardArea.y1 + 1;  // 344
+constexpr int kFrameWidth = screen::kCardWidth;    // 280
+constexpr int kFrameHeight = screen::kCardHeight;  // 344
 constexpr int kFrameDataBytes = screen::BlockSize(kFrameWidth, kFrameHeight);  // 12044
 // Marker, segment, offset, length, the block, and the closing 0x1A.
 constexpr int kFrameFileBytes = 7 + kFrameDataBytes + 1;

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "screen/formats.hpp"
+#include "screen/ui.hpp"
 
 namespace pictures {
 
-constexpr char kPictureDiskHint[] = "Bilder Disc einlegen !";
+using screen::kPictureDiskHint;
 
 using screen::kFirstPictureOffset;
 using screen::kPictureBytes;

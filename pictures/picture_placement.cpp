@@ -49,8 +49,6 @@ struct PictureRun {
 int SlotLeft(int slot) { return screen::SlotAt(slot, 0); }
 int SlotTop(int slot) { return screen::SlotAt(slot, 1); }
 
-bool IsYes(const platform::KeyPress& k) { return k == "j" || k == "J"; }
-
 void ShowNote(const char* text) {
   screen::PrintAt(kNoteRow, kNoteColumn, text);
   platform::Beep();
@@ -80,10 +78,10 @@ void ShowPage(PictureRun& run) {
 void AskQuestions(int slot) {
   screen::PrintAt(kNoteRow, kQuestionColumn, kNegateQuestion);
   platform::Beep();
-  while (IsYes(platform::WaitKey())) NegateSlot(slot);
+  while (screen::IsYes(platform::WaitKey())) NegateSlot(slot);
   screen::PrintAt(kNoteRow, kQuestionColumn, kFlipQuestion);
   platform::Beep();
-  while (IsYes(platform::WaitKey())) FlipSlot(slot);
+  while (screen::IsYes(platform::WaitKey())) FlipSlot(slot);
   screen::PrintAt(kNoteRow, kQuestionColumn, kQuestionGone);
   DrawSlotCursor(slot, 0);
   screen::ShowStatus(screen::StatusPosition);

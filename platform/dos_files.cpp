@@ -223,7 +223,7 @@ ErrorCode CloseOnce(int number) {
   return ErrorCode::None;
 }
 
-ErrorCode WriteOnce(OpenEntry& e, std::span<const std::uint8_t> bytes) {
+ErrorCode WriteToEntry(OpenEntry& e, std::span<const std::uint8_t> bytes) {
   if (e.mode != FileMode::Output) return ErrorCode::InvalidArgument;
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -570,7 +570,7 @@ void WriteBytes(std::span<const std::uint8_t> bytes, int number) {
   const FileScope scope("write", number);
   Attempt([&] {
     if (const ErrorCode f = Injected([&] { return "write " + std::to_string(bytes.size()); }); f != ErrorCode::None) return f;
-    return WriteOnce(EntryOrRaise(number), bytes);
+    return WriteToEntry(EntryOrRaise(number), bytes);
   });
 }
 

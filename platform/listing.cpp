@@ -169,7 +169,7 @@ int WriteToCache(const std::filesystem::path& host, const std::string& text) {
   return err;
 }
 
-ErrorCode WriteOnce(const std::string& dos_dir, const std::string& pattern, const std::string& listing_name) {
+ErrorCode WriteListingOnce(const std::string& dos_dir, const std::string& pattern, const std::string& listing_name) {
   const ResolvedPath target = ResolveDosPath(dos_dir + listing_name);
   if (!target.host.empty()) NoteHostPath(target.host.parent_path().string());
   if (target.error != ErrorCode::None) return target.error;
@@ -243,7 +243,7 @@ void WriteListing(const std::string& dos_dir, const std::string& pattern, const 
     const ErrorCode f = faults::Injected(faults::Kind::Listing,
                                          [&] { return "list " + dos_dir + pattern + " > " + listing_name; });
     if (f != ErrorCode::None || faults::ListingWritesSkipped()) return f;
-    return WriteOnce(dos_dir, pattern, listing_name);
+    return WriteListingOnce(dos_dir, pattern, listing_name);
   });
 }
 

@@ -190,7 +190,7 @@ bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup,
   for (int number = NextNumber(dir), tries = 0; err == EEXIST && tries < 1000; ++number, ++tries) {
     files.number = number;
     files.prn = dir / Numbered(number, ".prn");
-    err = RenameNoReplace(temps.left.front(), files.prn);
+    err = RenameNew(temps.left.front(), files.prn);
   }
   if (err != 0) {
     error = CannotWrite(files.prn, err);

@@ -12,7 +12,7 @@ namespace printing {
 
 namespace {
 
-constexpr int kCardWidth = screen::kCardArea.x2 - screen::kCardArea.x1 + 1;   // 280
+constexpr int kCardWidth = screen::kCardWidth;  // 280
 constexpr int kCardHeight = screen::kCardArea.y2 - screen::kCardArea.y1 + 1;  // 344
 
 constexpr std::uint8_t kEsc = 27;

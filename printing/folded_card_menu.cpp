@@ -18,7 +18,6 @@ namespace {
 
 using screen::kCardImageBytes;
 using screen::kShapeHeaderBytes;
-constexpr char kCardDiskHint[] = "Ablage Disk einlegen !";
 
 struct Line {
   int row, column;
@@ -59,7 +58,7 @@ std::optional<Fold> AskFold() {
 // The card area of a stored card file. A file without the marker is a
 // general error; image bytes the file lacks are paper.
 CardPicture ReadStoredCard(const std::string& dos_name) {
-  screen::ErrorHint() = kCardDiskHint;
+  screen::ErrorHint() = screen::kCardFileHint;
   std::vector<std::uint8_t> rows;
   for (;;) {
     platform::OpenFile(dos_name, platform::FileMode::Binary);

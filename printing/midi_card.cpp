@@ -14,9 +14,9 @@ namespace {
 constexpr int kBandRows = 12;
 constexpr int kRowsPerByte = 4;
 constexpr int kBytesPerColumn = kBandRows / kRowsPerByte;  // 3: top, middle, bottom 8 pins
-constexpr int kStrikes = 3;                                // printer columns per pixel column
-constexpr int kCardColumns = screen::kCardArea.x2 - screen::kCardArea.x1 + 1;  // 280
-constexpr int kLineColumns = kStrikes * kCardColumns;                          // 840
+constexpr int kColumnsPerPixel = 3;                                // printer columns per pixel column
+constexpr int kCardColumns = screen::kCardWidth;  // 280
+constexpr int kLineColumns = kColumnsPerPixel * kCardColumns;                          // 840
 
 constexpr std::array<std::uint8_t, kRowsPerByte> kPinPair{192, 48, 12, 3};
 
@@ -37,7 +37,7 @@ void BuildLine(int top, std::vector<std::uint8_t>& piece) {
       const bool ink = screen::ReadPixel(x, top + r) == 1;
       column[std::size_t(r / kRowsPerByte)] |= std::uint8_t(kPinPair[std::size_t(r % kRowsPerByte)] * ink);
     }
-    for (int s = 0; s < kStrikes; ++s) {
+    for (int s = 0; s < kColumnsPerPixel; ++s) {
       for (const std::uint8_t b : column) piece[at++] = b;
     }
   }

@@ -18,6 +18,7 @@
 //            29.6 x 48.5 mm, half the "Midi Karte" each way; no form feed
 #include "printing/dot_grid.hpp"
 #include "printing/printing.hpp"
+#include "screen/formats.hpp"
 
 namespace printing {
 
@@ -27,7 +28,7 @@ using platform::PrinterPins;
 
 constexpr int kA6Short = 105;  // mm
 constexpr int kA6Long = 148;
-constexpr int kCardWidth = 280;   // pixels of the card area
+constexpr int kCardWidth = screen::kCardWidth;  // pixels of the card area
 constexpr int kCardHeight = 344;
 
 // 9 pins: 120 columns per inch (ESC * 1); rows of 1/216 inch, of which the

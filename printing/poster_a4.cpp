@@ -13,10 +13,10 @@ namespace printing {
 namespace {
 
 constexpr int kBandRows = 4;
-constexpr int kStrikes = 3;        // printer columns per pixel column
+constexpr int kColumnsPerPixel = 3;        // printer columns per pixel column
 constexpr int kLeadInColumns = 60; // half an inch at 120 columns per inch
-constexpr int kCardColumns = screen::kCardArea.x2 - screen::kCardArea.x1 + 1;  // 280
-constexpr int kLineColumns = kLeadInColumns + kStrikes * kCardColumns;         // 900
+constexpr int kCardColumns = screen::kCardWidth;  // 280
+constexpr int kLineColumns = kLeadInColumns + kColumnsPerPixel * kCardColumns;         // 900
 
 // Pin pairs, top pins first: each pixel row of a band fires two pins.
 constexpr std::array<std::uint8_t, kBandRows> kPinPair{192, 48, 12, 3};
@@ -41,7 +41,7 @@ void BuildLine(int top, std::vector<std::uint8_t>& piece) {
       const bool ink = screen::ReadPixel(x, top + r) == 1;
       column |= std::uint8_t(kPinPair[std::size_t(r)] * ink);
     }
-    for (int s = 0; s < kStrikes; ++s) piece[at++] = column;
+    for (int s = 0; s < kColumnsPerPixel; ++s) piece[at++] = column;
   }
 }
 

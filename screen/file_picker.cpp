@@ -21,11 +21,11 @@ struct KindInfo {
   bool once_per_run;
 };
 
-constexpr KindInfo kPicturesKind{kPicturePath, "bilder", "*.shp", "bild.dir", "Bilder Disc einlegen !",
+constexpr KindInfo kPicturesKind{kPicturePath, "bilder", "*.shp", "bild.dir", kPictureDiskHint,
                                  ".shp", true};
-constexpr KindInfo kFontsKind{kFontPath, "font", "*.fon", "schrift.dir", "Schrift Disc einlegen !", ".fon",
+constexpr KindInfo kFontsKind{kFontPath, "font", "*.fon", "schrift.dir", kFontListHint, ".fon",
                               true};
-constexpr KindInfo kCardsKind{kCardPath, "eps", "*.eps", "eps.dir", "Ablage Disc einlegen !", ".eps", false};
+constexpr KindInfo kCardsKind{kCardPath, "eps", "*.eps", "eps.dir", kCardListHint, ".eps", false};
 constexpr KindInfo kFramesKind{kFramePath, "rand", "*.rnd", "rand.dir", kFrameDiskHint, kFrameExtension, true};
 
 constexpr int kHeaderItems = 4;

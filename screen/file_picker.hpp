@@ -10,7 +10,6 @@ namespace screen {
 
 enum class ListKind { Pictures, Fonts, Cards, Frames };
 
-constexpr char kFrameDiskHint[] = "Rand Disc einlegen !";
 constexpr char kFrameExtension[] = ".rnd";
 
 // Shows what the entry under the cursor holds (a font's sample, a frame at

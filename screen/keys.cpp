@@ -22,6 +22,8 @@ int PollKey() {
   return g_key_code;
 }
 
+bool IsYes(const platform::KeyPress& key) { return key == "j" || key == "J"; }
+
 int PollLatestKey() {
   PollKey();
   while (platform::KeyWaiting()) PollKey();

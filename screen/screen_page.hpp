@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/platform.hpp"
+#include "screen/formats.hpp"
 
 namespace screen {
 
@@ -80,7 +81,7 @@ void DrawCell(int row, int column, unsigned char code);
 struct Rect {
   int x1, y1, x2, y2;
 };
-constexpr Rect kCardArea{3, 2, 282, 345};
+constexpr Rect kCardArea{3, 2, 3 + kCardWidth - 1, 2 + kCardHeight - 1};  // 3, 2, 282, 345
 constexpr Rect kWorkArea{286, 15, 716, 345};
 constexpr Rect kConfirmBox{100, 164, 620, 185};
 

@@ -41,6 +41,18 @@ int PollLatestKey();
 
 // The line the error handler shows after its message.
 std::string& ErrorHint();
+// The hints of the file steps. The font hints and the card hints are
+// spelt in two ways each, one for the listing and one for the files: the
+// screens show them so.
+constexpr char kPictureDiskHint[] = "Bilder Disc einlegen !";
+constexpr char kFontListHint[] = "Schrift Disc einlegen !";
+constexpr char kFontFileHint[] = "Schrift Disc einlegen!";
+constexpr char kCardListHint[] = "Ablage Disc einlegen !";
+constexpr char kCardFileHint[] = "Ablage Disk einlegen !";
+constexpr char kFrameDiskHint[] = "Rand Disc einlegen !";
+
+// A "j" or "J" answer to a question (one key).
+bool IsYes(const platform::KeyPress& key);
 platform::Outcome ErrorHandler(platform::ErrorCode code);
 platform::Outcome StartupCheck(platform::ErrorCode code);
 // The message ErrorHandler prints for a code (24 characters).

@@ -18,8 +18,6 @@ constexpr std::array<const char*, 10> kMenuEntries = {
 
 constexpr char kExitQuestion[] = "Wollen Sie ZIMBELO verlassen ? (j/n)";
 
-bool IsYes(const platform::KeyPress& k) { return k.size() == 1 && (k[0] == 'j' || k[0] == 'J'); }
-
 void DrawExitQuestion() {
   screen::FillRect(101, 165, 619, 184, true);
   screen::PrintAt(13, 17, kExitQuestion);
@@ -63,7 +61,7 @@ void ExitConfirm() {
   screen::GetBlock(screen::kConfirmBox.x1, screen::kConfirmBox.y1, screen::kConfirmBox.x2, screen::kConfirmBox.y2,
                    block);
   DrawExitQuestion();
-  if (IsYes(platform::WaitKey())) EndProgram();
+  if (screen::IsYes(platform::WaitKey())) EndProgram();
   screen::PutBlock(screen::kConfirmBox.x1, screen::kConfirmBox.y1, block, screen::Action::Pset);
 }
 
@@ -71,7 +69,7 @@ void CloseQuestion() {
   const platform::PageMemory saved = platform::Page();
   const int row = screen::CursorRow(), column = screen::CursorColumn();
   DrawExitQuestion();
-  if (IsYes(platform::WaitKey())) EndProgram();
+  if (screen::IsYes(platform::WaitKey())) EndProgram();
   platform::Page() = saved;
   screen::Locate(row, column);
 }

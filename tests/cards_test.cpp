@@ -271,7 +271,7 @@ TEST_F(CardsTest, PostcardsAskForLabellingOtherCardsDoNot) {
   ASSERT_EQ(Run(cards::LoadCard, "RIGHT CR n"), ErrorCode::None);  // GEBURT is listed first
   EXPECT_EQ(PageText(22, 38, 40), kLabelQuestion);
   EXPECT_EQ(Px(100, 100), 1);
-  EXPECT_EQ(screen::ErrorHint(), cards::kCardHint);
+  EXPECT_EQ(screen::ErrorHint(), cards::kCardFileHint);
   for (std::size_t i = 1; i < 37; ++i) EXPECT_EQ(screen::Shared().CardNames[i], "") << i;
 
   screen::ClearPage();

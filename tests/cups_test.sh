@@ -58,10 +58,28 @@ question_without_job "cups:Nadeldrucker" "a queue that refuses jobs"
 question_without_job "cups:Fehlt" "a missing queue"
 [ "$(jobs_done)" = 1 ] || fail "expected still one completed job, found $(jobs_done)"
 
+# A run that answers "j" at the printer question (the handler's pauses take
+# real time here), with $1 done a second into it; then $2 jobs printed in
+# all, the last one the whole run.
+run_answering_j() {
+  echo 'F4 CR F7 F1 "3" CR j' >"$DIR/keys"
+  timeout 60 "$ZIMBELO" --headless --realtime --workdir "$DIR/ws" --keys "$DIR/keys" --printer cups:Nadeldrucker &
+  local pid=$!
+  sleep 1
+  "$1"
+  wait "$pid" || fail "$3: the run failed"
+  for _ in $(seq 100); do
+    [ "$(jobs_left)" = 0 ] && [ "$(wc -l <"$OUT.log")" = "$2" ] && break
+    sleep 0.1
+  done
+  [ "$(wc -l <"$OUT.log")" = "$2" ] || fail "$3: expected $2 printed jobs, found: $(cat "$OUT.log")"
+  cmp "$DIR/reference.prn" "$OUT" || fail "$3: the repeated run differs from the printer file"
+}
+
 # A job that breaks off mid-run: while the server takes no request over
 # 100 KB, the stream fails after the first 100 KB; the broken job is
-# cancelled, never printed. Before "j" (the handler's pauses take real time
-# here) the limit goes again, and the repeat sends the whole run as a new job.
+# cancelled, never printed. Before "j" the limit goes again, and the repeat
+# sends the whole run as a new job.
 timeout 10 cupsaccept Nadeldrucker || fail "cupsaccept"
 reload() {
   kill -HUP "$CUPSD_PID"
@@ -69,29 +87,21 @@ reload() {
   for _ in $(seq 100); do cupsd_running && return 0; sleep 0.1; done
   fail "the server did not come back after reloading"
 }
+lift_the_limit() {
+  cp "$DIR/cupsd/conf/cupsd.conf.open" "$DIR/cupsd/conf/cupsd.conf"
+  reload
+}
 cp "$DIR/cupsd/conf/cupsd.conf" "$DIR/cupsd/conf/cupsd.conf.open"
 echo "MaxRequestSize 100k" >>"$DIR/cupsd/conf/cupsd.conf"
 reload
-echo 'F4 CR F7 F1 "3" CR j' >"$DIR/keys"
-timeout 60 "$ZIMBELO" --headless --realtime --workdir "$DIR/ws" --keys "$DIR/keys" --printer cups:Nadeldrucker &
-RUN_PID=$!
-sleep 1
-cp "$DIR/cupsd/conf/cupsd.conf.open" "$DIR/cupsd/conf/cupsd.conf"
-reload
-wait "$RUN_PID" || fail "the broken-off run failed"
-for _ in $(seq 100); do
-  [ "$(jobs_left)" = 0 ] && [ "$(wc -l <"$OUT.log")" = 2 ] && break
-  sleep 0.1
-done
-[ "$(wc -l <"$OUT.log")" = 2 ] || fail "expected two printed jobs, found: $(cat "$OUT.log")"
-cmp "$DIR/reference.prn" "$OUT" || fail "the repeated run differs from the printer file"
+run_answering_j lift_the_limit 2 "a job broken off mid-run"
 # Three jobs ended: the first run, the cancelled one and its repeat.
 [ "$(jobs_done)" = 3 ] || fail "expected three ended jobs, found $(jobs_done)"
 echo "a job broken off mid-run: cancelled, the repeat printed the whole run"
 
 # Out of paper: while a job waits in the backend for paper, the queue reports
 # it, and a run brings the printer question and leaves no job of its own.
-# Paper is loaded before "j", and the repeat prints the run.
+# Paper is loaded before "j", and the repeat prints the run after that job.
 : >"$OUT.nopaper"
 echo "waiting for paper" >"$DIR/first.txt"
 timeout 10 lp -d Nadeldrucker -o raw "$DIR/first.txt" >/dev/null || fail "lp"
@@ -102,17 +112,7 @@ for _ in $(seq 100); do
 done
 paper_out || fail "the queue does not report the printer out of paper"
 question_without_job "cups:Nadeldrucker" "a printer out of paper" 1
-echo 'F4 CR F7 F1 "3" CR j' >"$DIR/keys"
-timeout 60 "$ZIMBELO" --headless --realtime --workdir "$DIR/ws" --keys "$DIR/keys" --printer cups:Nadeldrucker &
-RUN_PID=$!
-sleep 1
-rm "$OUT.nopaper"
-wait "$RUN_PID" || fail "the run after loading paper failed"
-for _ in $(seq 100); do
-  [ "$(jobs_left)" = 0 ] && [ "$(wc -l <"$OUT.log")" = 4 ] && break
-  sleep 0.1
-done
-[ "$(wc -l <"$OUT.log")" = 4 ] || fail "expected four printed jobs, found: $(cat "$OUT.log")"
-cmp "$DIR/reference.prn" "$OUT" || fail "the run after loading paper differs from the printer file"
+load_paper() { rm "$OUT.nopaper"; }
+run_answering_j load_paper 4 "out of paper"
 echo "out of paper: the printer question, then after loading paper the whole run"
 echo "PASS"

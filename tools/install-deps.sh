@@ -23,7 +23,7 @@ BUILD_AND_RUN="
 TEST_AND_CI="
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  ghostscript imagemagick
+  ghostscript imagemagick graphviz
   xvfb xdotool openbox x11-xkb-utils x11-utils python3
   cups-daemon cups-client
   desktop-file-utils appstream lintian

@@ -18,8 +18,8 @@ namespace frames {
 using content::Bitmap;
 using content::Bytes;
 
-constexpr int kFrameWidth = 280;
-constexpr int kFrameHeight = 344;
+constexpr int kFrameWidth = screen::kCardWidth;
+constexpr int kFrameHeight = screen::kCardHeight;
 constexpr std::size_t kFrameDataBytes = 4 + 344 * 35;                               // 12044
 constexpr std::size_t kFrameFileBytes = content::kShapeHeader + kFrameDataBytes + 1;  // 12052
 
