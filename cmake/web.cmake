@@ -29,9 +29,11 @@ zimbelo_layer(escp DIRS escp escp/web SOURCES ${WEB_TEXT_FONT} EXCLUDE "/escp/wr
 zimbelo_layer(platform DIRS platform platform/web LINKS escp EXCLUDE ${WEB_ONLY_HOST})
 target_compile_definitions(platform PRIVATE ZIMBELO_HOST_ACCESS)
 zimbelo_layer(ui DIRS screen LINKS platform)
-foreach(function config pictures lettering cards printing)
+foreach(function config pictures lettering printing)
   zimbelo_layer(${function} DIRS ${function} LINKS ui)
 endforeach()
+# Address books and series belong to zimbelo-serie, a program of the desktop.
+zimbelo_layer(cards DIRS cards LINKS ui EXCLUDE "/cards/(address_book|series)\\.cpp$")
 zimbelo_layer(shell DIRS shell LINKS config pictures lettering cards printing)
 
 # The starter disk beside the node program (it looks there).

@@ -55,6 +55,10 @@ int WriteTemporaryBeside(const std::filesystem::path& file, std::string_view byt
 // new one. Returns 0 or the errno value.
 int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes);
 
+// Gives temp the name file unless a file of that name exists: 0, EEXIST or
+// the errno value of the failure.
+int RenameNew(const std::filesystem::path& temp, const std::filesystem::path& file);
+
 // Creates the temporary file that a write of file goes to until it is
 // renamed over it: ".zimbelo-PID-XXXXXX" in file's folder, PID the
 // program's process id. Temporary files that killed runs left in that

@@ -1,6 +1,11 @@
 // What the program asks of the Linux host itself: where its own files lie
-// (found through /proc/self/exe) and how much room a file system has left.
+// (found through /proc/self/exe), how much room a file system has left, and
+// a rename that never replaces.
+#include <fcntl.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <string>
 #include <system_error>
@@ -33,6 +38,15 @@ std::filesystem::path FindStarterDisk(std::string* looked) {
 std::uint64_t FreeBytes(const std::filesystem::path& folder) {
   struct statvfs vfs {};
   return ::statvfs(folder.c_str(), &vfs) == 0 ? std::uint64_t(vfs.f_bavail) * vfs.f_frsize : 0;
+}
+
+int RenameNew(const std::filesystem::path& temp, const std::filesystem::path& file) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without that rename: a new hard link is as exclusive.
+  if (::link(temp.c_str(), file.c_str()) != 0) return errno;
+  ::unlink(temp.c_str());
+  return 0;
 }
 
 }  // namespace platform

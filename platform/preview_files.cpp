@@ -100,17 +100,6 @@ std::string_view AsText(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Gives temp the name file unless a file of that name exists: 0, EEXIST or
-// the errno value of the failure.
-int RenameNew(const std::filesystem::path& temp, const std::filesystem::path& file) {
-  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without that rename: a new hard link is as exclusive.
-  if (::link(temp.c_str(), file.c_str()) != 0) return errno;
-  ::unlink(temp.c_str());
-  return 0;
-}
-
 }  // namespace
 
 bool WriteSheetPng(const escp::Raster& raster, int x_dpi, int y_dpi, const std::filesystem::path& file,

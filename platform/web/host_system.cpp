@@ -4,6 +4,10 @@
 // starter disk at /starter and keeps the workspace in IndexedDB.
 #include <emscripten.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <string>
 #include <system_error>
@@ -65,6 +69,13 @@ std::filesystem::path FindStarterDisk(std::string* looked) {
 std::uint64_t FreeBytes(const std::filesystem::path& folder) {
   const double bytes = FreeBytesOf(folder.c_str());
   return bytes > 0 ? std::uint64_t(bytes) : 0;
+}
+
+// One program runs in the page or the node process, so nothing else can
+// take the name between the look and the rename.
+int RenameNew(const std::filesystem::path& temp, const std::filesystem::path& file) {
+  if (::access(file.c_str(), F_OK) == 0) return EEXIST;
+  return std::rename(temp.c_str(), file.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace platform
