@@ -1,12 +1,14 @@
 // Golden runs: every folder of tests/golden holds a key script ("keys"), the
 // workspace it starts in ("workspace/") and what the run must leave: the
 // page ("expected.pbm") and, where it prints, the printer bytes
-// ("expected.prn"). A run that differs leaves NAME.ACTUAL.pbm (and .prn)
+// ("expected.prn"). A run that differs leaves NAME.ACTUAL.pbm, .png (and .prn)
 // in the build's golden/ folder; tools/accept-golden.sh NAME takes them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "platform/frontend.hpp"
+#include "screen/screen_page.hpp"
 #include "support/run_zimbelo.hpp"
 
 namespace {
@@ -42,6 +44,17 @@ std::string Pbm(const testing_support::PageDump& page) {
   return out;
 }
 
+// The page as the window shows it, to look at.
+void WritePng(const testing_support::PageDump& page, const fs::path& file) {
+  platform::PageMemory memory{};
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      if (page.At(x, y) != 0) memory[std::size_t(screen::PixelAddress(x, y))] |= std::uint8_t(0x80 >> (x % 8));
+    }
+  }
+  platform::WritePageImage(file, memory, platform::Tint::White, 2, 3);
+}
+
 class GoldenRun : public testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenRun, LeavesThePageAndThePrinterBytes) {
@@ -60,6 +73,7 @@ TEST_P(GoldenRun, LeavesThePageAndThePrinterBytes) {
   if (!page_ok || !prn_ok) {
     fs::create_directories(kActual);
     WriteFile(kActual / (name + ".ACTUAL.pbm"), page);
+    WritePng(run.page, kActual / (name + ".ACTUAL.png"));
     if (!printed.empty()) WriteFile(kActual / (name + ".ACTUAL.prn"), printed);
   }
   EXPECT_TRUE(page_ok) << "the page differs: " << (kActual / (name + ".ACTUAL.pbm")).string()

@@ -11,5 +11,5 @@ actual=$build/golden/$name.ACTUAL
 [[ -f $actual.pbm ]] || { echo "accept-golden.sh: $actual.pbm is missing: run the tests first" >&2; exit 1; }
 cp "$actual.pbm" "$golden/expected.pbm"
 if [[ -f $actual.prn ]]; then cp "$actual.prn" "$golden/expected.prn"; else rm -f "$golden/expected.prn"; fi
-rm -f "$actual.pbm" "$actual.prn"
+rm -f "$actual.pbm" "$actual.png" "$actual.prn"
 echo "golden run $name accepted"
