@@ -1,0 +1,88 @@
+// Golden runs: every folder of tests/golden holds a key script ("keys"), the
+// workspace it starts in ("workspace/") and what the run must leave: the
+// page ("expected.pbm") and, where it prints, the printer bytes
+// ("expected.prn"). A run that differs leaves NAME.ACTUAL.pbm, .png (and .prn)
+// in the build's golden/ folder; tools/accept-golden.sh NAME takes them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/frontend.hpp"
+#include "screen/screen_page.hpp"
+#include "support/run_zimbelo.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::RunZimbelo;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+const fs::path kGolden = fs::path(ZIMBELO_SOURCE_DIR) / "tests" / "golden";
+const fs::path kActual = fs::path(ZIMBELO_BINARY_DIR) / "golden";
+
+std::vector<std::string> GoldenNames() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(kGolden)) {
+    if (e.is_directory()) names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The page as a binary PBM, as --dump writes it.
+std::string Pbm(const testing_support::PageDump& page) {
+  std::string out = "P4\n" + std::to_string(page.width) + " " + std::to_string(page.height) + "\n";
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; x += 8) {
+      unsigned byte = 0;
+      for (int b = 0; b < 8 && x + b < page.width; ++b) byte |= unsigned(page.At(x + b, y)) << (7 - b);
+      out.push_back(char(byte));
+    }
+  }
+  return out;
+}
+
+// The page as the window shows it, to look at.
+void WritePng(const testing_support::PageDump& page, const fs::path& file) {
+  platform::PageMemory memory{};
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      if (page.At(x, y) != 0) memory[std::size_t(screen::PixelAddress(x, y))] |= std::uint8_t(0x80 >> (x % 8));
+    }
+  }
+  platform::WritePageImage(file, memory, platform::Tint::White, 2, 3);
+}
+
+class GoldenRun : public testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenRun, LeavesThePageAndThePrinterBytes) {
+  const std::string name = GetParam();
+  const fs::path golden = kGolden / name;
+  TempDir dir;
+  const fs::path ws = dir.path / "ws";
+  fs::copy(golden / "workspace", ws, fs::copy_options::recursive);
+  const fs::path prn = dir.path / "drucker.prn";
+  const auto run = RunZimbelo(ws, ReadFile(golden / "keys"), {"--printer", "file:" + prn.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string page = Pbm(run.page);
+  const std::string printed = fs::exists(prn) ? ReadFile(prn) : std::string();
+  const bool page_ok = page == ReadFile(golden / "expected.pbm");
+  const bool prn_ok = fs::exists(golden / "expected.prn") ? printed == ReadFile(golden / "expected.prn") : printed.empty();
+  if (!page_ok || !prn_ok) {
+    fs::create_directories(kActual);
+    WriteFile(kActual / (name + ".ACTUAL.pbm"), page);
+    WritePng(run.page, kActual / (name + ".ACTUAL.png"));
+    if (!printed.empty()) WriteFile(kActual / (name + ".ACTUAL.prn"), printed);
+  }
+  EXPECT_TRUE(page_ok) << "the page differs: " << (kActual / (name + ".ACTUAL.pbm")).string()
+                       << "\nwhen it is right: tools/accept-golden.sh " << name;
+  EXPECT_TRUE(prn_ok) << "the printer bytes differ: " << (kActual / (name + ".ACTUAL.prn")).string()
+                      << "\nwhen they are right: tools/accept-golden.sh " << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenRun, testing::ValuesIn(GoldenNames()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
