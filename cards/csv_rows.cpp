@@ -1,6 +1,8 @@
 // CSV through libcsv.
 #include <csv.h>
 
+// After the C library's header, which the chief header's guard must not see.
+#include "cards/cards.hpp"
 #include "cards/csv_rows.hpp"
 
 namespace cards {
