@@ -1,7 +1,8 @@
 #!/bin/bash
 # The web build's headless program under node against the desktop program:
 # the same key scripts on fresh workspaces must give the same page dumps,
-# printer bytes and workspace files. Usage: web_node_test.sh ZIMBELO
+# printer bytes and workspace files, and every golden run its expected page
+# and printer bytes. Usage: web_node_test.sh ZIMBELO
 # ZIMBELO_NODE_JS (or $ZIMBELO_WEB_NODE). Skips (77) without node or without
 # a node program given: ctest runs it so, and .ci/run builds the web version
 # afresh and runs it with build-web/zimbelo-node.js, as a web build left
@@ -76,6 +77,31 @@ for entry in "${cases[@]}"; do
     failed=1
   else
     printf 'ok   %-16s native %4d ms, node %4d ms\n' "$name" $(((middle - start) / 1000000)) $(((end - middle) / 1000000))
+  fi
+done
+
+# The golden runs: the node program from each folder's workspace must leave
+# the page and the printer bytes the folder expects of the desktop program.
+golden="$(cd "$(dirname "$0")" && pwd)/golden"
+for folder in "$golden"/*/; do
+  name="golden-$(basename "$folder")"
+  dir="$work/web/$name"
+  mkdir -p "$dir"
+  cp -a "$folder/workspace" "$dir/ws"
+  set +e
+  TZ=UTC node "$web" --headless --workdir "$dir/ws" --keys "$folder/keys" --dump "$dir/page.pbm" \
+    --printer "file:$dir/printer.prn" >"$dir/out" 2>"$dir/err"
+  status=$?
+  set -e
+  expected_prn=/dev/null
+  [ -f "$folder/expected.prn" ] && expected_prn="$folder/expected.prn"
+  [ -f "$dir/printer.prn" ] || : >"$dir/printer.prn"
+  if [ "$status" != 0 ] || ! cmp -s "$dir/page.pbm" "$folder/expected.pbm" || ! cmp -s "$dir/printer.prn" "$expected_prn"; then
+    echo "FAIL $name: the web build leaves another page or other printer bytes (status $status)"
+    head -5 "$dir/err"
+    failed=1
+  else
+    echo "ok   $name"
   fi
 done
 exit $failed
