@@ -158,12 +158,8 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
 
 // "2,5-9" as the set of numbers; false for anything else.
 bool ParseOnly(const std::string& text, std::set<int>& numbers) {
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t comma = text.find(',', start);
-    if (comma == std::string::npos) comma = text.size();
-    const std::string item = text.substr(start, comma - start);
-    start = comma + 1;
+  for (const std::string_view piece : cards::SplitAt(text, ',')) {
+    const std::string item(piece);
     const std::size_t dash = item.find('-');
     const auto number = [](const std::string& s, int& n) {
       if (s.empty() || s.size() > 7 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
