@@ -80,7 +80,7 @@ const char* const kUsage =
 using Args = content::ToolArgs;
 
 bool Parse(int argc, char** argv, Args& args, std::string& error) {
-  return content::ParseToolArgs(argc, argv, {"--name", "--height", "--row-bytes", "--spacing", "--sample", "--out", "--threshold", "--margin", "--page", "--pixel", "--scale"},
+  return content::ParseToolArgs(argc, argv, 2, {"--name", "--height", "--row-bytes", "--spacing", "--sample", "--out", "--threshold", "--margin", "--page", "--pixel", "--scale"},
                                 {"--smooth", "--force", "--dither", "--negate", "--bold", "--outline", "--shadow", "--3d"}, args, error);
 }
 
@@ -192,7 +192,7 @@ void SetShadow(const Args& args, int height, content::FontStyle& style) {
 bool WriteLetteringFont(const Args& args, const std::string& stem, const content::BitmapFont& font,
                         const std::string& sample, const std::string& from) {
   std::string error;
-  const fs::path out = args.values.count("--out") ? fs::path(args.values.at("--out")) : fs::path(".");
+  const fs::path out = content::OptionValue(args, "--out").value_or(".");
   std::error_code ec;
   if (!fs::is_directory(out, ec)) return Fail(out.string() + " is not a folder");
   const std::string base = content::FontBaseName(stem, font.height, font.row_bytes);
@@ -206,7 +206,7 @@ bool WriteLetteringFont(const Args& args, const std::string& stem, const content
   if (font.height > kLetteringRows) {
     Warn("glyphs of more than 42 rows reach into the lettering's preview line while they are drawn");
   }
-  const std::string first = args.values.count("--sample") ? args.values.at("--sample") : sample;
+  const std::string first = content::OptionValue(args, "--sample").value_or(sample);
   const Bitmap strip = content::SampleStrip(font, {first, "ÄÖÜ äöü ß 1234", "Frohe Feiertage!"});
   if (!content::WriteFileAtomic(out / (base + ".fon"), font.records, error) ||
       !content::WriteFileAtomic(out / (base + ".brt"), content::WidthFileBytes(font), error) ||
@@ -234,7 +234,7 @@ bool FontImport(const Args& args) {
     return Fail(error);
   }
   request.smooth = args.flags.count("--smooth") > 0;
-  const fs::path out = args.values.count("--out") ? fs::path(args.values.at("--out")) : fs::path(".");
+  const fs::path out = content::OptionValue(args, "--out").value_or(".");
   std::error_code ec;
   if (!fs::is_directory(out, ec)) return Fail(out.string() + " is not a folder");
 

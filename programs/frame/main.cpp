@@ -65,7 +65,7 @@ const char* const kUsage =
 using Args = content::ToolArgs;
 
 bool Parse(int argc, char** argv, Args& args, std::string& error) {
-  return content::ParseToolArgs(argc, argv, {"--corner", "--edge", "--side", "--inset", "--threshold", "--pixel", "--previews"},
+  return content::ParseToolArgs(argc, argv, 2, {"--corner", "--edge", "--side", "--inset", "--threshold", "--pixel", "--previews"},
                                 {"--force", "--dither", "--negate", "--half"}, args, error);
 }
 
@@ -206,8 +206,7 @@ bool Sheet(const Args& args) {
 
 bool Starter(const Args& args) {
   if (args.plain.size() != 1) return Fail("starter needs the folder to write into");
-  const auto previews = args.values.find("--previews");
-  const fs::path preview_dir = previews == args.values.end() ? fs::path() : fs::path(previews->second);
+  const fs::path preview_dir = content::OptionValue(args, "--previews").value_or("");
   std::error_code ec;
   if (!preview_dir.empty()) fs::create_directories(preview_dir, ec);
   std::vector<std::string> files;
