@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "programs/common/bitmap.hpp"
@@ -400,6 +402,16 @@ bool FontSamples(const Args& args) {
   return content::WriteBitmapPng(args.plain[1], content::SampleSheet(samples), across, down, error) || Fail(error);
 }
 
+struct Command {
+  std::string_view name;
+  bool (*run)(const Args&);
+};
+constexpr Command kCommands[] = {
+    {"font-import", FontImport},   {"font-style", FontStyleCommand}, {"picture-import", PictureImport},
+    {"contact-sheet", ContactSheet}, {"card-export", CardExport},    {"card-import", CardImport},
+    {"font-samples", FontSamples},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -412,11 +424,11 @@ int main(int argc, char** argv) {
     std::printf("zimbelo-convert %s\n", ZIMBELO_VERSION);
     return 0;
   }
-  const bool known = command == "font-import" || command == "font-style" || command == "picture-import" || command == "contact-sheet" ||
-                     command == "card-export" || command == "card-import" || command == "font-samples";
+  const auto known = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                  [&](const Command& c) { return c.name == command; });
   Args args;
   std::string error;
-  if (!known) {
+  if (known == std::end(kCommands)) {
     error = command.empty() ? "no command given" : "unknown command '" + command + "'";
   } else if (!Parse(argc, argv, args, error)) {
     error = command + ": " + error;
@@ -425,21 +437,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zimbelo-convert: %s\nTry 'zimbelo-convert --help'.\n", error.c_str());
     return kExitBadCommandLine;
   }
-  bool done = false;
-  if (command == "font-import") {
-    done = FontImport(args);
-  } else if (command == "font-style") {
-    done = FontStyleCommand(args);
-  } else if (command == "picture-import") {
-    done = PictureImport(args);
-  } else if (command == "contact-sheet") {
-    done = ContactSheet(args);
-  } else if (command == "card-export") {
-    done = CardExport(args);
-  } else if (command == "card-import") {
-    done = CardImport(args);
-  } else {
-    done = FontSamples(args);
-  }
-  return done ? 0 : kExitFailed;
+  return known->run(args) ? 0 : kExitFailed;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "programs/common/bitmap.hpp"
@@ -216,6 +217,14 @@ bool Starter(const Args& args) {
   return true;
 }
 
+struct Command {
+  std::string_view name;
+  bool (*run)(const Args&);
+};
+constexpr Command kCommands[] = {
+    {"picture", Picture}, {"tiles", Tiles}, {"export", Export}, {"sheet", Sheet}, {"starter", Starter},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -238,20 +247,9 @@ int main(int argc, char** argv) {
     Fail(error);
     return kExitBadCommandLine;
   }
-  bool ok = false;
-  if (command == "picture") {
-    ok = Picture(args);
-  } else if (command == "tiles") {
-    ok = Tiles(args);
-  } else if (command == "export") {
-    ok = Export(args);
-  } else if (command == "sheet") {
-    ok = Sheet(args);
-  } else if (command == "starter") {
-    ok = Starter(args);
-  } else {
-    Fail("unknown command '" + command + "' (see zimbelo-frame --help)");
-    return kExitBadCommandLine;
+  for (const Command& c : kCommands) {
+    if (c.name == command) return c.run(args) ? 0 : kExitFailed;
   }
-  return ok ? 0 : kExitFailed;
+  Fail("unknown command '" + command + "' (see zimbelo-frame --help)");
+  return kExitBadCommandLine;
 }
