@@ -317,7 +317,6 @@ int main(int argc, char** argv) {
   if (book.kind.empty()) return kExitBadCommandLine;
 
   cards::SenderAnswers sender;
-  bool bad_sender = false;
   if (!o.sender.empty()) {
     std::string sender_bytes;
     if (!ReadHostFile(o.sender, sender_bytes, error)) {
@@ -327,12 +326,11 @@ int main(int argc, char** argv) {
     const cards::SenderFile file = cards::ReadSenderFile(sender_bytes);
     for (const std::string& n : file.notes) std::cerr << "zimbelo-serie: " << o.sender << ": " << n << "\n";
     for (const std::string& p : file.problems) std::cerr << "zimbelo-serie: " << o.sender << ": " << p << "\n";
-    bad_sender = !file.problems.empty();
+    if (!file.problems.empty()) {
+      std::cerr << "zimbelo-serie: the sender has problems; nothing printed\n";
+      return kExitFailed;
+    }
     sender = file.answers;
-  }
-  if (bad_sender) {
-    std::cerr << "zimbelo-serie: the sender has problems; nothing printed\n";
-    return kExitFailed;
   }
 
   std::vector<cards::SeriesCard> series;
@@ -451,7 +449,6 @@ int main(int argc, char** argv) {
     if (!o.dry_run && !failed) printing::EndSeries();
   } catch (const platform::AbandonFunction&) {
     printing::AbandonSeries();
-    platform::CloseAllFiles();
     failed = true;
   }
   if (isatty(STDERR_FILENO) && printed > 0) std::cerr << "\n";
