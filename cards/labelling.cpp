@@ -207,7 +207,7 @@ void LabelCard() {
   platform::Beep();
   screen::Print(kQuestion);
   const platform::KeyPress key = platform::WaitKey();
-  if (key != "j" && key != "J") return;
+  if (!screen::IsYes(key)) return;
   screen::ClearWorkArea();
   LabelBlock("ABSENDER", kSenderLines);
   screen::ClearWorkArea();
