@@ -29,18 +29,10 @@ stop_x() {
 }
 trap 'stop_x; rm -rf "$work"' EXIT
 
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/app.log" ] && sed 's/^/  zimbelo: /' "$work/app.log"
-  [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/window_size_test-ACTUAL.png" &&
-    echo "  last screenshot: ${TMPDIR:-/tmp}/window_size_test-ACTUAL.png"
-  exit 1
-}
-
 start_x() {  # start_x WxH
   stop_x
   # -noreset: properties set on the root window stay when their client ends.
-  start_xvfb "$work" "${1}x24" -noreset
+  start_xvfb "${1}x24" -noreset
 }
 
 start_app() {  # start_app ZIMBELO-ARGS...

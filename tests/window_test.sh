@@ -30,19 +30,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/app.log" ] && sed 's/^/  zimbelo: /' "$work/app.log"
-  # Keep the last screenshot where it can be looked at.
-  [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/window_test-ACTUAL.png" &&
-    echo "  last screenshot: ${TMPDIR:-/tmp}/window_test-ACTUAL.png"
-  exit 1
-}
-
 # --- a display of our own
 screen_w=1600
 screen_h=1200
-start_xvfb "$work" "${screen_w}x${screen_h}x24"
+start_xvfb "${screen_w}x${screen_h}x24"
 
 # A German layout, if the tools for it exist: umlauts are real keys then.
 # (A fresh Xvfb may ignore the first setxkbmap: ask until it holds.)
