@@ -2,17 +2,14 @@
 // cell, and a whole line of 35 characters composed in the preview.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "bench_workspace.hpp"
 #include "config/config.hpp"
 #include "lettering/font_file.hpp"
 #include "lettering/text_line.hpp"
-#include "platform/frontend.hpp"
-#include "platform/headless.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "escp/text_font.hpp"
@@ -20,32 +17,22 @@
 
 namespace {
 
-// A font folder with "sys-14x1": the text grid's glyphs, 8 pixels each.
-struct FontFolder {
+// A workspace whose font folder holds "sys-14x1": the text grid's glyphs,
+// 8 pixels each.
+struct FontFolder : bench::BenchWorkspace {
   FontFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zimbelo-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    root = pattern;
-    std::filesystem::create_directories(root / "a" / "schrift");
-    std::ofstream fon(root / "a" / "schrift" / "sys-14x1.fon", std::ios::binary);
+    if (root.empty()) return;
+    const std::filesystem::path fonts = root / "a" / "schrift";
+    std::filesystem::create_directories(fonts);
+    std::ofstream fon(fonts / "sys-14x1.fon", std::ios::binary);
     for (const auto& glyph : escp::kTextFont) fon.write(reinterpret_cast<const char*>(glyph.data()), 14);
-    std::ofstream brt(root / "a" / "schrift" / "sys-14x1.brt", std::ios::binary);
+    std::ofstream brt(fonts / "sys-14x1.brt", std::ios::binary);
     brt << std::string(256, char(9));
     fon.close();
     brt.close();
-    platform::UseFrontend(platform::HeadlessFrontend(false));
-    platform::HostSetup setup;
-    setup.workdir = root;
-    platform::UseHostSetup(setup);
-    platform::InstallErrorHandler(screen::ErrorHandler);
     screen::CreateSharedArrays();
     screen::ConfigEntry(screen::kFontPath) = "a:\\schrift\\";
   }
-  ~FontFolder() {
-    std::error_code ec;
-    if (!root.empty()) std::filesystem::remove_all(root, ec);
-  }
-  std::filesystem::path root;
 };
 
 lettering::Font SystemFont() {

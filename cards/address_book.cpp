@@ -245,12 +245,8 @@ bool HasParam(const VcardLine& line, std::string_view key, std::string_view word
     // TYPE=home,work and TYPE="home,work"
     std::string list(v);
     list.erase(std::remove(list.begin(), list.end(), '"'), list.end());
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t comma = list.find(',', start);
-      if (list.substr(start, comma - start) == word) return true;
-      if (comma == std::string::npos) break;
-      start = comma + 1;
+    for (const std::string_view item : SplitAt(list, ',')) {
+      if (item == word) return true;
     }
   }
   return false;
@@ -363,20 +359,11 @@ std::optional<VcardLine> ParseVcardLine(const std::string& line) {
   if (colon == std::string::npos) return std::nullopt;
   VcardLine out;
   const std::string head = Upper(line.substr(0, colon));
-  std::size_t at = 0;
-  bool first = true;
-  while (at <= head.size()) {
-    std::size_t semi = head.find(';', at);
-    if (semi == std::string::npos) semi = head.size();
-    const std::string part = head.substr(at, semi - at);
-    if (first) {
-      const std::size_t dot = part.rfind('.');
-      out.name = dot == std::string::npos ? part : part.substr(dot + 1);
-      first = false;
-    } else if (!part.empty()) {
-      out.params.push_back(part);
-    }
-    at = semi + 1;
+  const std::vector<std::string_view> parts = SplitAt(head, ';');
+  const std::size_t dot = parts[0].rfind('.');
+  out.name = dot == std::string_view::npos ? parts[0] : parts[0].substr(dot + 1);
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    if (!parts[i].empty()) out.params.emplace_back(parts[i]);
   }
   std::string value = line.substr(colon + 1);
   if (HasParam(out, "ENCODING", "QUOTED-PRINTABLE")) value = QuotedPrintable(value);
@@ -456,13 +443,18 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(a, b - a));
 }
 
+std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find(separator, start);
+    pieces.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return pieces;
+    start = end + 1;
+  }
+}
+
 bool ParseColumnMap(std::string_view text, ColumnMap& map, std::string& error) {
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t comma = text.find(',', start);
-    if (comma == std::string_view::npos) comma = text.size();
-    const std::string_view item = text.substr(start, comma - start);
-    start = comma + 1;
+  for (const std::string_view item : SplitAt(text, ',')) {
     if (item.empty()) continue;
     const std::size_t eq = item.find('=');
     const std::string field = Normalised(item.substr(0, eq));

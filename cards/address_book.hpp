@@ -67,6 +67,10 @@ AddressBook ReadAddressBook(std::string_view bytes, const ColumnMap& map = {});
 // Text without the blanks, tabs and line ends around it.
 std::string Trim(std::string_view s);
 
+// The pieces of text between separators, empty ones included: n
+// separators give n + 1 pieces, an empty text one empty piece.
+std::vector<std::string_view> SplitAt(std::string_view text, char separator);
+
 // UTF-8 text in code page 437, the character set of the system font.
 // Characters the code page lacks become their nearest letters ("ł" gives
 // "l", "€" gives "EUR"); each such change is listed in `changed` ("ł>l"),

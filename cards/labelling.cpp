@@ -95,7 +95,7 @@ std::size_t MaxCharacters(int start_y, int stop_row, int extra_step) {
 
 // Where an answer starts: a town after a postcode of more than four
 // characters keeps the gap it has after four.
-int StartRow(std::span<const TurnedLine> lines, std::size_t i, const std::vector<std::string>& answers) {
+int StartRow(std::span<const TurnedLine> lines, std::size_t i, std::span<const std::string> answers) {
   const TurnedLine& line = lines[i];
   if (i == 0 || lines[i - 1].extra_step == 0 || lines[i - 1].line_x != line.line_x) return line.start_y;
   const int digits = int(answers[i - 1].size());
@@ -123,10 +123,9 @@ static_assert(kRecipientLines.size() == std::size_t(kRecipientAnswers));
 
 // Draws the answers of a block, each from where its line starts.
 void DrawAnswers(std::span<const TurnedLine> lines, std::span<const std::string> answers) {
-  const std::vector<std::string> given(answers.begin(), answers.end());
   platform::OpenFile(screen::ConfigEntry(screen::kFontPath) + kSystemFont, platform::FileMode::Binary);
-  for (std::size_t i = 0; i < lines.size() && i < given.size(); ++i) {
-    DrawTurnedText(given[i], lines[i].line_x, StartRow(lines, i, given), lines[i].extra_step);
+  for (std::size_t i = 0; i < lines.size() && i < answers.size(); ++i) {
+    DrawTurnedText(answers[i], lines[i].line_x, StartRow(lines, i, answers), lines[i].extra_step);
   }
   platform::CloseFile();
 }
@@ -141,7 +140,6 @@ std::span<const TurnedLine> BlockLines(AddressBlock block) {
 void LabelBlock(const char* title, std::span<const TurnedLine> lines) {
   screen::PrintAt(kTitleRow, kPromptColumn, title);
   std::vector<std::string> answers;
-  std::vector<int> starts;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const TurnedLine& line = lines[i];
     const int start_y = StartRow(lines, i, answers);
@@ -155,11 +153,8 @@ void LabelBlock(const char* title, std::span<const TurnedLine> lines) {
       }
       RefuseAnswer(line.prompt_row);
     }
-    starts.push_back(start_y);
   }
-  platform::OpenFile(screen::ConfigEntry(screen::kFontPath) + kSystemFont, platform::FileMode::Binary);
-  for (std::size_t i = 0; i < lines.size(); ++i) DrawTurnedText(answers[i], lines[i].line_x, starts[i], lines[i].extra_step);
-  platform::CloseFile();
+  DrawAnswers(lines, answers);
 }
 
 // Reads the record of a character into the scratch cell. The rows present
@@ -202,9 +197,8 @@ void DrawAddressBlock(AddressBlock block, std::span<const std::string> answers) 
 
 std::size_t AnswerRoom(AddressBlock block, std::span<const std::string> answers, int index) {
   const std::span<const TurnedLine> lines = BlockLines(block);
-  const std::vector<std::string> before(answers.begin(), answers.begin() + index);
   const std::size_t i = std::size_t(index);
-  const int start_y = StartRow(lines, i, before);
+  const int start_y = StartRow(lines, i, answers);
   return MaxCharacters(start_y, StopRow(lines, i, start_y), lines[i].extra_step);
 }
 

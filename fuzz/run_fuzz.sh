@@ -22,14 +22,20 @@ jobs="${3:-$(nproc)}"
 shift $(($# < 3 ? $# : 3))
 src="$(cd "$(dirname "$0")" && pwd)"
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(config listing picture font shape card key_script escp csv vcard)
+if [ ${#targets[@]} -eq 0 ]; then
+  # Every target: the build names them (fuzz/CMakeLists.txt).
+  if [ ! -f "$build/fuzz/targets.txt" ]; then
+    echo "$build is not a ZIMBELO build: $build/fuzz/targets.txt is missing" >&2
+    exit 2
+  fi
+  mapfile -t targets <"$build/fuzz/targets.txt"
+fi
 
 # The longest input worth trying for each reader.
 max_len() {
   case "$1" in
     config | key_script) echo 4096 ;;
-    csv | vcard) echo 8192 ;;
-    listing | escp) echo 8192 ;;
+    listing | escp | csv | vcard) echo 8192 ;;
     picture) echo 12000 ;;
     font) echo 16384 ;;
     shape | card) echo 30000 ;;

@@ -14,8 +14,8 @@ namespace lettering {
 
 namespace {
 
-constexpr int kMaxHeight = 99;
-constexpr int kMaxRowBytes = 9;
+using screen::kMaxFontHeight;
+using screen::kMaxRowBytes;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -42,12 +42,12 @@ void DrawGlyph(const FontFile& font, int code, int x, int y) {
   const int h = font.height, w = font.row_bytes;
   // A cell that would leave the page is refused like any drawing outside it.
   platform::Attempt([&] {
-    const bool fits = h >= 1 && h <= kMaxHeight && w >= 1 && w <= kMaxRowBytes && x >= 0 && x % 8 == 0 &&
+    const bool fits = h >= 1 && h <= kMaxFontHeight && w >= 1 && w <= kMaxRowBytes && x >= 0 && x % 8 == 0 &&
                       y >= 0 && x + 8 * w <= screen::kPageWidth && y + h <= screen::kPageHeight;
     return fits ? platform::ErrorCode::None : platform::ErrorCode::InvalidArgument;
   });
   screen::ErrorHint() = kGlyphHint;
-  std::array<std::uint8_t, kMaxHeight * kMaxRowBytes> record{};
+  std::array<std::uint8_t, kMaxFontHeight * kMaxRowBytes> record{};
   const std::int64_t offset = RecordOffset(code, h, w);
   const int record_bytes = h * w;
   platform::OpenFile(font.name, platform::FileMode::Binary);

@@ -20,7 +20,7 @@ constexpr int kFrameWidth = screen::kCardWidth;    // 280
 constexpr int kFrameHeight = screen::kCardHeight;  // 344
 constexpr int kFrameDataBytes = screen::BlockSize(kFrameWidth, kFrameHeight);  // 12044
 // Marker, segment, offset, length, the block, and the closing 0x1A.
-constexpr int kFrameFileBytes = 7 + kFrameDataBytes + 1;
+constexpr int kFrameFileBytes = screen::kShapeHeaderBytes + kFrameDataBytes + 1;
 
 // The preview: every second pixel of every second row, centred under the
 // two columns of the list and standing on the bottom of the work area. A

@@ -22,8 +22,6 @@ constexpr DotGrid kGridPins9{PrinterPins::Nine, 120, 216, 1};
 constexpr DotGrid kGridPins24{PrinterPins::TwentyFour, 180, 180, 1};
 
 constexpr int kPrintableInches = 8;
-// Lettering and pictures are drawn for pixels 1.25 times as tall as wide.
-constexpr double kPixelAspect = 1.25;
 // The frame: a line this thick along each edge, and paper between it and
 // the letters; in 1/100 inch.
 constexpr int kFrameLine = 10;
@@ -76,10 +74,6 @@ std::optional<CardPicture> SetLine(std::string_view text, const BannerFont& font
 int RowsDown(const CardPicture& picture, int across, const DotGrid& grid) {
   const double inches_a_pixel = double(across) / grid.column_dpi / picture.height / kPixelAspect;
   return int(std::lround(picture.width * inches_a_pixel * grid.row_dpi));
-}
-
-int PixelUnder(int dot, int dots, int pixels) {
-  return int(std::int64_t(2 * dot + 1) * pixels / (std::int64_t(2) * dots));
 }
 
 // Lays the picture turned a quarter turn anticlockwise (its top at the

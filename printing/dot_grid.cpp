@@ -51,9 +51,7 @@ std::array<std::uint8_t, 3> LineSpacing(const DotGrid& grid, int rows) {
 // the dot's centre.
 std::vector<int> PixelUnderDot(int dots, int pixels) {
   std::vector<int> under(static_cast<std::size_t>(dots));
-  for (int d = 0; d < dots; ++d) {
-    under[std::size_t(d)] = int((std::int64_t(2 * d + 1) * pixels) / (std::int64_t(2) * dots));
-  }
+  for (int d = 0; d < dots; ++d) under[std::size_t(d)] = PixelUnder(d, dots, pixels);
   return under;
 }
 

@@ -69,6 +69,16 @@ struct PictureLayout {
 // The whole number of dots at dpi closest to a length of mm millimetres.
 constexpr int DotsFor(int mm, int dpi) { return (mm * dpi * 10 + 127) / 254; }
 
+// Lettering and pictures are drawn for pixels this many times as tall as
+// wide; the layouts that choose their own size print them at this shape.
+constexpr double kPixelAspect = 1.25;
+
+// For dot `dot` of a line of `dots`, the pixel of a line of `pixels` under
+// the dot's centre.
+constexpr int PixelUnder(int dot, int dots, int pixels) {
+  return int(std::int64_t(2 * dot + 1) * pixels / (std::int64_t(2) * dots));
+}
+
 // The whole run: ESC "O", then band by band, each strike with its line
 // spacing, and for each pass the margin and the graphics line; the form
 // feed at the end when the layout asks for it. The dot in column c, row r

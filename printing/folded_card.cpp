@@ -22,9 +22,6 @@ constexpr double kMmPerInch = 25.4;
 constexpr double kPrintableWidth = 8 * kMmPerInch;
 // Paper left around a card in its panel.
 constexpr double kBorder = 8.0;
-// Pixels of the card are printed this many times as tall as wide, the
-// shape its lettering and pictures are drawn for.
-constexpr double kPixelAspect = 1.25;
 using screen::kCardHeight;  // the card area
 using screen::kCardWidth;
 // Fold marks: this long from the sheet edge inwards, and this far in from
@@ -86,11 +83,6 @@ void MarkFoldDown(std::vector<FoldMark>& marks, int side, double x, const DotGri
 }
 
 int Bottom(const DotRect& r) { return r.row + r.rows; }
-
-// For each of `dots` dots in a row, the pixel of `pixels` under its centre.
-int PixelUnder(int dot, int dots, int pixels) {
-  return int(std::int64_t(2 * dot + 1) * pixels / (std::int64_t(2) * dots));
-}
 
 // ORs the card into the picture, turned as the placement says.
 void PutCard(CardPicture& sheet, const CardPicture& card, const CardPlacement& place) {

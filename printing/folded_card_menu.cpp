@@ -19,12 +19,7 @@ namespace {
 using screen::kCardImageBytes;
 using screen::kShapeHeaderBytes;
 
-struct Line {
-  int row, column;
-  const char* text;
-};
-
-constexpr Line kFoldMenu[] = {
+constexpr MenuLine kFoldMenu[] = {
     {4, 47, "Klappkarte"},
     {5, 47, "----------"},
     {8, 47, "F1 >>> A5, einmal gefaltet"},
@@ -34,19 +29,15 @@ constexpr Line kFoldMenu[] = {
     {17, 47, "Innenseite: Karte waehlen"},
 };
 
-constexpr Line kTurnSheet[] = {
+constexpr MenuLine kTurnSheet[] = {
     {15, 47, "Blatt wenden, mit derselben"},
     {16, 47, "Kante zuerst wieder einlegen"},
     {18, 47, "CR > weiter     ESC > Abbruch"},
 };
 
-void Show(std::span<const Line> lines) {
-  for (const Line& line : lines) screen::PrintAt(line.row, line.column, line.text, true);
-}
-
 std::optional<Fold> AskFold() {
   screen::ClearWorkArea();
-  Show(kFoldMenu);
+  ShowMenu(kFoldMenu);
   for (;;) {
     const int code = screen::PollKey();
     if (code == screen::key::Esc) return std::nullopt;
@@ -90,7 +81,7 @@ std::optional<CardPicture> PickInsideCard() {
 
 bool AskTurnSheet() {
   screen::ClearWorkArea();
-  Show(kTurnSheet);
+  ShowMenu(kTurnSheet);
   for (;;) {
     const int code = screen::PollKey();
     if (code == screen::key::Esc) return false;

@@ -17,11 +17,6 @@ namespace printing {
 
 namespace {
 
-struct MenuLine {
-  int row, column;
-  const char* text;
-};
-
 constexpr MenuLine kMenuPins9[] = {
     {4, 47, "9-Nadel-Drucker-Menue"}, {5, 47, "---------------------"},
     {7, 47, "F1 >>> Poster DIN A4"},  {8, 54, "2-fach Druck"},
@@ -43,10 +38,6 @@ constexpr char kPins24Type[] = "LQ";
 
 constexpr std::array<std::uint8_t, 2> kSkipOverPerforationOff{27, 'O'};
 
-void ShowMenu(std::span<const MenuLine> lines) {
-  for (const MenuLine& line : lines) screen::PrintAt(line.row, line.column, line.text, true);
-}
-
 // Polls until ESC, F11 or one of the function keys F1 to F<count> comes.
 int MenuKey(int count) {
   for (;;) {
@@ -59,6 +50,10 @@ int MenuKey(int count) {
 }
 
 }  // namespace
+
+void ShowMenu(std::span<const MenuLine> lines) {
+  for (const MenuLine& line : lines) screen::PrintAt(line.row, line.column, line.text, true);
+}
 
 void ShowReducedPage(const escp::Raster& reduced) {
   screen::ClearWorkArea();
@@ -113,25 +108,17 @@ void RunFoldedCard(platform::PrinterPins pins) {
   ShowRunPreview();
 }
 
-void MenuPins9() {
-  ShowMenu(kMenuPins9);
-  ShowMenu(kFoldedCardPins9);
-  const int code = MenuKey(3);
+// The menu for printers of so many pins: its layouts on F1 to F<layouts>,
+// the folded card on F11.
+void Menu(platform::PrinterPins pins, std::span<const MenuLine> lines, std::span<const MenuLine> folded_card,
+          int layouts) {
+  ShowMenu(lines);
+  ShowMenu(folded_card);
+  const int code = MenuKey(layouts);
   if (code == screen::key::F11) {
-    RunFoldedCard(platform::PrinterPins::Nine);
+    RunFoldedCard(pins);
   } else if (code != screen::key::Esc) {
-    RunLayout(MenuLayout(platform::PrinterPins::Nine, code - screen::key::F1 + 1));
-  }
-}
-
-void MenuPins24() {
-  ShowMenu(kMenuPins24);
-  ShowMenu(kFoldedCardPins24);
-  const int code = MenuKey(5);
-  if (code == screen::key::F11) {
-    RunFoldedCard(platform::PrinterPins::TwentyFour);
-  } else if (code != screen::key::Esc) {
-    RunLayout(MenuLayout(platform::PrinterPins::TwentyFour, code - screen::key::F1 + 1));
+    RunLayout(MenuLayout(pins, code - screen::key::F1 + 1));
   }
 }
 
@@ -145,9 +132,9 @@ void PrintMenu() {
   // bottom rows as blank paper.
   screen::DrawCardFrame(0);
   if (screen::ConfigEntry(screen::kPrinterType) == kPins24Type) {
-    MenuPins24();
+    Menu(platform::PrinterPins::TwentyFour, kMenuPins24, kFoldedCardPins24, 5);
   } else {
-    MenuPins9();
+    Menu(platform::PrinterPins::Nine, kMenuPins9, kFoldedCardPins9, 3);
   }
 }
 

@@ -15,6 +15,15 @@ namespace printing {
 
 void PrintMenu();  // F7
 
+// A line of a menu's text at its row and column.
+struct MenuLine {
+  int row, column;
+  const char* text;
+};
+// Prints each line at its place, the cursor left at the start of the row
+// under it.
+void ShowMenu(std::span<const MenuLine> lines);
+
 // Shows a reduced sheet centred in the work area of the screen page, on a
 // cleared work area with a box around the sheet. Draws only; the caller
 // waits for the key.

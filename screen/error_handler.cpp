@@ -59,12 +59,11 @@ Outcome ErrorHandler(ErrorCode code) {
   PrintAt(kMessageRow, kMessageColumn, kQuestion);
   for (;;) {
     const platform::KeyPress k = platform::WaitKey();
-    if (k.size() != 1) continue;
-    const char c = k[0];
-    if (c == 'j' || c == 'J' || c == 'n' || c == 'N') {
+    const bool yes = IsYes(k);
+    if (yes || k == "n" || k == "N") {
       ClearWorkArea();
       g_error_hint.clear();
-      return (c == 'j' || c == 'J') ? Outcome::Repeat : Outcome::Abandon;
+      return yes ? Outcome::Repeat : Outcome::Abandon;
     }
   }
 }

@@ -80,12 +80,10 @@ void ShowList(ListKind kind, int selection) {
     for (int k = 0; k < 2; ++k) {
       const int e = n + k;
       if (e > kLastEntry) continue;
-      PrintAt(row, k == 0 ? 40 : 60,
-                      left[std::size_t(e)] + names[std::size_t(e)] + right[std::size_t(e)]);
+      PrintAt(row, k == 0 ? 40 : 60, left[std::size_t(e)] + names[std::size_t(e)] + right[std::size_t(e)]);
     }
   }
 }
-
 
 void MakeListing(ListKind kind) {
   const KindInfo& info = Info(kind);
@@ -110,8 +108,11 @@ int NameCount(ListKind kind) { return Count(kind); }
 
 std::optional<int> Pick(ListKind kind, Preview preview) {
   int selection = 1;
-  ShowList(kind, selection);
-  if (preview != nullptr && Count(kind) >= 1) preview(kind, selection);
+  const auto show = [&] {
+    ShowList(kind, selection);
+    if (preview != nullptr && Count(kind) >= 1) preview(kind, selection);
+  };
+  show();
   for (;;) {
     int code = key::None;
     while (code == key::None) code = kind == ListKind::Fonts ? PollLatestKey() : PollKey();
@@ -136,8 +137,7 @@ std::optional<int> Pick(ListKind kind, Preview preview) {
     } else {
       selection = 1;
     }
-    ShowList(kind, selection);
-    if (preview != nullptr && Count(kind) >= 1) preview(kind, selection);
+    show();
   }
 }
 

@@ -1,7 +1,6 @@
 #include "screen/line_input.hpp"
 
 #include <algorithm>
-#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -17,7 +16,6 @@ namespace screen {
 namespace {
 
 constexpr char kEsc = 27, kEnter = 13, kBackspace = 8, kTab = 9;
-constexpr int kScanLeft = 75;
 constexpr int kLastEchoColumn = 79;
 constexpr int kLastEchoRow = 24;
 
@@ -45,7 +43,7 @@ std::string LineInput(const std::string& prompt) {
   for (;;) {
     const platform::KeyPress key = platform::WaitKey();
     if (key.size() == 2) {
-      if (static_cast<unsigned char>(key[1]) == kScanLeft && !line.empty()) erase_last();
+      if (KeyCodeOf(key) == screen::key::Left && !line.empty()) erase_last();
       continue;
     }
     const char ch = key[0];

@@ -4,7 +4,6 @@
 // bit a pixel (12 KB a step), and at most kCardHistorySteps of them.
 #include <cstdint>
 #include <deque>
-#include <vector>
 
 #include "screen/screen_page.hpp"
 #include "shell/shell.hpp"
@@ -14,12 +13,20 @@ namespace shell {
 namespace {
 
 constexpr screen::Rect kCard = screen::kCardArea;
-constexpr int kCardBlockBytes = screen::BlockSize(kCard.x2 - kCard.x1 + 1, kCard.y2 - kCard.y1 + 1);
+constexpr int kCardBlockBytes = screen::BlockSize(screen::kCardWidth, screen::kCardHeight);
 
 std::deque<CardImage> g_undo;  // oldest first
-std::vector<CardImage> g_redo;  // the next step forward last
+std::deque<CardImage> g_redo;  // the next step forward last
 
-void PutCard(const CardImage& image) { screen::PutBlock(kCard.x1, kCard.y1, image, screen::Action::Pset); }
+// One step back or forward: the card as it is goes onto `to`, the newest
+// image of `from` onto the card.
+bool MoveStep(std::deque<CardImage>& from, std::deque<CardImage>& to) {
+  if (from.empty()) return false;
+  to.push_back(TakeCard());
+  screen::PutBlock(kCard.x1, kCard.y1, from.back(), screen::Action::Pset);
+  from.pop_back();
+  return true;
+}
 
 }  // namespace
 
@@ -41,21 +48,9 @@ void NoteCardChange(CardImage before) {
   if (g_undo.size() > kCardHistorySteps) g_undo.pop_front();
 }
 
-bool UndoCardChange() {
-  if (g_undo.empty()) return false;
-  g_redo.push_back(TakeCard());
-  PutCard(g_undo.back());
-  g_undo.pop_back();
-  return true;
-}
+bool UndoCardChange() { return MoveStep(g_undo, g_redo); }
 
-bool RedoCardChange() {
-  if (g_redo.empty()) return false;
-  g_undo.push_back(TakeCard());
-  PutCard(g_redo.back());
-  g_redo.pop_back();
-  return true;
-}
+bool RedoCardChange() { return MoveStep(g_redo, g_undo); }
 
 std::size_t CardHistoryBytes() {
   std::size_t bytes = 0;

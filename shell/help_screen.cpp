@@ -74,10 +74,9 @@ const Page kFunctions = {
 // A text cut into rows of the page's width, the rows after the first
 // indented by two blanks.
 void AddWrapped(Page& page, const std::string& text) {
-  std::size_t at = 0;
   const std::size_t rest = kWidth - 2;
   page.push_back("  " + text.substr(0, rest));
-  for (at = rest; at < text.size(); at += rest) page.push_back("  " + text.substr(at, rest));
+  for (std::size_t at = rest; at < text.size(); at += rest) page.push_back("  " + text.substr(at, rest));
 }
 
 // Where a search path of this run lives on the host.
@@ -158,7 +157,7 @@ void HelpScreen() {
   for (;;) {
     ShowPage(pages, index);
     const platform::KeyPress k = platform::WaitKey();
-    const int scan = k.size() == 2 ? static_cast<unsigned char>(k[1]) : 0;
+    const int scan = screen::KeyCodeOf(k);
     if (scan == screen::key::PageDown && index + 1 < pages.size()) {
       ++index;
     } else if (scan == screen::key::PageUp && index > 0) {

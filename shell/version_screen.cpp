@@ -14,9 +14,10 @@ namespace shell {
 namespace {
 
 // The strip: the full width of the card area and its top 52 pixel lines.
-constexpr screen::Rect kCaptureStrip{3, 2, 282, 53};
+constexpr screen::Rect kCaptureStrip{screen::kCardArea.x1, screen::kCardArea.y1, screen::kCardArea.x2,
+                                     screen::kCardArea.y1 + screen::kSampleHeight - 1};  // 3, 2, 282, 53
 // The captured block and what follows it in the buffer.
-constexpr std::size_t kCaptureBytes = 2000;
+constexpr std::size_t kCaptureBytes = screen::kSampleDataBytes;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cards/series.hpp"
@@ -103,6 +104,13 @@ TEST(AddressBook, ColumnsNamedByTheMapOverTheHeader) {
   EXPECT_FALSE(cards::ParseColumnMap("farbe=3", map, error));
   EXPECT_FALSE(cards::ParseColumnMap("plz=", map, error));
   EXPECT_TRUE(cards::ReadCsvBook("Wer,Wo\nA,B\n", cards::ColumnMap{"Nirgends"}).kind.empty());
+}
+
+TEST(AddressBook, SplitKeepsEmptyPieces) {
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(cards::SplitAt("", ','), Pieces{""});
+  EXPECT_EQ(cards::SplitAt("2,5-9", ','), (Pieces{"2", "5-9"}));
+  EXPECT_EQ(cards::SplitAt(",a,,", ','), (Pieces{"", "a", "", ""}));
 }
 
 TEST(AddressBook, BooksThatCannotBeReadSaySo) {

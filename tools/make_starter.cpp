@@ -331,12 +331,6 @@ Bitmap BirthdayCard(const std::map<std::string, BitmapFont>& fonts, const SignPi
   return card;
 }
 
-// The address side of a postcard. It is read with the page turned a
-// quarter clockwise, so it is drawn on a landscape canvas and turned back.
-// The labelling writes the sender at the top left and the recipient in the
-// right half below it; the stamp goes top right, the greeting bottom left.
-// Seen turned, the page's pixels lie on their side: pictures and lettering
-// for this side are drawn narrower across for that shape.
 // A picture of the disk drawn large for a card.
 Bitmap Large(const Sources& src, content::SignFont& symbola, const char* name, int width, int height) {
   Bitmap b;

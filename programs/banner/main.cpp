@@ -20,6 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using content::OptionValue;
 using programs::kExitBadCommandLine;
 using programs::kExitFailed;
 
@@ -46,12 +47,6 @@ const char* const kUsage =
 constexpr char kDefaultFont[] = "kond36x7.fon";
 constexpr std::uintmax_t kMaxFontFileBytes = 1u << 20;
 constexpr std::uintmax_t kMaxPictureFileBytes = 64u << 20;
-
-std::optional<std::string> Value(const content::ToolArgs& args, const char* name) {
-  const auto it = args.values.find(name);
-  if (it == args.values.end()) return std::nullopt;
-  return it->second;
-}
 
 // The default font: in the workspace, else on the starter disk.
 fs::path DefaultFont(const std::string& workdir) {
@@ -131,26 +126,25 @@ int main(int argc, char** argv) {
     std::cerr << "zimbelo-banner: " << why << "\nTry 'zimbelo-banner --help'.\n";
     return kExitBadCommandLine;
   };
-  // The option reader takes its arguments after a command word.
-  std::vector<char*> words{argv[0], argv[0]};
-  words.insert(words.end(), argv + 1, argv + argc);
   content::ToolArgs args;
   std::string error;
-  if (!content::ParseToolArgs(int(words.size()), words.data(), {"--font", "--picture", "--pins", "--printer", "--workdir"},
+  if (!content::ParseToolArgs(argc, argv, 1, {"--font", "--picture", "--pins", "--printer", "--workdir"},
                               {"--frame", "--strip"}, args, error)) {
     return bad(error);
   }
   if (args.plain.size() != 1) return bad(args.plain.empty() ? "no TEXT given" : "one TEXT, please (quote it)");
-  const std::string pins = Value(args, "--pins").value_or("9");
+  const std::string pins = OptionValue(args, "--pins").value_or("9");
   if (pins != "9" && pins != "24") return bad("--pins needs 9 or 24");
   programs::PrintTarget target;
-  if (!programs::UsePrintTarget(Value(args, "--workdir"), Value(args, "--printer"), target, error)) return bad(error);
+  if (!programs::UsePrintTarget(OptionValue(args, "--workdir"), OptionValue(args, "--printer"), target, error)) {
+    return bad(error);
+  }
   platform::HostSetup setup = platform::CurrentHostSetup();
   setup.preview_strip = args.flags.contains("--strip");
   platform::UseHostSetup(setup);
 
   printing::BannerFont font;
-  const fs::path font_file = Value(args, "--font").value_or(DefaultFont(target.workdir).string());
+  const fs::path font_file = OptionValue(args, "--font").value_or(DefaultFont(target.workdir).string());
   if (!ReadFont(font_file, font, error)) {
     std::cerr << "zimbelo-banner: " << error << "\n";
     return kExitBadCommandLine;
@@ -158,7 +152,7 @@ int main(int argc, char** argv) {
   printing::BannerOptions options;
   options.pins = pins == "24" ? platform::PrinterPins::TwentyFour : platform::PrinterPins::Nine;
   options.frame = args.flags.contains("--frame");
-  if (const auto choice = Value(args, "--picture")) {
+  if (const auto choice = OptionValue(args, "--picture")) {
     printing::CardPicture picture;
     if (!ReadPicture(*choice, picture, error)) {
       std::cerr << "zimbelo-banner: " << error << "\n";

@@ -12,9 +12,9 @@ bool Listed(std::initializer_list<const char*> names, const std::string& name) {
 
 }  // namespace
 
-bool ParseToolArgs(int argc, char** argv, std::initializer_list<const char*> value_options,
+bool ParseToolArgs(int argc, char** argv, int first, std::initializer_list<const char*> value_options,
                    std::initializer_list<const char*> flags, ToolArgs& args, std::string& error) {
-  for (int i = 2; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg.rfind("--", 0) != 0 || arg == "--") {
       args.plain.push_back(arg);
@@ -44,6 +44,12 @@ bool ParseToolArgs(int argc, char** argv, std::initializer_list<const char*> val
     }
   }
   return true;
+}
+
+std::optional<std::string> OptionValue(const ToolArgs& args, const std::string& name) {
+  const auto it = args.values.find(name);
+  if (it == args.values.end()) return std::nullopt;
+  return it->second;
 }
 
 }  // namespace content

@@ -1,9 +1,10 @@
 // The command lines of the converter tools: "TOOL COMMAND [ARG | --opt VALUE
-// | --opt=VALUE | --flag]...".
+// | --opt=VALUE | --flag]...", or the same without the command word.
 #pragma once
 
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,13 @@ struct ToolArgs {
   std::map<std::string, bool> flags;
 };
 
-// Reads argv from argv[2] on. value_options take a value, flags none;
-// anything else starting with "--" is an error.
-bool ParseToolArgs(int argc, char** argv, std::initializer_list<const char*> value_options,
+// Reads argv from argv[first] on: 2 behind a command word, 1 for a program
+// without commands. value_options take a value, flags none; anything else
+// starting with "--" is an error.
+bool ParseToolArgs(int argc, char** argv, int first, std::initializer_list<const char*> value_options,
                    std::initializer_list<const char*> flags, ToolArgs& args, std::string& error);
+
+// The value given for an option, if it was given.
+std::optional<std::string> OptionValue(const ToolArgs& args, const std::string& name);
 
 }  // namespace content

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 namespace content {
@@ -23,6 +24,22 @@ Grey Cropped(const Grey& image, const PictureSettings& s) {
   return out;
 }
 
+// Along one line of n pixels, from `in` to `out` (both stepping by `step`):
+// every pixel within r of ink (0) becomes ink. Forwards marks ink within r
+// after it, backwards within r before.
+void GrowLine(const std::uint8_t* in, std::uint8_t* out, int n, std::ptrdiff_t step, int r) {
+  int last = -1 - r;  // the last ink pixel seen
+  for (int i = 0; i < n; ++i) {
+    if (in[i * step] == 0) last = i;
+    if (i - last <= r) out[i * step] = 0;
+  }
+  last = n + r;
+  for (int i = n - 1; i >= 0; --i) {
+    if (in[i * step] == 0) last = i;
+    if (last - i <= r) out[i * step] = 0;
+  }
+}
+
 // Ink (0) grown by r pixels in every direction: a square maximum filter,
 // one pass across and one down.
 Grey Grown(const Grey& mask, int r) {
@@ -30,30 +47,10 @@ Grey Grown(const Grey& mask, int r) {
   const int w = mask.width, h = mask.height;
   Grey across(w, h), out(w, h);
   for (int y = 0; y < h; ++y) {
-    int last = -1 - r;  // the last ink column seen
-    // Left to right marks ink within r after it, right to left within r before.
-    for (int x = 0; x < w; ++x) {
-      if (mask.At(x, y) == 0) last = x;
-      if (x - last <= r) across.level[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 0;
-    }
-    last = w + r;
-    for (int x = w - 1; x >= 0; --x) {
-      if (mask.At(x, y) == 0) last = x;
-      if (last - x <= r) across.level[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 0;
-    }
+    const std::size_t row = std::size_t(y) * std::size_t(w);
+    GrowLine(mask.level.data() + row, across.level.data() + row, w, 1, r);
   }
-  for (int x = 0; x < w; ++x) {
-    int last = -1 - r;
-    for (int y = 0; y < h; ++y) {
-      if (across.At(x, y) == 0) last = y;
-      if (y - last <= r) out.level[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 0;
-    }
-    last = h + r;
-    for (int y = h - 1; y >= 0; --y) {
-      if (across.At(x, y) == 0) last = y;
-      if (last - y <= r) out.level[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 0;
-    }
-  }
+  for (int x = 0; x < w; ++x) GrowLine(across.level.data() + x, out.level.data() + x, h, w, r);
   return out;
 }
 

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "programs/common/bitmap.hpp"
@@ -80,7 +82,7 @@ const char* const kUsage =
 using Args = content::ToolArgs;
 
 bool Parse(int argc, char** argv, Args& args, std::string& error) {
-  return content::ParseToolArgs(argc, argv, {"--name", "--height", "--row-bytes", "--spacing", "--sample", "--out", "--threshold", "--margin", "--page", "--pixel", "--scale"},
+  return content::ParseToolArgs(argc, argv, 2, {"--name", "--height", "--row-bytes", "--spacing", "--sample", "--out", "--threshold", "--margin", "--page", "--pixel", "--scale"},
                                 {"--smooth", "--force", "--dither", "--negate", "--bold", "--outline", "--shadow", "--3d"}, args, error);
 }
 
@@ -192,7 +194,7 @@ void SetShadow(const Args& args, int height, content::FontStyle& style) {
 bool WriteLetteringFont(const Args& args, const std::string& stem, const content::BitmapFont& font,
                         const std::string& sample, const std::string& from) {
   std::string error;
-  const fs::path out = args.values.count("--out") ? fs::path(args.values.at("--out")) : fs::path(".");
+  const fs::path out = content::OptionValue(args, "--out").value_or(".");
   std::error_code ec;
   if (!fs::is_directory(out, ec)) return Fail(out.string() + " is not a folder");
   const std::string base = content::FontBaseName(stem, font.height, font.row_bytes);
@@ -206,7 +208,7 @@ bool WriteLetteringFont(const Args& args, const std::string& stem, const content
   if (font.height > kLetteringRows) {
     Warn("glyphs of more than 42 rows reach into the lettering's preview line while they are drawn");
   }
-  const std::string first = args.values.count("--sample") ? args.values.at("--sample") : sample;
+  const std::string first = content::OptionValue(args, "--sample").value_or(sample);
   const Bitmap strip = content::SampleStrip(font, {first, "ÄÖÜ äöü ß 1234", "Frohe Feiertage!"});
   if (!content::WriteFileAtomic(out / (base + ".fon"), font.records, error) ||
       !content::WriteFileAtomic(out / (base + ".brt"), content::WidthFileBytes(font), error) ||
@@ -234,7 +236,7 @@ bool FontImport(const Args& args) {
     return Fail(error);
   }
   request.smooth = args.flags.count("--smooth") > 0;
-  const fs::path out = args.values.count("--out") ? fs::path(args.values.at("--out")) : fs::path(".");
+  const fs::path out = content::OptionValue(args, "--out").value_or(".");
   std::error_code ec;
   if (!fs::is_directory(out, ec)) return Fail(out.string() + " is not a folder");
 
@@ -400,6 +402,16 @@ bool FontSamples(const Args& args) {
   return content::WriteBitmapPng(args.plain[1], content::SampleSheet(samples), across, down, error) || Fail(error);
 }
 
+struct Command {
+  std::string_view name;
+  bool (*run)(const Args&);
+};
+constexpr Command kCommands[] = {
+    {"font-import", FontImport},   {"font-style", FontStyleCommand}, {"picture-import", PictureImport},
+    {"contact-sheet", ContactSheet}, {"card-export", CardExport},    {"card-import", CardImport},
+    {"font-samples", FontSamples},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -412,11 +424,11 @@ int main(int argc, char** argv) {
     std::printf("zimbelo-convert %s\n", ZIMBELO_VERSION);
     return 0;
   }
-  const bool known = command == "font-import" || command == "font-style" || command == "picture-import" || command == "contact-sheet" ||
-                     command == "card-export" || command == "card-import" || command == "font-samples";
+  const auto known = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                  [&](const Command& c) { return c.name == command; });
   Args args;
   std::string error;
-  if (!known) {
+  if (known == std::end(kCommands)) {
     error = command.empty() ? "no command given" : "unknown command '" + command + "'";
   } else if (!Parse(argc, argv, args, error)) {
     error = command + ": " + error;
@@ -425,21 +437,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zimbelo-convert: %s\nTry 'zimbelo-convert --help'.\n", error.c_str());
     return kExitBadCommandLine;
   }
-  bool done = false;
-  if (command == "font-import") {
-    done = FontImport(args);
-  } else if (command == "font-style") {
-    done = FontStyleCommand(args);
-  } else if (command == "picture-import") {
-    done = PictureImport(args);
-  } else if (command == "contact-sheet") {
-    done = ContactSheet(args);
-  } else if (command == "card-export") {
-    done = CardExport(args);
-  } else if (command == "card-import") {
-    done = CardImport(args);
-  } else {
-    done = FontSamples(args);
-  }
-  return done ? 0 : kExitFailed;
+  return known->run(args) ? 0 : kExitFailed;
 }

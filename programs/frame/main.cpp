@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "programs/common/bitmap.hpp"
@@ -65,7 +66,7 @@ const char* const kUsage =
 using Args = content::ToolArgs;
 
 bool Parse(int argc, char** argv, Args& args, std::string& error) {
-  return content::ParseToolArgs(argc, argv, {"--corner", "--edge", "--side", "--inset", "--threshold", "--pixel", "--previews"},
+  return content::ParseToolArgs(argc, argv, 2, {"--corner", "--edge", "--side", "--inset", "--threshold", "--pixel", "--previews"},
                                 {"--force", "--dither", "--negate", "--half"}, args, error);
 }
 
@@ -206,8 +207,7 @@ bool Sheet(const Args& args) {
 
 bool Starter(const Args& args) {
   if (args.plain.size() != 1) return Fail("starter needs the folder to write into");
-  const auto previews = args.values.find("--previews");
-  const fs::path preview_dir = previews == args.values.end() ? fs::path() : fs::path(previews->second);
+  const fs::path preview_dir = content::OptionValue(args, "--previews").value_or("");
   std::error_code ec;
   if (!preview_dir.empty()) fs::create_directories(preview_dir, ec);
   std::vector<std::string> files;
@@ -216,6 +216,14 @@ bool Starter(const Args& args) {
   for (const std::string& f : files) std::printf("%s\n", f.c_str());
   return true;
 }
+
+struct Command {
+  std::string_view name;
+  bool (*run)(const Args&);
+};
+constexpr Command kCommands[] = {
+    {"picture", Picture}, {"tiles", Tiles}, {"export", Export}, {"sheet", Sheet}, {"starter", Starter},
+};
 
 }  // namespace
 
@@ -239,20 +247,9 @@ int main(int argc, char** argv) {
     Fail(error);
     return kExitBadCommandLine;
   }
-  bool ok = false;
-  if (command == "picture") {
-    ok = Picture(args);
-  } else if (command == "tiles") {
-    ok = Tiles(args);
-  } else if (command == "export") {
-    ok = Export(args);
-  } else if (command == "sheet") {
-    ok = Sheet(args);
-  } else if (command == "starter") {
-    ok = Starter(args);
-  } else {
-    Fail("unknown command '" + command + "' (see zimbelo-frame --help)");
-    return kExitBadCommandLine;
+  for (const Command& c : kCommands) {
+    if (c.name == command) return c.run(args) ? 0 : kExitFailed;
   }
-  return ok ? 0 : kExitFailed;
+  Fail("unknown command '" + command + "' (see zimbelo-frame --help)");
+  return kExitBadCommandLine;
 }

@@ -14,6 +14,7 @@
 
 namespace {
 
+using content::OptionValue;
 using programs::kExitBadCommandLine;
 using programs::kExitFailed;
 
@@ -39,12 +40,6 @@ const char* const kUsage =
     "Exit status: 0 printed, 1 failed (the reason on standard error), 2 bad command line or card.\n";
 
 constexpr std::uintmax_t kMaxCardFileBytes = 1u << 20;
-
-std::optional<std::string> Value(const content::ToolArgs& args, const char* name) {
-  const auto it = args.values.find(name);
-  if (it == args.values.end()) return std::nullopt;
-  return it->second;
-}
 
 bool ReadCardFile(const std::string& file, printing::CardPicture& card, std::string& error) {
   std::vector<std::uint8_t> bytes;
@@ -81,14 +76,16 @@ int Klappkarte(const content::ToolArgs& args) {
     return kExitBadCommandLine;
   };
   if (args.plain.size() != 2) return bad("needs FRONT.eps and INSIDE.eps");
-  const std::string fold = Value(args, "--fold").value_or("a6");
-  const std::string pins = Value(args, "--pins").value_or("9");
+  const std::string fold = OptionValue(args, "--fold").value_or("a6");
+  const std::string pins = OptionValue(args, "--pins").value_or("9");
   std::string margin;
   if (fold != "a5" && fold != "a6") return bad("--fold needs a5 or a6");
   if (pins != "9" && pins != "24") return bad("--pins needs 9 or 24");
-  if (!programs::MarginBlanks(Value(args, "--margin").value_or("0"), margin)) return bad("--margin needs a number");
+  if (!programs::MarginBlanks(OptionValue(args, "--margin").value_or("0"), margin)) return bad("--margin needs a number");
   programs::PrintTarget target;
-  if (!programs::UsePrintTarget(Value(args, "--workdir"), Value(args, "--printer"), target, error)) return bad(error);
+  if (!programs::UsePrintTarget(OptionValue(args, "--workdir"), OptionValue(args, "--printer"), target, error)) {
+    return bad(error);
+  }
   printing::CardPicture front, inside;
   if (!ReadCardFile(args.plain[0], front, error) || !ReadCardFile(args.plain[1], inside, error)) {
     std::cerr << "zimbelo-print: " << error << "\n";
@@ -133,7 +130,7 @@ int main(int argc, char** argv) {
   content::ToolArgs args;
   if (command != "klappkarte") {
     error = command.empty() ? "no command given" : "unknown command '" + command + "'";
-  } else if (!content::ParseToolArgs(argc, argv, {"--fold", "--pins", "--margin", "--printer", "--workdir"},
+  } else if (!content::ParseToolArgs(argc, argv, 2, {"--fold", "--pins", "--margin", "--printer", "--workdir"},
                                      {"--no-fold-marks"}, args, error)) {
     error = command + ": " + error;
   }

@@ -158,12 +158,8 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
 
 // "2,5-9" as the set of numbers; false for anything else.
 bool ParseOnly(const std::string& text, std::set<int>& numbers) {
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t comma = text.find(',', start);
-    if (comma == std::string::npos) comma = text.size();
-    const std::string item = text.substr(start, comma - start);
-    start = comma + 1;
+  for (const std::string_view piece : cards::SplitAt(text, ',')) {
+    const std::string item(piece);
     const std::size_t dash = item.find('-');
     const auto number = [](const std::string& s, int& n) {
       if (s.empty() || s.size() > 7 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -321,7 +317,6 @@ int main(int argc, char** argv) {
   if (book.kind.empty()) return kExitBadCommandLine;
 
   cards::SenderAnswers sender;
-  bool bad_sender = false;
   if (!o.sender.empty()) {
     std::string sender_bytes;
     if (!ReadHostFile(o.sender, sender_bytes, error)) {
@@ -331,12 +326,11 @@ int main(int argc, char** argv) {
     const cards::SenderFile file = cards::ReadSenderFile(sender_bytes);
     for (const std::string& n : file.notes) std::cerr << "zimbelo-serie: " << o.sender << ": " << n << "\n";
     for (const std::string& p : file.problems) std::cerr << "zimbelo-serie: " << o.sender << ": " << p << "\n";
-    bad_sender = !file.problems.empty();
+    if (!file.problems.empty()) {
+      std::cerr << "zimbelo-serie: the sender has problems; nothing printed\n";
+      return kExitFailed;
+    }
     sender = file.answers;
-  }
-  if (bad_sender) {
-    std::cerr << "zimbelo-serie: the sender has problems; nothing printed\n";
-    return kExitFailed;
   }
 
   std::vector<cards::SeriesCard> series;
@@ -455,7 +449,6 @@ int main(int argc, char** argv) {
     if (!o.dry_run && !failed) printing::EndSeries();
   } catch (const platform::AbandonFunction&) {
     printing::AbandonSeries();
-    platform::CloseAllFiles();
     failed = true;
   }
   if (isatty(STDERR_FILENO) && printed > 0) std::cerr << "\n";
