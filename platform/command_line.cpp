@@ -1,6 +1,7 @@
 #include "platform/command_line.hpp"
 
 #include <cctype>
+#include <charconv>
 
 #include "platform/printer_channel.hpp"
 
@@ -99,13 +100,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
       options.dump = p;
     } else if (name == "--scale") {
       if (!take()) return false;
-      if (value.empty() || value.size() > 2 || !std::isdigit(static_cast<unsigned char>(value[0])) ||
-          (value.size() == 2 && !std::isdigit(static_cast<unsigned char>(value[1]))) || std::stoi(value) < 1 ||
-          std::stoi(value) > 16) {
+      int scale = 0;
+      const char* const end = value.data() + value.size();
+      const auto [stop, ec] = std::from_chars(value.data(), end, scale);
+      if (value.size() > 2 || ec != std::errc() || stop != end || scale < 1 || scale > kMaxScale) {
         error = "--scale needs a whole number from 1 to 16";
         return false;
       }
-      options.scale = std::stoi(value);
+      options.scale = scale;
       options.scale_given = true;
     } else if (name == "--tint") {
       if (!take()) return false;

@@ -33,7 +33,4 @@ struct Options {
 bool ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error);
 std::string UsageText();
 
-// Rows of the window for a scale across: pixels 1.5 times as tall as wide.
-constexpr int ScaleDown(int scale_across) { return (3 * scale_across + 1) / 2; }
-
 }  // namespace platform

@@ -18,6 +18,12 @@ enum class Tint { White, Amber, Green, Paper };
 // as the dot-matrix printer strikes them, or joined into crisp square pixels.
 enum class PrintLook { Dots, Crisp };
 
+// The largest scale (window pixels per page pixel across) a window takes.
+constexpr int kMaxScale = 16;
+// Window rows per page row for a scale across: Hercules pixels are about
+// 1.5 times as tall as wide (1x2, 2x3, 3x5, 4x6 ...).
+constexpr int ScaleDown(int scale_across) { return (3 * scale_across + 1) / 2; }
+
 // How the window front end shows the page.
 struct WindowOptions {
   int scale_x = 2;  // window pixels per page pixel, across

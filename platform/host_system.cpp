@@ -26,13 +26,7 @@ std::filesystem::path FindStarterDisk(std::string* looked) {
   }
   const fs::path places[] = {program.parent_path() / "starter",
                              (program.parent_path() / ".." / "share" / "zimbelo" / "starter").lexically_normal()};
-  std::string tried;
-  for (const fs::path& place : places) {
-    if (fs::is_regular_file(place / kStarterManifest, ec)) return place;
-    tried += (tried.empty() ? "" : " and ") + place.string();
-  }
-  if (looked != nullptr) *looked = tried;
-  return {};
+  return FirstStarterDisk(places, looked);
 }
 
 std::uint64_t FreeBytes(const std::filesystem::path& folder) {

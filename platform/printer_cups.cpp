@@ -5,7 +5,10 @@
 // A job whose stream broke off is cancelled, never printed half. The run's
 // bytes so far are kept, so a repeat starts a new job with all of them and
 // the queue still receives the run whole, as one job.
-#include <cups/cups.h>
+//
+// The print system's side that the PDF jobs of printer_sheets_queue.cpp
+// share (printer_cups.hpp) is here too.
+#include "platform/printer_cups.hpp"
 
 #include <string_view>
 #include <vector>
@@ -18,7 +21,6 @@ namespace {
 
 constexpr int kConnectMs = 10'000;
 constexpr double kIoTimeoutSeconds = kDeviceTimeoutSeconds;
-constexpr char kJobTitle[] = "zimbelo";
 
 struct Job {
   std::string name;             // the queue
@@ -29,23 +31,12 @@ struct Job {
 
 Job g_job;
 
-http_t* Connect() {
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr);
-  if (http != nullptr) httpSetTimeout(http, kIoTimeoutSeconds, nullptr, nullptr);
-  return http;
-}
-
 // Drops the open job: the stream is cut and the job cancelled. The run's
 // bytes stay for a repeat.
 void DropJob() {
   if (g_job.http != nullptr) httpClose(g_job.http);
   g_job.http = nullptr;
-  if (g_job.id != 0) {
-    if (http_t* http = Connect()) {
-      cupsCancelJob2(http, g_job.name.c_str(), g_job.id, 0);
-      httpClose(http);
-    }
-  }
+  if (g_job.id != 0) CancelJob(g_job.name, g_job.id);
   g_job.id = 0;
 }
 
@@ -59,28 +50,15 @@ bool PaperOutReason(std::string_view reason) {
 // None when the queue exists, runs and takes jobs; PaperOut when its
 // printer reports the paper gone, else PrinterTimeout.
 ErrorCode QueueState(http_t* http, const std::string& name) {
-  char uri[HTTP_MAX_URI];
-  if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                       name.c_str()) != HTTP_URI_STATUS_OK) {
-    return ErrorCode::PrinterTimeout;
-  }
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  static const char* const kWanted[] = {"printer-state", "printer-is-accepting-jobs", "printer-state-reasons"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, kWanted);
-  ipp_t* response = cupsDoRequest(http, request, "/");  // takes the request
-  ErrorCode state = response != nullptr && cupsLastError() <= IPP_STATUS_OK_CONFLICTING ? ErrorCode::None
-                                                                                         : ErrorCode::PrinterTimeout;
-  if (state == ErrorCode::None) {
-    ipp_attribute_t* printer = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
-    ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-    if (printer != nullptr && ippGetInteger(printer, 0) == IPP_PSTATE_STOPPED) state = ErrorCode::PrinterTimeout;
-    if (accepting != nullptr && !ippGetBoolean(accepting, 0)) state = ErrorCode::PrinterTimeout;
-    ipp_attribute_t* reasons = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD);
-    for (int i = 0; reasons != nullptr && i < ippGetCount(reasons); ++i) {
-      if (const char* reason = ippGetString(reasons, i, nullptr); reason != nullptr && PaperOutReason(reason)) {
-        state = ErrorCode::PaperOut;
-      }
+  std::array<char, HTTP_MAX_URI> uri{};
+  if (!QueueUri(name, uri)) return ErrorCode::PrinterTimeout;
+  ipp_t* response = AskPrinter(http, uri);
+  if (response == nullptr) return ErrorCode::PrinterTimeout;
+  ErrorCode state = TakesJobs(response) ? ErrorCode::None : ErrorCode::PrinterTimeout;
+  ipp_attribute_t* reasons = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD);
+  for (int i = 0; reasons != nullptr && i < ippGetCount(reasons); ++i) {
+    if (const char* reason = ippGetString(reasons, i, nullptr); reason != nullptr && PaperOutReason(reason)) {
+      state = ErrorCode::PaperOut;
     }
   }
   ippDelete(response);
@@ -106,6 +84,43 @@ ErrorCode OpenJob(const std::string& name) {
 }
 
 }  // namespace
+
+http_t* Connect() {
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr);
+  if (http != nullptr) httpSetTimeout(http, kIoTimeoutSeconds, nullptr, nullptr);
+  return http;
+}
+
+bool QueueUri(const std::string& queue, std::array<char, HTTP_MAX_URI>& uri) {
+  return httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), int(uri.size()), "ipp", nullptr, "localhost", ippPort(),
+                          "/printers/%s", queue.c_str()) == HTTP_URI_STATUS_OK;
+}
+
+ipp_t* AskPrinter(http_t* http, const std::array<char, HTTP_MAX_URI>& uri) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.data());
+  static const char* const kWanted[] = {"printer-state", "printer-is-accepting-jobs", "printer-state-reasons",
+                                        "printer-make-and-model"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, kWanted);
+  ipp_t* response = cupsDoRequest(http, request, "/");  // takes the request
+  if (response != nullptr && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) return response;
+  ippDelete(response);
+  return nullptr;
+}
+
+bool TakesJobs(ipp_t* attributes) {
+  ipp_attribute_t* state = ippFindAttribute(attributes, "printer-state", IPP_TAG_ENUM);
+  ipp_attribute_t* accepting = ippFindAttribute(attributes, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+  if (state != nullptr && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) return false;
+  return accepting == nullptr || ippGetBoolean(accepting, 0);
+}
+
+void CancelJob(const std::string& queue, int id) {
+  if (http_t* http = Connect()) {
+    cupsCancelJob2(http, queue.c_str(), id, 0);
+    httpClose(http);
+  }
+}
 
 ErrorCode Send(const std::string& name, std::span<const std::uint8_t> piece) {
   if (g_job.id == 0) {

@@ -1,28 +1,21 @@
 // A print queue that is not a dot-matrix printer's takes the run's sheets as
 // one PDF job; the job asks for no scaling and for the sheet's media, so the
 // card comes out at the size the dot-matrix printer would print it.
-#include <cups/cups.h>
-
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "platform/printer_channel.hpp"
+#include "platform/printer_cups.hpp"
 #include "escp/model.hpp"
 
 namespace platform::sheets {
 
 namespace {
 
-constexpr int kConnectMs = 10'000;
-constexpr char kJobTitle[] = "zimbelo";
-
-http_t* Connect() {
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr);
-  if (http != nullptr) httpSetTimeout(http, kDeviceTimeoutSeconds, nullptr, nullptr);
-  return http;
-}
+using queue::Connect;
+using queue::kJobTitle;
 
 // The media name (PWG 5101.1) of a sheet: the standard one for A4 and
 // Letter, else a custom size in millimetres.
@@ -37,32 +30,19 @@ std::string MediaName(const escp::SheetSize& sheet) {
   return name.data();
 }
 
-bool QueueUri(const std::string& queue, std::array<char, HTTP_MAX_URI>& uri) {
-  return httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), int(uri.size()), "ipp", nullptr, "localhost", ippPort(),
-                          "/printers/%s", queue.c_str()) == HTTP_URI_STATUS_OK;
-}
-
 }  // namespace
 
 ErrorCode AskRoute(const std::string& queue, QueueRoute& route) {
   std::array<char, HTTP_MAX_URI> uri{};
-  http_t* http = QueueUri(queue, uri) ? Connect() : nullptr;
+  http_t* http = queue::QueueUri(queue, uri) ? Connect() : nullptr;
   if (http == nullptr) {
     NoteReason(cupsLastErrorString());
     return ErrorCode::PrinterTimeout;
   }
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.data());
-  static const char* const kWanted[] = {"printer-state", "printer-is-accepting-jobs", "printer-make-and-model"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, kWanted);
-  ipp_t* response = cupsDoRequest(http, request, "/");  // takes the request
-  bool ready = response != nullptr && cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
-  if (ready) {
-    ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
-    ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+  ipp_t* response = queue::AskPrinter(http, uri);
+  const bool ready = response != nullptr && queue::TakesJobs(response);
+  if (response != nullptr) {
     ipp_attribute_t* model = ippFindAttribute(response, "printer-make-and-model", IPP_TAG_TEXT);
-    if (state != nullptr && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) ready = false;
-    if (accepting != nullptr && !ippGetBoolean(accepting, 0)) ready = false;
     const char* text = model != nullptr ? ippGetString(model, 0, nullptr) : nullptr;
     route = TakesRaw(text != nullptr ? text : "") ? QueueRoute::Raw : QueueRoute::Pdf;
   }
@@ -95,13 +75,8 @@ ErrorCode SendJob(const std::string& queue, std::span<const std::uint8_t> run, P
               cupsWriteRequestData(http, reinterpret_cast<const char*>(sheets.pdf.data()), sheets.pdf.size()) == HTTP_STATUS_CONTINUE;
   sent = sent && cupsFinishDocument(http, queue.c_str()) <= IPP_STATUS_OK_CONFLICTING;
   httpClose(http);
-  if (!sent && id != 0) {
-    // Never a job printed half: what the queue took of it is cancelled.
-    if (http_t* again = Connect()) {
-      cupsCancelJob2(again, queue.c_str(), id, 0);
-      httpClose(again);
-    }
-  }
+  // Never a job printed half: what the queue took of it is cancelled.
+  if (!sent && id != 0) queue::CancelJob(queue, id);
   return sent ? ErrorCode::None : ErrorCode::PrinterTimeout;
 }
 

@@ -115,6 +115,17 @@ std::filesystem::path DefaultWorkspace() {
   return std::filesystem::path(home != nullptr && *home != '\0' ? home : ".") / ".local" / "share" / "zimbelo";
 }
 
+std::filesystem::path FirstStarterDisk(std::span<const std::filesystem::path> places, std::string* looked) {
+  std::error_code ec;
+  std::string tried;
+  for (const fs::path& place : places) {
+    if (fs::is_regular_file(place / kManifest, ec)) return place;
+    tried += (tried.empty() ? "" : " and ") + place.string();
+  }
+  if (looked != nullptr) *looked = tried;
+  return {};
+}
+
 bool CreateWorkspace(const std::filesystem::path& dir, const std::filesystem::path& starter, std::string& error) {
   std::error_code ec;
   const bool existed = fs::exists(dir, ec);

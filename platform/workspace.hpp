@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -25,6 +26,9 @@ inline constexpr const char* kStarterManifest = "MANIFEST";
 // script under node. A starter disk is a folder with a MANIFEST naming its files. Empty when
 // there is none; `looked` then names the places tried.
 std::filesystem::path FindStarterDisk(std::string* looked = nullptr);
+// The first of places that holds a starter disk, for FindStarterDisk;
+// empty when none does, `looked` then naming the places tried.
+std::filesystem::path FirstStarterDisk(std::span<const std::filesystem::path> places, std::string* looked);
 
 // The default workspace: $XDG_DATA_HOME/zimbelo, else ~/.local/share/zimbelo.
 std::filesystem::path DefaultWorkspace();

@@ -4,7 +4,6 @@
 // the right edge; the frame and the end pictures; the run's discipline;
 // the preview of continuous paper; and zimbelo-banner.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -270,18 +269,8 @@ TEST(ContinuousPreview, PerforationsAreMarkedWhereThePaperGoesOnAndAStripJoinsTh
 
 // ---------------------------------------------------------------- zimbelo-banner
 
-struct Ran {
-  int status;
-  std::string out, err;
-};
-
-Ran BannerProgram(const std::string& args) {
-  testing_support::TempDir tmp;
-  const fs::path out = tmp.path / "out", err = tmp.path / "err";
-  const int raw = std::system((std::string(ZIMBELO_BANNER_BINARY) + " " + args + " >" + out.string() + " 2>" +
-                               err.string()).c_str());
-  return {raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testing_support::ReadFile(out),
-          testing_support::ReadFile(err)};
+testing_support::ProgramRun BannerProgram(const std::string& args) {
+  return testing_support::RunCommandLine(std::string(ZIMBELO_BANNER_BINARY) + " " + args);
 }
 
 TEST(ZimbeloBanner, PrintsTheLayersBannerToTheWorkspacePreviewAndRefusesBadInput) {
@@ -293,7 +282,7 @@ TEST(ZimbeloBanner, PrintsTheLayersBannerToTheWorkspacePreviewAndRefusesBadInput
   testing_support::WriteFile(dir.path / "test08x1.fon", std::string(font.records.begin(), font.records.end()));
   testing_support::WriteFile(dir.path / "test08x1.brt", widths);
   const std::string common = " --font " + (dir.path / "test08x1.fon").string() + " --workdir " + dir.path.string();
-  const Ran ran = BannerProgram("'AB C' --pins 24 --frame" + common);
+  const auto ran = BannerProgram("'AB C' --pins 24 --frame" + common);
   ASSERT_EQ(ran.status, 0) << ran.err;
 
   Bytes expected;
@@ -330,7 +319,7 @@ TEST(ZimbeloBanner, PrintsTheLayersBannerToTheWorkspacePreviewAndRefusesBadInput
       {"A --colour red" + common, "--colour"},
   };
   for (const auto& w : wrong) {
-    const Ran r = BannerProgram(w.args);
+    const auto r = BannerProgram(w.args);
     EXPECT_EQ(r.status, 2) << w.args << "\n" << r.err;
     EXPECT_NE(r.err.find(w.says), std::string::npos) << w.args << "\n" << r.err;
   }

@@ -2,9 +2,7 @@
 // with the starter pictures and an imported one, F3 with a starter font,
 // F4 with the sample cards and an imported card.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,10 +32,7 @@ Bytes ReadBytes(const fs::path& file) {
 }
 
 int Convert(const std::vector<std::string>& args) {
-  std::string command = ZIMBELO_CONVERT_BINARY;
-  for (const std::string& a : args) command += " '" + a + "'";
-  const int raw = std::system((command + " >/dev/null 2>&1").c_str());
-  return raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return testing_support::RunProgram(ZIMBELO_CONVERT_BINARY, args).status;
 }
 
 // Pixels of the page rectangle at (x, y) that differ from the image.

@@ -2,11 +2,9 @@
 // fonts and images they read, the starter disk made at build time, the
 // zimbelo-convert commands and workspace creation.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <turbojpeg.h>
 #include <zlib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -693,28 +691,8 @@ TEST(StarterDisk, CardsPostcardAndSources) {
 
 // --- zimbelo-convert ----------------------------------------------------------
 
-struct Convert {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-Convert RunConvert(const std::vector<std::string>& args) {
-  TempDir scratch;
-  std::string command = Quote(ZIMBELO_CONVERT_BINARY);
-  for (const std::string& a : args) command += " " + Quote(a);
-  command += " >" + Quote((scratch.path / "out").string()) + " 2>" + Quote((scratch.path / "err").string());
-  const int raw = std::system(command.c_str());
-  Convert result;
-  result.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = ReadFile(scratch.path / "out");
-  result.err = ReadFile(scratch.path / "err");
-  return result;
+testing_support::ProgramRun RunConvert(const std::vector<std::string>& args) {
+  return testing_support::RunProgram(ZIMBELO_CONVERT_BINARY, args);
 }
 
 TEST(ContentConvert, CardToPngToCardGivesTheSameBytes) {

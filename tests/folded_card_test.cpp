@@ -4,7 +4,6 @@
 // allows. Also the fold marks, the margin, the two runs of the A5 card, the
 // print menus' F11 entry and zimbelo-print.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -350,16 +349,8 @@ TEST_F(FoldedCardMenu, TheMenusShowTheEntryAfterTheirOwnAndEscapeGivesUpWithoutP
 
 // ---------------------------------------------------------------- zimbelo-print
 
-struct Ran {
-  int status;
-  std::string err;
-};
-
-Ran PrintProgram(const std::string& args) {
-  testing_support::TempDir out;
-  const std::string err = (out.path / "err").string();
-  const int raw = std::system((std::string(ZIMBELO_PRINT_BINARY) + " " + args + " >/dev/null 2>" + err).c_str());
-  return {raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testing_support::ReadFile(err)};
+testing_support::ProgramRun PrintProgram(const std::string& args) {
+  return testing_support::RunCommandLine(std::string(ZIMBELO_PRINT_BINARY) + " " + args);
 }
 
 TEST(ZimbeloPrint, KlappkartePrintsTheSameBytesAsTheMenuToTheWorkspacePreview) {
@@ -371,7 +362,7 @@ TEST(ZimbeloPrint, KlappkartePrintsTheSameBytesAsTheMenuToTheWorkspacePreview) {
   testing_support::WriteFile(dir.path / "vorne.eps", testing_support::CardFileBytes(front));
   testing_support::WriteFile(dir.path / "innen.eps", testing_support::CardFileBytes(inside));
   const std::string cards = (dir.path / "vorne.eps").string() + " " + (dir.path / "innen.eps").string();
-  const Ran ran = PrintProgram("klappkarte " + cards + " --fold a5 --pins 24 --margin 2.5 --workdir " + dir.path.string());
+  const auto ran = PrintProgram("klappkarte " + cards + " --fold a5 --pins 24 --margin 2.5 --workdir " + dir.path.string());
   ASSERT_EQ(ran.status, 0) << ran.err;
 
   Bytes expected;
@@ -405,7 +396,7 @@ TEST(ZimbeloPrint, KlappkartePrintsTheSameBytesAsTheMenuToTheWorkspacePreview) {
       {"klappkarte " + cards + " --printer preview:/proc/zimbelo", 1, "preview"},
   };
   for (const auto& w : wrong) {
-    const Ran r = PrintProgram(w.args + (w.args.find("--workdir") == std::string::npos ? " --workdir " + dir.path.string() : ""));
+    const auto r = PrintProgram(w.args + (w.args.find("--workdir") == std::string::npos ? " --workdir " + dir.path.string() : ""));
     EXPECT_EQ(r.status, w.status) << w.args << "\n" << r.err;
     EXPECT_NE(r.err.find(w.says), std::string::npos) << w.args << "\n" << r.err;
   }

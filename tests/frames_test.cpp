@@ -2,10 +2,8 @@
 // putting a frame on the card, run in this process on a headless page;
 // the tile builder, the frame tool and the frames of the starter disk.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -319,24 +317,8 @@ TEST(FrameTiles, TheCornerIsMirroredIntoFourCornersAndTheEdgesRepeated) {
 
 // ---------------------------------------------------------------- the frame tool
 
-struct ToolRun {
-  int status = -1;
-  std::string err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-ToolRun RunFrameTool(const std::vector<std::string>& args) {
-  TempDir scratch;
-  std::string command = Quote(ZIMBELO_FRAME_BINARY);
-  for (const std::string& a : args) command += " " + Quote(a);
-  command += " >/dev/null 2>" + Quote((scratch.path / "err").string());
-  const int raw = std::system(command.c_str());
-  return {raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(scratch.path / "err")};
+testing_support::ProgramRun RunFrameTool(const std::vector<std::string>& args) {
+  return testing_support::RunProgram(ZIMBELO_FRAME_BINARY, args);
 }
 
 void WriteGreyPng(const fs::path& file, int w, int h, const Pixels& ink) {
@@ -352,10 +334,10 @@ TEST_F(FramesTest, TheToolMakesFramesFromPicturesAndTilesThatF1Takes) {
   const Pixels ink = [](int x, int y) { return Scatter(5, x, y); };
   WriteGreyPng(dir_.path / "bild.png", kW, kH, ink);
   WriteGreyPng(dir_.path / "schmal.png", kW - 1, kH, ink);
-  const ToolRun picture = RunFrameTool({"picture", (dir_.path / "bild.png").string(), (Folder() / "bild.rnd").string()});
+  const auto picture = RunFrameTool({"picture", (dir_.path / "bild.png").string(), (Folder() / "bild.rnd").string()});
   ASSERT_EQ(picture.status, 0) << picture.err;
   EXPECT_EQ(ReadFile(Folder() / "bild.rnd"), FrameBytes(ink)) << "pixel for pixel";
-  const ToolRun narrow =
+  const auto narrow =
       RunFrameTool({"picture", (dir_.path / "schmal.png").string(), (Folder() / "schmal.rnd").string()});
   EXPECT_EQ(narrow.status, 1);
   EXPECT_NE(narrow.err.find("280 x 344"), std::string::npos) << narrow.err;
@@ -366,7 +348,7 @@ TEST_F(FramesTest, TheToolMakesFramesFromPicturesAndTilesThatF1Takes) {
   WriteGreyPng(dir_.path / "ecke.png", 12, 10, [](int x, int y) { return int(x < 3 || y < 2); });
   WriteGreyPng(dir_.path / "kante.png", 6, 10, [](int, int y) { return int(y < 2); });
   WriteGreyPng(dir_.path / "seite.png", 12, 6, [](int x, int) { return int(x < 3); });
-  const ToolRun tiles = RunFrameTool({"tiles", "--corner", (dir_.path / "ecke.png").string(), "--edge",
+  const auto tiles = RunFrameTool({"tiles", "--corner", (dir_.path / "ecke.png").string(), "--edge",
                                       (dir_.path / "kante.png").string(), "--side", (dir_.path / "seite.png").string(),
                                       "--inset", "4,3", (Folder() / "linie.rnd").string()});
   ASSERT_EQ(tiles.status, 0) << tiles.err;

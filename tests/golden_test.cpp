@@ -31,28 +31,15 @@ std::vector<std::string> GoldenNames() {
   return names;
 }
 
-// The page as a binary PBM, as --dump writes it.
-std::string Pbm(const testing_support::PageDump& page) {
-  std::string out = "P4\n" + std::to_string(page.width) + " " + std::to_string(page.height) + "\n";
-  for (int y = 0; y < page.height; ++y) {
-    for (int x = 0; x < page.width; x += 8) {
-      unsigned byte = 0;
-      for (int b = 0; b < 8 && x + b < page.width; ++b) byte |= unsigned(page.At(x + b, y)) << (7 - b);
-      out.push_back(char(byte));
-    }
-  }
-  return out;
-}
-
-// The page as the window shows it, to look at.
-void WritePng(const testing_support::PageDump& page, const fs::path& file) {
+// The page back in the program's own memory, to write as --dump does.
+platform::PageMemory Memory(const testing_support::PageDump& page) {
   platform::PageMemory memory{};
   for (int y = 0; y < page.height; ++y) {
     for (int x = 0; x < page.width; ++x) {
       if (page.At(x, y) != 0) memory[std::size_t(screen::PixelAddress(x, y))] |= std::uint8_t(0x80 >> (x % 8));
     }
   }
-  platform::WritePageImage(file, memory, platform::Tint::White, 2, 3);
+  return memory;
 }
 
 class GoldenRun : public testing::TestWithParam<std::string> {};
@@ -66,14 +53,16 @@ TEST_P(GoldenRun, LeavesThePageAndThePrinterBytes) {
   const fs::path prn = dir.path / "drucker.prn";
   const auto run = RunZimbelo(ws, ReadFile(golden / "keys"), {"--printer", "file:" + prn.string()});
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string page = Pbm(run.page);
+  testing_support::PageDump expected;
+  testing_support::ReadPbm(golden / "expected.pbm", expected);
   const std::string printed = fs::exists(prn) ? ReadFile(prn) : std::string();
-  const bool page_ok = page == ReadFile(golden / "expected.pbm");
+  const bool page_ok = run.page == expected;
   const bool prn_ok = fs::exists(golden / "expected.prn") ? printed == ReadFile(golden / "expected.prn") : printed.empty();
   if (!page_ok || !prn_ok) {
     fs::create_directories(kActual);
-    WriteFile(kActual / (name + ".ACTUAL.pbm"), page);
-    WritePng(run.page, kActual / (name + ".ACTUAL.png"));
+    const platform::PageMemory memory = Memory(run.page);
+    platform::WritePageImage(kActual / (name + ".ACTUAL.pbm"), memory, platform::Tint::White, 1, 1);
+    platform::WritePageImage(kActual / (name + ".ACTUAL.png"), memory, platform::Tint::White, 2, 3);
     if (!printed.empty()) WriteFile(kActual / (name + ".ACTUAL.prn"), printed);
   }
   EXPECT_TRUE(page_ok) << "the page differs: " << (kActual / (name + ".ACTUAL.pbm")).string()

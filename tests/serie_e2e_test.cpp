@@ -2,9 +2,6 @@
 // print runs compared with the designer's own labelling and printing.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,26 +16,10 @@ using testing_support::RunZimbelo;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 fs::path Books() { return fs::path(ZIMBELO_SOURCE_DIR) / "tests/data/books"; }
 
-struct Result {
-  int status = -1;
-  std::string err;
-};
-
-Result Serie(const std::vector<std::string>& args) {
-  TempDir scratch;
-  std::string command = Quote(ZIMBELO_SERIE_BINARY);
-  for (const std::string& a : args) command += " " + Quote(a);
-  command += " </dev/null >/dev/null 2>" + Quote((scratch.path / "err").string());
-  const int raw = std::system(command.c_str());
-  return {raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(scratch.path / "err")};
+testing_support::ProgramRun Serie(const std::vector<std::string>& args) {
+  return testing_support::RunProgram(ZIMBELO_SERIE_BINARY, args);
 }
 
 int CountFiles(const fs::path& dir, const std::string& suffix) {
@@ -87,7 +68,7 @@ TEST_F(Series, ACardOfTheSeriesPrintsAsTheDesignerLettersAndPrintsIt) {
   const std::string expected = ReadFile(out("designer.prn"));
   ASSERT_GT(expected.size(), 10000u);
 
-  const Result serie = Serie({card().string(), "--addresses", (Books() / "excel.csv").string(), "--only", "2",
+  const auto serie = Serie({card().string(), "--addresses", (Books() / "excel.csv").string(), "--only", "2",
                               "--sender", (Books() / "sender.txt").string(), "--layout", "9:F3", "--workdir",
                               ws().string(), "--printer", "file:" + out("serie.prn").string()});
   ASSERT_EQ(serie.status, 0) << serie.err;
@@ -97,7 +78,7 @@ TEST_F(Series, ACardOfTheSeriesPrintsAsTheDesignerLettersAndPrintsIt) {
 TEST_F(Series, EveryAddressIsOneSheetOfOnePreviewRun) {
   for (const char* file : {"thunderbird.csv", "excel.csv", "android.vcf", "evolution.vcf"}) {
     const fs::path druck = out(std::string("druck-") + file);
-    const Result r = Serie({card().string(), "--addresses", (Books() / file).string(), "--sender-from-card",
+    const auto r = Serie({card().string(), "--addresses", (Books() / file).string(), "--sender-from-card",
                             "--workdir", ws().string(), "--printer", "preview:" + druck.string()});
     EXPECT_EQ(r.status, 0) << file << ": " << r.err;
     EXPECT_EQ(CountFiles(druck, ".prn"), 1) << file;
@@ -111,7 +92,7 @@ TEST_F(Series, ProblemsAreListedBeforeAnythingIsPrinted) {
   const fs::path druck = out("druck");
   const std::vector<std::string> base = {card().string(), "--addresses", bad.string(), "--sender-from-card",
                                          "--workdir", ws().string(), "--printer", "preview:" + druck.string()};
-  Result r = Serie(base);
+  auto r = Serie(base);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("row 3: no postcode"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("row 4: Zeile 1: cannot be drawn"), std::string::npos) << r.err;
@@ -133,7 +114,7 @@ TEST_F(Series, ProblemsAreListedBeforeAnythingIsPrinted) {
 
 TEST_F(Series, ADryRunWritesEachLetteredCardBesideTheBook) {
   const fs::path book_file = book("liste.csv", "Name,PLZ,Ort\nA Eins,11111,Aach\nB Zwei,22222,Bonn\n");
-  const Result r = Serie({card().string(), "--addresses", book_file.string(), "--sender-from-card", "--dry-run",
+  const auto r = Serie({card().string(), "--addresses", book_file.string(), "--sender-from-card", "--dry-run",
                           "--workdir", ws().string(), "--printer", "preview:" + out("druck").string()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(out("liste-2.png")));
@@ -155,7 +136,7 @@ TEST_F(Series, BadCommandLinesAndUnreadableBooksEndWithStatusTwo) {
   for (const auto& args : cases) {
     std::vector<std::string> with_ws = args;
     with_ws.insert(with_ws.end(), {"--workdir", ws().string()});
-    const Result r = Serie(with_ws);
+    const auto r = Serie(with_ws);
     EXPECT_EQ(r.status, 2) << args.back() << ": " << r.err;
     EXPECT_FALSE(r.err.empty());
   }

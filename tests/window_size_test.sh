@@ -11,15 +11,10 @@
 set -u
 
 zimbelo=$1
-for tool in Xvfb xdotool import compare; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
+. "$(dirname "$0")/support/xvfb.sh"
+need_tools Xvfb xdotool import compare
 
 work=$(mktemp -d)
-xvfb_pid=""
 app_pid=""
 stop_app() {
   if [ -n "$app_pid" ]; then
@@ -30,50 +25,21 @@ stop_app() {
 }
 stop_x() {
   stop_app
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
-  xvfb_pid=""
+  stop_xvfb
 }
 trap 'stop_x; rm -rf "$work"' EXIT
 
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/app.log" ] && sed 's/^/  zimbelo: /' "$work/app.log"
-  [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/window_size_test-ACTUAL.png" &&
-    echo "  last screenshot: ${TMPDIR:-/tmp}/window_size_test-ACTUAL.png"
-  exit 1
-}
-
 start_x() {  # start_x WxH
   stop_x
-  rm -f "$work/display"
   # -noreset: properties set on the root window stay when their client ends.
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }
-  export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+  start_xvfb "${1}x24" -noreset
 }
 
-wid=""
 start_app() {  # start_app ZIMBELO-ARGS...
   stop_app
   "$zimbelo" --workdir "$work/ws" "$@" >"$work/app.log" 2>&1 &
   app_pid=$!
-  wid=""
-  for _ in $(seq 100); do
-    wid=$(xdotool search --class zimbelo 2>/dev/null | head -1)
-    [ -n "$wid" ] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "zimbelo ended before its window showed"
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no window of class zimbelo"
+  find_window "$app_pid"
 }
 
 # Size and place as WxH+X+Y (without a window manager the window's own).

@@ -15,49 +15,25 @@
 set -u
 
 zimbelo=$1
-for tool in Xvfb xdotool import compare identify; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
+. "$(dirname "$0")/support/xvfb.sh"
+need_tools Xvfb xdotool import compare identify
 
 work=$(mktemp -d)
-xvfb_pid=""
 app_pid=""
 wm_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   [ -n "$app_pid" ] && wait "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/app.log" ] && sed 's/^/  zimbelo: /' "$work/app.log"
-  # Keep the last screenshot where it can be looked at.
-  [ -f "$work/shot.png" ] && cp "$work/shot.png" "${TMPDIR:-/tmp}/window_test-ACTUAL.png" &&
-    echo "  last screenshot: ${TMPDIR:-/tmp}/window_test-ACTUAL.png"
-  exit 1
-}
-
-# --- a display of our own: Xvfb picks a free number and tells it (so
-# tests running side by side never share a display)
+# --- a display of our own
 screen_w=1600
 screen_h=1200
-Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }
-export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+start_xvfb "${screen_w}x${screen_h}x24"
 
 # A German layout, if the tools for it exist: umlauts are real keys then.
 # (A fresh Xvfb may ignore the first setxkbmap: ask until it holds.)
@@ -76,15 +52,11 @@ fi
 # --- the workspace and the pages the window must show, from headless runs
 "$zimbelo" --init-workspace "$work/ws" >/dev/null || fail "--init-workspace"
 reference() {  # reference NAME SCALE KEYS...
-  optional_reference "$@" || fail "headless reference $1"
-}
-# The same, false when the run fails (a key script token it does not know).
-optional_reference() {  # optional_reference NAME SCALE KEYS...
   local name=$1 scale=$2
   shift 2
   printf '%s\n' "$@" >"$work/$name.keys"
   "$zimbelo" --headless --workdir "$work/ws" --keys "$work/$name.keys" --scale "$scale" \
-    --dump "$work/$name.png" 2>/dev/null
+    --dump "$work/$name.png" || fail "headless reference $name"
 }
 if [ "$german" = 1 ]; then typed='"xäöüÄÖÜß"'; else typed='"xyz"'; fi
 reference menu 2
@@ -92,22 +64,14 @@ reference menu1 1
 reference question 2 ESC
 reference typed 2 F9 "$typed" ALT+130
 reference controls 2 F9 "$typed" ALT+130 BS TAB
-# Keys of the help page and of undo, where the key script knows them.
-if optional_reference help 2 F11; then has_help=1; else has_help=0; fi
+reference help 2 F11
 reference card 2 F4 CR
-if optional_reference undone 2 F4 CR CTRL+Z; then has_undo=1; else has_undo=0; fi
+reference undone 2 F4 CR CTRL+Z
 
 # --- the window
 "$zimbelo" --workdir "$work/ws" >"$work/app.log" 2>&1 &
 app_pid=$!
-wid=""
-for _ in $(seq 100); do
-  wid=$(xdotool search --class zimbelo 2>/dev/null | head -1)
-  [ -n "$wid" ] && break
-  kill -0 "$app_pid" 2>/dev/null || fail "zimbelo ended before its window showed"
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window of class zimbelo"
+find_window "$app_pid"
 # The class can show before the title does on a busy machine.
 for _ in $(seq 50); do
   [ "$(xdotool getwindowname "$wid" 2>/dev/null)" = "ZIMBELO" ] && break
@@ -208,23 +172,15 @@ xdotool key Escape Return Return Return Return 1
 wait_shows "$work/menu.png" "the menu after the settings editor"
 
 # F11 is the PC's extended key 133: the help page, and any key back.
-if [ "$has_help" = 1 ]; then
-  xdotool key F11
-  wait_shows "$work/help.png" "the help page after F11"
-  xdotool key space
-  wait_shows "$work/menu.png" "the menu after leaving the help page"
-else
-  echo "NOTE: the key script has no F11; F11 in the window not tested"
-fi
+xdotool key F11
+wait_shows "$work/help.png" "the help page after F11"
+xdotool key space
+wait_shows "$work/menu.png" "the menu after leaving the help page"
 # Ctrl+Z (code 26) takes back the loaded card.
-if [ "$has_undo" = 1 ]; then
-  xdotool key F4 Return
-  wait_shows "$work/card.png" "the loaded card"
-  xdotool key ctrl+z
-  wait_shows "$work/undone.png" "the card taken back with Ctrl+Z"
-else
-  echo "NOTE: the key script has no CTRL+Z; Ctrl+Z in the window not tested"
-fi
+xdotool key F4 Return
+wait_shows "$work/card.png" "the loaded card"
+xdotool key ctrl+z
+wait_shows "$work/undone.png" "the card taken back with Ctrl+Z"
 
 # Closing the window asks the exit question; n goes back to the menu.
 if command -v python3 >/dev/null 2>&1; then

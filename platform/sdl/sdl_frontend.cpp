@@ -79,14 +79,9 @@ void CloseDisplay() {
   SDL_Quit();
 }
 
-constexpr int kMaxScale = 16;
 // How long the window manager may take to frame a new window.
 constexpr int kFrameTries = 10;
 constexpr Uint32 kFrameTryMs = 20;
-
-// Window rows per page row for a scale across: Hercules pixels are about
-// 1.5 times as tall as wide (1x2, 2x3, 3x5, 4x6 ...).
-int ScaleDown(int across) { return (3 * across + 1) / 2; }
 
 // The largest whole scale whose page fits w x h; 1 when none does.
 int FitScale(int w, int h) {

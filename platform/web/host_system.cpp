@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include <string>
-#include <system_error>
+#include <vector>
 
 #include "platform/host_files.hpp"
 #include "platform/workspace.hpp"
@@ -55,15 +55,10 @@ std::filesystem::path FindStarterDisk(std::string* looked) {
   char* script = ScriptFolder();
   const std::string folder = script;
   std::free(script);
-  std::error_code ec;
-  std::string tried;
-  for (const fs::path& place : {folder.empty() ? fs::path() : fs::path(folder) / "starter", fs::path("/starter")}) {
-    if (place.empty()) continue;
-    if (fs::is_regular_file(place / kStarterManifest, ec)) return place;
-    tried += (tried.empty() ? "" : " and ") + place.string();
-  }
-  if (looked != nullptr) *looked = tried;
-  return {};
+  std::vector<fs::path> places;
+  if (!folder.empty()) places.push_back(fs::path(folder) / "starter");
+  places.push_back("/starter");
+  return FirstStarterDisk(places, looked);
 }
 
 std::uint64_t FreeBytes(const std::filesystem::path& folder) {

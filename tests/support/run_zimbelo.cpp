@@ -69,31 +69,44 @@ bool ReadPbm(const std::filesystem::path& file, PageDump& page) {
   return true;
 }
 
+ProgramRun RunCommandLine(const std::string& command_line) {
+  TempDir scratch;
+  const auto out = scratch.path / "out.txt";
+  const auto err = scratch.path / "err.txt";
+  const std::string command = command_line + " </dev/null >" + Quote(out.string()) + " 2>" + Quote(err.string());
+  ProgramRun result;
+  const int raw = std::system(command.c_str());
+  result.status = (raw != -1 && WIFEXITED(raw)) ? WEXITSTATUS(raw) : -1;
+  result.out = ReadFile(out);
+  result.err = ReadFile(err);
+  return result;
+}
+
+ProgramRun RunProgram(const std::string& binary, const std::vector<std::string>& args) {
+  std::string command = Quote(binary);
+  for (const std::string& a : args) command += " " + Quote(a);
+  return RunCommandLine(command);
+}
+
 RunResult RunZimbelo(const std::filesystem::path& workdir, const std::string& keys,
                      const std::vector<std::string>& extra_args) {
   TempDir scratch;
   const auto script = scratch.path / "keys.txt";
   const auto dump = scratch.path / "page.pbm";
-  const auto out = scratch.path / "out.txt";
-  const auto err = scratch.path / "err.txt";
   WriteFile(script, keys);
-  std::string command = Quote(ZIMBELO_BINARY) + " --headless --workdir " + Quote(workdir.string()) + " --keys " +
-                        Quote(script.string()) + " --dump " + Quote(dump.string());
-  for (const std::string& a : extra_args) command += " " + Quote(a);
-  command += " </dev/null >" + Quote(out.string()) + " 2>" + Quote(err.string());
+  std::vector<std::string> args = {"--headless", "--workdir", workdir.string(), "--keys", script.string(),
+                                   "--dump", dump.string()};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
   RunResult result;
-  const int raw = std::system(command.c_str());
-  result.status = (raw != -1 && WIFEXITED(raw)) ? WEXITSTATUS(raw) : -1;
-  result.out = ReadFile(out);
-  result.err = ReadFile(err);
+  static_cast<ProgramRun&>(result) = RunProgram(ZIMBELO_BINARY, args);
   ReadPbm(dump, result.page);
   return result;
 }
 
 void MakeWorkspace(const std::filesystem::path& dir) {
-  const std::string command =
-      Quote(ZIMBELO_BINARY) + " --init-workspace " + Quote(dir.string()) + " >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("zimbelo --init-workspace failed");
+  if (RunProgram(ZIMBELO_BINARY, {"--init-workspace", dir.string()}).status != 0) {
+    throw std::runtime_error("zimbelo --init-workspace failed");
+  }
 }
 
 }  // namespace testing_support

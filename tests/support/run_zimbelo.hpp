@@ -1,5 +1,6 @@
-// Helpers for tests that run the real program headless: a fresh
-// workspace, a key script, and the page dump read back.
+// Helpers for tests that run the real programs: the designer headless with
+// a fresh workspace, a key script and the page dump read back, and the
+// programs beside it.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +28,18 @@ struct PageDump {
 };
 bool ReadPbm(const std::filesystem::path& file, PageDump& page);
 
-struct RunResult {
+struct ProgramRun {
   int status = -1;          // exit status, or -1 when it did not exit normally
   std::string out, err;     // standard output and error
+};
+
+// Runs a shell command line (standard input from /dev/null) and keeps what
+// it wrote.
+ProgramRun RunCommandLine(const std::string& command_line);
+// Runs the program with the arguments, each one word.
+ProgramRun RunProgram(const std::string& binary, const std::vector<std::string>& args);
+
+struct RunResult : ProgramRun {
   PageDump page;            // the --dump, when one was written
 };
 

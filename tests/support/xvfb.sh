@@ -1,0 +1,78 @@
+# The X server of the window tests, sourced by them: a display of their own
+# (Xvfb picks a free number and tells it, so tests running side by side
+# never share one) and the designer's window on it. The test keeps its
+# files in $work: the program's output in app.log, screenshots in shot.png.
+#
+#   fail MESSAGE                says it with the program's output, keeps the
+#                               last screenshot as TEST-ACTUAL.png in TMPDIR
+#                               (or /tmp) and exits 1
+#   need_tools TOOL...          exits 77 (skipped) when one is missing
+#   start_xvfb SCREEN [XVFB-ARGS...]
+#                               Xvfb with screen 0 as SCREEN (WxHxDEPTH);
+#                               exports DISPLAY, sets XVFB_PID (exits 77
+#                               where it does not start)
+#   stop_xvfb                   ends it
+#   find_window PID             sets wid to the window of class zimbelo, once
+#                               it shows; fails when the program PID ends
+#                               first or none shows
+
+XVFB_PID=""
+
+fail() {
+  local shot="${TMPDIR:-/tmp}/$(basename "$0" .sh)-ACTUAL.png"
+  echo "FAIL: $*"
+  [ -f "$work/app.log" ] && sed 's/^/  zimbelo: /' "$work/app.log"
+  [ -f "$work/shot.png" ] && cp "$work/shot.png" "$shot" && echo "  last screenshot: $shot"
+  exit 1
+}
+
+need_tools() {
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "SKIP: $tool is not installed"
+      exit 77
+    fi
+  done
+}
+
+start_xvfb() {
+  local screen=$1
+  shift
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }
+  export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+}
+
+stop_xvfb() {
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+  fi
+  XVFB_PID=""
+
+fail() {
+  local shot="${TMPDIR:-/tmp}/$(basename "$0" .sh)-ACTUAL.png"
+  echo "FAIL: $*"
+  [ -f "$work/app.log" ] && sed 's/^/  zimbelo: /' "$work/app.log"
+  [ -f "$work/shot.png" ] && cp "$work/shot.png" "$shot" && echo "  last screenshot: $shot"
+  exit 1
+}
+}
+
+find_window() {
+  wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --class zimbelo 2>/dev/null | head -1)
+    [ -n "$wid" ] && return 0
+    kill -0 "$1" 2>/dev/null || fail "zimbelo ended before its window showed"
+    sleep 0.1
+  done
+  fail "no window of class zimbelo"
+}
