@@ -38,23 +38,6 @@ bool IsUtf8(std::string_view s) {
   return true;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
 
 // The code point at s[i] (valid UTF-8), and its length in bytes.
 char32_t NextCodePoint(std::string_view s, std::size_t i, std::size_t& length) {
@@ -80,7 +63,7 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
   out.reserve(bytes.size());
   for (const char ch : bytes) {
     const unsigned char c = static_cast<unsigned char>(ch);
-    AppendUtf8(out, c >= 0x80 && c < 0xA0 ? kWindows1252High[c - 0x80] : char32_t(c));
+    platform::AppendUtf8(c >= 0x80 && c < 0xA0 ? kWindows1252High[c - 0x80] : char32_t(c), out);
   }
   return out;
 }

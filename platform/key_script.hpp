@@ -26,6 +26,8 @@ bool ParseKeyScript(const std::string& text, KeyScript& script, KeyScriptError& 
 
 // Decodes UTF-8 into code points; false on a malformed sequence.
 bool DecodeUtf8(std::string_view s, std::u32string& out);
+// Appends a code point to out as UTF-8.
+void AppendUtf8(char32_t cp, std::string& out);
 
 // The code page 437 byte of a Unicode code point, or -1.
 int UnicodeToCp437(char32_t code_point);
