@@ -252,3 +252,38 @@ TEST(OutputPaths, PdfTargetIsReplacedEachRunAndAFailureGivesTheHostsReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// zimbelo.log as a named pipe without a reader, or as a link: the failure
+// line still reaches standard error, the log gets nothing, nothing hangs.
+TEST(OutputPaths, ALogThatIsNoRegularFileIsLeftOutWithoutWaiting) {
+  const Inputs in;
+  const fs::path log = in.ws / "zimbelo.log";
+  WriteFile(in.dir.path / "keys", "F4 CR F7 F1 CR n");
+  const std::string command = Line({ZIMBELO_BINARY, "--headless", "--workdir", in.ws.string(), "--keys",
+                                     (in.dir.path / "keys").string(), "--printer", "pdf:" + in.dir.path.string()});
+  ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0);
+  auto run = testing_support::RunCommandLine(command);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("is a folder"), std::string::npos) << run.err;
+  EXPECT_EQ(TypeOf(log, false), mode_t(S_IFIFO));
+
+  fs::remove(log);
+  fs::create_symlink("/dev/null", log);
+  run = testing_support::RunCommandLine(command);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(TypeOf(log, false), mode_t(S_IFLNK));
+}
+
+TEST(OutputPaths, ABannerTextLongerThanTwoThousandCharactersIsRefused) {
+  const Inputs in;
+  const auto run = testing_support::RunCommandLine(
+      Line({ZIMBELO_BANNER_BINARY, std::string(2001, 'A'), "--workdir", in.ws.string(), "--printer",
+            "file:" + (in.dir.path / "banner.prn").string()}));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("2001 characters; a banner takes at most 2000"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(in.dir.path / "banner.prn"));
+}
+
+}  // namespace
