@@ -351,22 +351,22 @@ WriteTarget CheckWriteTarget(const std::filesystem::path& file) {
     return fail(err, folder.string() + ": " + std::strerror(err));
   }
   if (!S_ISDIR(dir.st_mode)) return fail(ENOTDIR, folder.string() + " is not a folder");
+  // The file itself is "it"; a link's file is named.
+  const std::string it = t.file == file ? std::string("it") : t.file.string();
   if (::stat(t.file.c_str(), &st) == 0) {
     t.exists = true;
-    if (S_ISDIR(st.st_mode)) return fail(EISDIR, t.file.string() + " is a folder");
-    if (!S_ISREG(st.st_mode)) {
-      return fail(EACCES, t.file.string() + " is " + KindOfFile(st.st_mode) + ", not a regular file");
-    }
+    if (S_ISDIR(st.st_mode)) return fail(EISDIR, it + " is a folder");
+    if (!S_ISREG(st.st_mode)) return fail(EACCES, it + " is " + KindOfFile(st.st_mode) + ", not a regular file");
     // A file the user may not write stays as it is, although replacing it
     // by a rename would be allowed.
     if (::access(t.file.c_str(), W_OK) != 0) {
       const int err = errno;
-      return fail(err, t.file.string() + ": " + std::strerror(err));
+      return fail(err, (t.file == file ? std::string() : it + ": ") + std::strerror(err));
     }
     t.permissions = st.st_mode & 07777;
   } else if (errno != ENOENT) {
     const int err = errno;
-    return fail(err, t.file.string() + ": " + std::strerror(err));
+    return fail(err, (t.file == file ? std::string() : it + ": ") + std::strerror(err));
   }
   if (::access(folder.c_str(), W_OK) != 0) {
     const int err = errno;

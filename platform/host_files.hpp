@@ -55,8 +55,8 @@ int WriteTemporaryBeside(const std::filesystem::path& file, std::string_view byt
 // stays). Only a regular file the user may write, or no file in an
 // existing folder, is replaced: err 0. Otherwise err is the errno value
 // (EISDIR for a folder, EACCES for a device, a named pipe or a socket) and
-// reason says it in words, as the host has it ("/dev/null is a device, not
-// a regular file").
+// reason says it in words, as the host has it ("it is a folder", "/dev/null
+// is a device, not a regular file" behind a link).
 struct WriteTarget {
   std::filesystem::path file;  // where the new file goes
   bool exists = false;
