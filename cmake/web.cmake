@@ -25,7 +25,7 @@ endif()
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 
-set(WEB_ONLY_HOST "/platform/(printer_lines|printer_cups|printer_sheets_queue|host_system|page_png)\\.cpp$")
+set(WEB_ONLY_HOST "/platform/(printer_lines|printer_cups|printer_sheets_queue|host_system|page_png|key_script_file)\\.cpp$")
 zimbelo_layer(escp DIRS escp escp/web SOURCES ${WEB_TEXT_FONT} EXCLUDE "/escp/writers\\.cpp$")
 zimbelo_layer(platform DIRS platform platform/web LINKS escp EXCLUDE ${WEB_ONLY_HOST})
 target_compile_definitions(platform PRIVATE ZIMBELO_HOST_ACCESS)
