@@ -123,6 +123,11 @@ bool KeyWaiting() {
   return !g_buffer.empty();
 }
 
+void DropTypedAhead() {
+  Pump(false, 0);
+  g_buffer.clear();
+}
+
 KeyPress WaitKey() {
   for (;;) {
     Pump(false, 0);

@@ -120,6 +120,7 @@ using KeyPress = std::string;
 KeyPress ReadKeyNow();   // never waits
 bool KeyWaiting();       // never takes a key
 KeyPress WaitKey();      // waits for one key
+void DropTypedAhead();   // throws away the keys waiting in the buffer
 
 // ---------------------------------------------------------------- speaker and clock
 
