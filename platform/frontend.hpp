@@ -130,8 +130,9 @@ Palette PaletteFor(Tint tint);
 void PageToPixels(const PageMemory& page, Palette palette, std::uint32_t* out);
 
 // Writes the page as a binary PBM (.pbm) or as the picture the window
-// shows (.png, scaled scale_x by scale_y); false on failure.
+// shows (.png, scaled scale_x by scale_y), through the one safe writer;
+// false on failure, with the host's reason when reason is given.
 bool WritePageImage(const std::filesystem::path& file, const PageMemory& page, Tint tint, int scale_x,
-                    int scale_y);
+                    int scale_y, std::string* reason = nullptr);
 
 }  // namespace platform

@@ -48,5 +48,6 @@ constexpr std::size_t kMaxScriptBytes = std::size_t(16) << 20;
 // Reads a key script file ("-": standard input). False with the reason
 // (a folder, a file longer than kMaxScriptBytes, a read error).
 bool ReadKeyScriptFile(const std::string& name, std::string& text, std::string& why);
+inline std::string KeyScriptTooLong() { return "longer than " + std::to_string(kMaxScriptBytes >> 20) + " MB"; }
 
 }  // namespace platform

@@ -177,6 +177,11 @@ bool KeyWaiting() {
   return g_pointer_keys.empty() && !g_buffer.empty() && !g_buffer.front().pointer;
 }
 
+void DropTypedAhead() {
+  Pump(false, 0);
+  g_buffer.clear();
+}
+
 KeyPress WaitKey() {
   for (;;) {
     Pump(false, 0);

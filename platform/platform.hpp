@@ -122,6 +122,7 @@ using KeyPress = std::string;
 KeyPress ReadKeyNow();   // never waits
 bool KeyWaiting();       // never takes a key (a pointer event waiting is none)
 KeyPress WaitKey();      // waits for one key
+void DropTypedAhead();   // throws away the keys waiting in the buffer
 
 // ---------------------------------------------------------------- pointer
 
