@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/ui.hpp"
 
@@ -68,7 +69,7 @@ Outcome ErrorHandler(ErrorCode code) {
   platform::Beep();
   PrintAt(kMessageRow, kMessageColumn, kQuestion);
   for (;;) {
-    const platform::KeyPress k = platform::WaitKey();
+    const platform::KeyPress k = WaitAnswer(kMessageRow, kMessageColumn, kQuestion);
     const bool yes = IsYes(k);
     if (yes || k == "n" || k == "N") {
       g_error_hint.clear();
