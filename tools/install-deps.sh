@@ -50,7 +50,7 @@ missing="${missing# }"
 
 APT="apt-get -o DPkg::Lock::Timeout=600"
 tell() {
-  echo "install-deps.sh: missing Debian packages: $missing; install them as root with: $APT install --no-install-recommends $missing (or put sudo in front)" >&2
+  echo "install-deps.sh: missing Debian packages: $missing; install them as root with: apt-get update && $APT install --no-install-recommends $missing (or put sudo in front of both)" >&2
   exit 1
 }
 if [ "$(id -u)" -eq 0 ]; then
