@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers of address books: CSV (csv_rows.hpp), vCard by hand (no
 // library for it is packaged), and the turn of UTF-8 text into the system
 // font's code page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rows and fields of a CSV text: libcsv on the desktop, a reader of
 // its own in the web build, which has no libcsv.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: cmake --build build --target package makes
 # zimbelo_VERSION_ARCH.deb of everything installed, for /usr, its runtime
 # libraries found by dpkg-shlibdeps.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The web build with emscripten. Everything the designer does is the same
 # code as on the desktop; the platform layer takes the web build's own files
 # where the desktop ones reach what a browser has not: zlib and libpng (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a front end (window or headless) plugs into the platform layer, and
 // what main() sets up before the designer starts.
 #pragma once

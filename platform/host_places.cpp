@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the drives and search paths of this run live on the host, for the
 // designer to show them.
 #include <cctype>

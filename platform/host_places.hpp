@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where things of this run live on the host, as text for the designer to
 // show (the help page): no host path type crosses to the layers above.
 #pragma once

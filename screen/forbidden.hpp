@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host is reached through the platform only. Every file of the
 // designer's layers above the platform includes this header (through its
 // layer's chief header, which includes screen/ui.hpp); from there on a direct

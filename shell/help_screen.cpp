@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help page of the main menu: the keys of every function, and where
 // cards, fonts, pictures, frames and print runs live on this machine.
 // It is drawn in the work area over the menu; when it ends the page is put

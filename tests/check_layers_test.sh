@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tools/check-layers: the sources keep to the layers' order; and in a tree
 # of the test's own, each include that runs sideways or upward is refused
 # with its file and line, while those that run downward and the programs'

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The package's copyright file (packaging/copyright, DEP-5) gives every file
 # of the starter disk the licence of its sources: each font, picture, frame
 # and card the build drew is matched by a Files pattern of its own (not only

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tools/install-deps.sh for a user who cannot install: without sudo, and with
 # a sudo that refuses, it names the missing packages in one line, with the
 # command that installs them, and exits 1; with nothing missing it exits 0.

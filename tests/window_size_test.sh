@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The first window on screens of several sizes (Xvfb without a window
 # manager): without --scale it takes the largest whole scale that fits the
 # desktop's usable area and is centred there, scale 1 cut to the area on a

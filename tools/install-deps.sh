@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages ZIMBELO needs.
 #
 #   tools/install-deps.sh          what building and running the programs need
@@ -34,7 +35,7 @@ case "${1:-}" in
   "") PACKAGES="$BUILD_AND_RUN" ;;
   --test) PACKAGES="$BUILD_AND_RUN $TEST_AND_CI" ;;
   -h | --help)
-    sed -n '2,11s/^# \{0,1\}//p' "$0"
+    sed -n '3,12s/^# \{0,1\}//p' "$0"
     exit 0 ;;
   *)
     echo "install-deps.sh: unknown option '$1' (use --test or nothing)" >&2

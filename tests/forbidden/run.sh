@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layers above the platform, and the printer model below it, cannot reach
 # the host: a file that does fails to compile with the name of the platform
 # operation to use, one case for every name screen/forbidden.hpp refuses;
