@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of banners: a banner of 20 letters set, its ESC/P run built and
 // sent to the print preview, which reads it with the printer model and
 // writes the 12-inch sheets of fanfold paper as PNGs and one PDF.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A temporary workspace for benchmarks: an empty a:\bilder, the headless
 // front end, the designer's error handler; removed at the end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the drawing tools on the card: each must finish well within a
 // frame (16 ms), since a key press draws at once.
 #include <benchmark/benchmark.h>

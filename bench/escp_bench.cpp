@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the printer preview: a print run read by the printer model and
 // its sheet laid onto a raster, then written as a PNG, at 360 dpi.
 #include <benchmark/benchmark.h>

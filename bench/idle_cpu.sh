@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the window costs while the user does nothing: for each state that
 # waits for a key, the designer is started in a window under Xvfb, brought
 # to that state with xdotool, left alone for a moment and then measured:

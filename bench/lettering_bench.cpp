@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of glyph output: one glyph from its font file into the staging
 // cell, and a whole line of 35 characters composed in the preview.
 #include <benchmark/benchmark.h>

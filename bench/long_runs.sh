@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Long print runs of the programs, measured whole: wall time, CPU time (user +
 # system) and peak memory (maximum resident set) from /usr/bin/time -v, the
 # median of RUNS runs each.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of F2's work: loading a page of fifteen pictures from a file, and
 // one move of a picture over the card (restore, take, put), which must
 // cost far less than the tenth of a second each move pauses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the file operations every function uses: finding a DOS name in
 // a folder (each component is looked for among all the folder's names, so
 // that case twins always mean the same file), saving a card-sized file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of a whole print run: building every graphics line from the page
 // and handing each piece to the printer channel. "Double" is the channel's
 // stand-in printer that takes the bytes and drops them (the layout's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the page operations that run on every move and every frame.
 #include <benchmark/benchmark.h>
 

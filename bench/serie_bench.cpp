@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of a series of postcards: 100 addresses, each card loaded, lettered
 // with the sender and its recipient and laid out as the 9-pin "Postkarte".
 // "Double" is the channel's stand-in printer that drops the bytes (the

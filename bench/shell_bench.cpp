@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the card's undo history costs: the card taken before a function and
 // compared after it, a step back and forward, and the memory it keeps.
 #include <benchmark/benchmark.h>

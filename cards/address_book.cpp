@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers of address books: CSV (csv_rows.hpp), vCard by hand (no
 // library for it is packaged), and the turn of UTF-8 text into the system
 // font's code page.
@@ -222,7 +223,7 @@ bool HasParam(const VcardLine& line, std::string_view key, std::string_view word
     if (eq != std::string::npos && k != key) continue;
     // TYPE=home,work and TYPE="home,work"
     std::string list(v);
-    list.erase(std::remove(list.begin(), list.end(), '"'), list.end());
+    std::erase(list, '"');
     for (const std::string_view item : SplitAt(list, ',')) {
       if (item == word) return true;
     }
@@ -234,7 +235,7 @@ std::string ParamValue(const VcardLine& line, std::string_view key) {
   for (const std::string& p : line.params) {
     if (p.size() > key.size() && p.compare(0, key.size(), key) == 0 && p[key.size()] == '=') {
       std::string v = p.substr(key.size() + 1);
-      v.erase(std::remove(v.begin(), v.end(), '"'), v.end());
+      std::erase(v, '"');
       return v;
     }
   }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Address books for a series of postcards: CSV files as spreadsheets and
 // mail programs export them, and vCard files as phones and address books
 // write them. Readers take the file's bytes and return the addresses in

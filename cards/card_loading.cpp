@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F4: a stored card from the card disk onto the page.
 #include <algorithm>
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F5: the card on the page stored as a card file on the card disk, in the
 // layout F4 reads back.
 #include <array>

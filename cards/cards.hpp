@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stored cards: loading, saving and address labelling.
 #pragma once
 

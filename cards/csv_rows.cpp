@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSV rows found here, their fields split by libcsv.
 #include <csv.h>
 

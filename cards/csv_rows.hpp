@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rows and fields of a CSV text. The reader finds where each row ends
 // itself, so that a bad row never takes the rows after it along; libcsv
 // splits each row into its fields.

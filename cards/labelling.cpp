@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Address labelling of a loaded postcard: the sender's and the recipient's
 // address, typed in the work area and drawn onto the card in the system
 // font, turned a quarter turn so that they read along the postcard's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The narrow address font: code page 437 in cells 6 pixels wide and as tall
 // as the system font's, on its baseline. An address line too long for the
 // system font is lettered in it (made at build time from a free bitmap font).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A series of postcards: one stored postcard lettered for each address of
 // an address book. Here the book's addresses become the answers the
 // labelling draws, checked before anything is printed.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: cmake --build build --target package makes
 # zimbelo_VERSION_ARCH.deb of everything installed, for /usr, its runtime
 # libraries found by dpkg-shlibdeps.
@@ -5,7 +6,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zimbelo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGE_CONTACT "ZIMBELO developers <zimbelo@example.org>")
+set(CPACK_PACKAGE_CONTACT "ZIMBELO developers <zimbelo@zimbelo.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "postcard designer for pixel art and dot-matrix printing")
 get_property(programs GLOBAL PROPERTY ZIMBELO_PROGRAMS)
 list(TRANSFORM programs PREPEND " * ")
@@ -26,7 +27,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zimbelo.example.org/")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zimbelo.org/")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 # Directories the package shares with others (/usr/share/icons/hicolor/...)
 # stay; only its own files go on removal.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)

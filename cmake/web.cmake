@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The web build with emscripten. Everything the designer does is the same
 # code as on the desktop; the platform layer takes the web build's own files
 # where the desktop ones reach what a browser has not: zlib and libpng (the
@@ -27,6 +28,7 @@ add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 
 set(WEB_ONLY_HOST "/platform/(printer_lines|printer_cups|printer_sheets_queue|host_system|host_text|page_png|key_script_file)\\.cpp$")
 zimbelo_layer(escp DIRS escp escp/web SOURCES ${WEB_TEXT_FONT} EXCLUDE "/escp/deflate\\.cpp$")
+target_compile_options(escp PRIVATE -include ${CMAKE_SOURCE_DIR}/screen/forbidden.hpp)
 zimbelo_layer(platform DIRS platform platform/web LINKS escp EXCLUDE ${WEB_ONLY_HOST})
 target_compile_definitions(platform PRIVATE ZIMBELO_HOST_ACCESS)
 zimbelo_layer(ui DIRS screen LINKS platform)

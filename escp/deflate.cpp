@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pieces of zlib streams with zlib itself: raw deflate, ended by a sync flush.
 #include "escp/deflate.hpp"
 

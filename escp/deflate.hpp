@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pieces of zlib streams made apart and joined: a long picture is deflated
 // a sheet at a time, on as many cores as there are, and its pieces written
 // one after another into one PNG or PDF stream. The desktop build deflates

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ESC/P interpreter: one command at a time, each taken whole or not at
 // all, every movement a whole number of 1/2160 inch.
 #include "escp/model.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ESC/P printer model: a 9-pin (FX class) or 24-pin (LQ class) dot-matrix
 // printer that takes the bytes of a print run and lays their dots on paper.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pages of a preview, the perforations of continuous paper and the
 // grey rows that mark them.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Laying dots onto rasters, and the reduced sheet for the screen.
 #include "escp/render.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of printed sheets: the dots of a page laid onto a one-bit raster,
 // round and of their real size, and the page reduced for the screen.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of printed sheets as file images: PNGs and PDFs of our own,
 // their image data deflated in pieces (escp/deflate.hpp). A PDF page holds
 // each sheet as one image mask at true paper size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of printed sheets as file images: one-bit PNGs of single sheets
 // and PDFs at true paper size, whole or a piece at a time. Bytes in, bytes
 // out; the platform stores them (platform/preview_files.hpp). The pieces

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every address book must give, whatever its bytes: addresses in
 // rising order of their numbers, and each one a card the series can check.
 #pragma once

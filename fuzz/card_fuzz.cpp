@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Card files: any bytes as a stored card (".eps"), loaded with F4. The
 // first byte chooses a postcard, whose labelling question is answered no.
 #include "cards/cards.hpp"

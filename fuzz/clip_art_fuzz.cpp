@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clip-art libraries: any bytes as a DAT, POG, SHP or unnamed file (the
 // first byte chooses the extension), and as a names file. What is read must
 // be whole pictures that write back to the same pictures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration file as the start reads it: any bytes as config.zmb.
 #include "fuzz_support.hpp"
 

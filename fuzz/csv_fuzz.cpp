@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSV address books: any bytes as the book, with or without a column map
 // taken from the first line.
 #include "address_book_checks.hpp"

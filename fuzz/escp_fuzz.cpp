@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer model of the print preview: any bytes as an ESC/P stream for
 // a 9-pin or a 24-pin printer (the first byte chooses printer, paper and
 // the adjacent dot rule, the second how the stream is cut into pieces).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fonts: any bytes as the glyph records (".fon") and the width table
 // (".brt") of a font whose size the first bytes choose. F3 takes the font
 // from the list, a line is typed in it (control codes take characters

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every fuzz target shares: a workspace of its own in a temporary
 // folder (drive A: below it, the four search paths set), a headless
 // keyboard on a virtual clock, an error handler that gives the function

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key scripts: any text as the --keys file.
 #include "fuzz_support.hpp"
 

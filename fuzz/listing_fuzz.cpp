@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Listings, two ways, as the first byte chooses:
 //   - any bytes as the picture listing "bild.dir", left on the disk as it
 //     is (the directory command writes nothing), read into the picture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_seeds OUT: writes a small seed corpus for every fuzz target into
 // OUT/<target>/, made by the designer's own code where it writes the
 // format (shape and card files, listings, printer streams) and from the

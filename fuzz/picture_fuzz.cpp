@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture files: any bytes as a ".shp" file, counted and shown page by
 // page in the slots of the work area; the first eight bytes also give a
 // file size to count pictures for.

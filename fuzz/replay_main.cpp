@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Without libFuzzer: runs a fuzz target once on every file named on the
 // command line, or found in a folder named there (missing folders are
 // skipped), so that the regression inputs and the seeds are replayed by

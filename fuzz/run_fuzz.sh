@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # fuzz/run_fuzz.sh BUILD SECONDS [JOBS] [TARGET...]
 #
 # Runs the fuzz targets of BUILD (configured with CXX=clang++ and

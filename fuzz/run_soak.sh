@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # fuzz/run_soak.sh BUILD [SECONDS] [SEED]
 #
 # The random-key soak of tests/soak_test.cpp for SECONDS (default 3600)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shape files: any bytes as the sample (".hbs") of a font, loaded into the
 // block buffer and put in the font list as the lettering shows it.
 #include "fuzz_support.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vCard address books: any bytes as the book.
 #include "address_book_checks.hpp"
 

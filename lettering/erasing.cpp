@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F6: clear the whole card, or clear parts of it with the erase tool, a
 // 31 x 21 frame moved with the cursor keys that clears its inside on CR.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fonts: a base name of eight characters that carries the glyph size, and
 // three files on the font path with that base name: the glyph records
 // (".fon"), the advance widths (".brt") and a sample picture (".hbs").

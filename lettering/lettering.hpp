@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lettering: fonts and glyph output, typing and placing lines, erasing.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F3: choose a font, type a line into the preview, move the finished line
 // over the card and fix it there with OR; then the next line in the same
 // font. ESC goes back to the font list, and from there to the main menu.

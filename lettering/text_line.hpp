@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line of lettering being typed: its characters and width live in
 // column 0 of the SlotTable, its glyphs in the preview line of the work
 // area, where each glyph arrives through the staging cell.

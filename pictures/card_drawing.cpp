@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing on the card ("Zeichnen", F12 or Ctrl+D in the main menu): the
 // tools of drawing_tools.hpp on the card area, a cross as the cursor. Each
 // stroke or shape fixed on the card is one undo step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The card as the drawing functions see it.
 #include "pictures/card_view.hpp"
 

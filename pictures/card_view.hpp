@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The card as the drawing functions see it: a raster of the card area,
 // put back on the page whole, with cursors drawn over it that never join
 // the card (they are drawn inverted on the page and gone with the next

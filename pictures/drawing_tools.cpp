@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing tools: what each key does to a Drawing.
 #include "pictures/drawing_tools.hpp"
 

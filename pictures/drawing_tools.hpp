@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing tools shared by drawing on the card and the picture editor:
 // pen, line, rectangle, ellipse, fill and eraser on a raster, driven by
 // keys (and the pointer, which gives the same points). A tool works on its

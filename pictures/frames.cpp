@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F1: frames around the card. The frame files on FramePath are listed and
 // picked like pictures; the frame under the cursor is shown at half size,
 // CR puts it on the card with OR and goes back to the list, ESC ends F1.

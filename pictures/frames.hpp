@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames (F1): a frame file (".rnd" under FramePath) is a shape file whose
 // data is one bit block of exactly the card area, 280 x 344 pixels: the ink
 // of a frame around the whole card. F1 lists the frame files, shows the one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture files (".shp"): a row of 88 x 52 pictures, 577 bytes apart from
 // byte 4 on, no header to go by. They are shown fifteen at a time on the
 // picture page in the work area, written straight into the page memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F2: pictures from a picture file onto the card. The user picks a file,
 // pages through its pictures fifteen at a time, takes one with the slot
 // cursor, may negate and flip it, and moves it over the card; CR leaves it

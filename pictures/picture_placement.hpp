@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The steps of F2 that the placement loop is made of: the slot cursor on
 // the picture page, negating and flipping a slot, and moving a picture
 // over the card.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures: listings and the file picker, picture files, placing pictures.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DOS-style files on the host: drive letters, case-insensitive names, the
 // open modes and the item reader of the text files.
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Raising error codes: the report of what failed and why, then the handler.
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A switch for tests: makes a chosen file, listing or printer operation of
 // the platform layer fail with a chosen code, and notes every operation
 // tried, so that a test sees which steps ran and which were repeated. Only

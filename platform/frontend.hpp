@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a front end (window or headless) plugs into the platform layer, and
 // what main() sets up before the designer starts.
 #pragma once
@@ -115,16 +116,6 @@ const HostSetup& CurrentHostSetup();
 constexpr const char* kFailureLogName = "zimbelo.log";
 void ReportFailures(bool on, const std::filesystem::path& log_file = {});
 
-// Where things of this run live on the host, as text to show.
-struct HostPlace {
-  std::string folder;  // the host folder
-  bool exists = false;
-  ErrorCode error = ErrorCode::None;  // why a DOS path has no host folder
-};
-// Drive L: (upper case): its own folder, else WORKDIR/l.
-HostPlace DriveFolder(char letter);
-// The host folder a DOS folder path ("a:\bilder\") names.
-HostPlace FolderOfDosPath(const std::string& dos_path);
 
 // Colours of lit and dark pixels for each tint, as 0xAARRGGBB.
 struct Palette {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How DOS file names reach the host's file system. Used by the file
 // operations of the platform layer and by its tests.
 #pragma once

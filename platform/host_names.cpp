@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names between the DOS world, whose names are code page 437 bytes, and the
 // host, whose names are UTF-8.
 #include <algorithm>

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the drives and search paths of this run live on the host, for the
 // designer to show them.
 #include <cctype>
+
+#include "platform/host_places.hpp"
 
 #include "platform/frontend.hpp"
 #include "platform/host_files.hpp"
@@ -21,6 +24,13 @@ HostPlace FolderOfDosPath(const std::string& dos_path) {
   const ResolvedPath resolved = ResolveDosPath(dos_path + "x");
   if (resolved.error != ErrorCode::None) return {"", false, resolved.error};
   return {resolved.host.parent_path().string(), true};
+}
+
+SetupText CurrentSetupText() {
+  const HostSetup& setup = CurrentHostSetup();
+  SetupText text{setup.workdir.string(), "", setup.printer};
+  for (const auto& [letter, folder] : setup.drives) text.drive_letters += letter;
+  return text;
 }
 
 }  // namespace platform

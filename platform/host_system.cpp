@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program asks of the Linux host itself: where its own files lie
 // (found through /proc/self/exe), how much room a file system has left, and
 // a rename that never replaces.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host's own knowledge of text: the nearest code page 437 letters of a
 // character the code page lacks, by iconv's transliteration in the UTF-8
 // locale (whatever locale the process runs in).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key scripts: the keys a headless run (or a window run) reads, written as
 // text. Tokens are separated by white space; '#' starts a comment. See
 // ParseKeyScript for the tokens.

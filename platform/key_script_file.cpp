@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a key script file: anything a name can point at (a file, a pipe,
 // standard input) up to the size a script can have.
 #include <fcntl.h>

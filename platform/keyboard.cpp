@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard buffer, the key script feed, the speaker and the clock. The
 // front end pumps its events from here, so a polling program keeps the
 // window alive and, when nothing happens, lets the machine rest.

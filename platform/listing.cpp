@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Directory listings written by the platform itself: no command line is
 // ever handed to a shell. The layout is the one a DOS "dir" writes and the
 // listing reader relies on: four header lines, one line a matching file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page as a file: a one-bit PBM, or a PNG of what the window shows.
 #include <algorithm>
 #include <string>

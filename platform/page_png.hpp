@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encoder of the page's PNG dumps: libpng on the desktop, a plain
 // encoder of its own in the web build.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform layer: the one way from the designer's logic to the outside
 // world. Display page, keyboard, DOS-style files, the printer channel,
 // speaker and clock. Every operation that can fail raises its error code

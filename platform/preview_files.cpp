@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files of printed sheets: the printer model's PNG and PDF images
 // stored on the host, and the numbered files of a print run's preview.
 #include "platform/preview_files.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files of printed sheets on the host: PNGs and PDFs from the writers of
 // the printer model, and the preview of a print run.
 #pragma once

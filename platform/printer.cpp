@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer channel. Each piece goes out whole to the target of the host
 // setup and the printer is checked after it; a piece that fails is sent
 // again from its first byte when the handler repeats it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer channel's targets and what the rest of the program may know
 // of them: which target strings are valid, how a printer status byte maps
 // to an error code, and a stand-in printer for tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print-queue target cups:QUEUE: one raw job for each print run,
 // streamed piece by piece on a connection of its own, so that the job can
 // be cancelled when the run is abandoned.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the two kinds of print-queue job (raw bytes, printer_cups.cpp, and
 // the run's sheets as a PDF, printer_sheets_queue.cpp) share of the print
 // system: the connection, the queue's printer, the cancel of a job.

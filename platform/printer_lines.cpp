@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status request of the Linux printer drivers (lp and usblp).
 #include "platform/printer_lines.hpp"
 

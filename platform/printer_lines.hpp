@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A printer device's status lines: the parallel port's bits, which the USB
 // printer class reports the same way, and the one request that reads them.
 #pragma once

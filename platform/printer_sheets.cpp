@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs for ordinary printers: the printer model draws the run's sheets and
 // they go out as one PDF, to a file (pdf:FILE) or as a job to a print queue
 // that is not a dot-matrix printer's. The PDF's pages are the sheets at their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A print queue that is not a dot-matrix printer's takes the run's sheets as
 // one PDF job; the job asks for no scaling and for the sheet's media, so the
 // card comes out at the size the dot-matrix printer would print it.

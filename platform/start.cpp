@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's start on the host: sets up the host side (workspace,
 // drives, printer, front end, key script) from the command line and runs
 // the designer.

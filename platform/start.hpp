@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's start on the host: the command line read, the workspace,
 // drives, printer, key script and front end set up, the designer run, the
 // page dumped at the end.

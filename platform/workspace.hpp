@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Workspaces: the folder that is the designer's current directory, with
 // its config.zmb and the folders of drive A:, filled from the starter disk.
 #pragma once

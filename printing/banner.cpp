@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Banners: the line of text set in its font, smoothed, turned and laid on
 // the dot grid of continuous paper.
 #include "printing/banner.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Banners ("Spruchband"): a line of text in huge letters along continuous
 // fanfold paper. The line is set in one of the lettering fonts (or a
 // picture takes its place), enlarged four times with smoothed edges,

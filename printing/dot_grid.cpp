@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The card on a printer's dot grid: reading and turning the card area,
 // smoothing enlargement, and the bands, strikes and passes of a run.
 #include "printing/dot_grid.hpp"

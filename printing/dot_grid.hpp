@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Laying the card on a printer's dot grid: the layouts that print the card
 // at a size of their own choosing, upright or turned, each card pixel
 // covering the dots whose centres fall inside it.

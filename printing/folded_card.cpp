@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folded greeting cards: where the panels of a folded A4 sheet lie, the
 // cards placed and turned into them, and the runs that print the sides.
 #include "printing/folded_card.hpp"

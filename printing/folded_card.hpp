@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folded greeting cards ("Klappkarte"): a front card and an inside card on
 // one A4 sheet, placed so that folding the sheet gives a card with the
 // front outside and the inside message inside, both the right way up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F11 in the print menus: the folded card. The card on the page is the
 // front; the inside card is chosen from the stored cards.
 #include <array>

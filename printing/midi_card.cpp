@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Midi Karte" for 24-pin printers: the card upright and small, each screen
 // pixel 3 columns wide and 2 dot rows high at 360 columns per inch, every
 // band of 12 pixel rows struck once; the paper stays at the picture's end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print menus' layouts beyond "Poster DIN A4" (9 pins) and "Midi Karte"
 // (24 pins). Each lays the card on the printer's dot grid at the size its
 // name promises, computed from the printer's units:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Poster DIN A4" for 9-pin printers: the card upright on an A4 sheet, each
 // screen pixel 3 printer columns wide and 2 pin rows high, every band of 4
 // pixel rows struck twice, the second strike 1/216 inch lower to close the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F7: the print menus for 9-pin and 24-pin printers, the left margin and
 // what every print run does at its start and end.
 #include <algorithm>

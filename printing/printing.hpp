@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing: the print menus, the left margin and the bit-image layouts. A
 // layout reads the card area of the page and sends it to the printer
 // channel piece by piece; it changes nothing on the page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The central error handling: the message of a code, the hint line and the
 // question whether to repeat.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Directory listings and the file picker shared by pictures, fonts, stored
 // cards and frames: the listing is read into the kind's name list and shown as
 // two columns in the work area, where the cursor keys move the selection.

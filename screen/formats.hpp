@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The designer's file formats in numbers: picture files (.shp), shape files
 // (.hbs font samples, .rnd frames, captures), stored cards (.eps) and font
 // base names. The one definition the designer and the programs share.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard codes every keyboard loop reads.
 #include "screen/ui.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed screen layout: frames, work area and status band.
 #include "screen/screen_page.hpp"
 #include "screen/ui.hpp"

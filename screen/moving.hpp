@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving something over the card with the cursor keys (a picture, a line
 // of lettering, the erase frame) follows one scheme: each move goes 1 + s
 // pixels, s grows by one a move up to 9 and falls back to 0 when a poll

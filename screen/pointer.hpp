@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse on the screens. A screen that reads the keyboard says, for as
 // long as it shows, which keys a pointer event on it stands for: the keys a
 // user could have typed there, so the pointer reaches nothing the keys do

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing on a BitBlock in memory.
 #include "screen/raster.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing on a BitBlock in memory: the card's or a picture's pixels as the
 // drawing tools change them, before they go onto the page with PutBlock.
 // Every shape is clipped to the raster: points outside it are not drawn.

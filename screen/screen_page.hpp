@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen page: the 720 x 348 one-bit page in the byte layout of the
 // Hercules card (four banks of 8192 bytes, 90 bytes a pixel line), the
 // drawing operations, the text grid, the fixed screen layout and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shape files: a memory image of a block buffer (marker 0xFD, segment,
 // offset, length n, n data bytes, 0x1A). Font samples, screen captures and
 // frames are shape files; stored cards use the same layout.

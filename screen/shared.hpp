@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arrays that all functions share. They are created once at start and
 // never resized or freed; functions pass state to each other only through
 // them, the page, the KeyCode and the ErrorHint.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text grid: 80 x 25 cells of 9 x 14 pixels over the page.
 #include "screen/screen_page.hpp"
 #include "escp/text_font.hpp"

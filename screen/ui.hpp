@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ui layer: what every function reads and shows beside the page — the
 // keyboard codes and their polling, and the central error handling with
 // its hint line. The chief header of the ui layer: every file of the layers

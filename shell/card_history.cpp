@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The card's history for undo and redo. The main loop takes the card area
 // before it runs a function; when the card differs afterwards, the image
 // from before becomes an undo step. Only the card area is kept, packed one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help page of the main menu: the keys of every function, and where
 // cards, fonts, pictures, frames and print runs live on this machine.
 // It is drawn in the work area over the menu; when it ends the page is put
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontend.hpp"
+#include "platform/host_places.hpp"
 #include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
@@ -115,10 +116,10 @@ Page PlacesPage() {
                                {"Schrift", screen::kFontPath},
                                {"Bilder ", screen::kPicturePath},
                                {"Rahmen ", screen::kFramePath}};
-  const platform::HostSetup& setup = platform::CurrentHostSetup();
+  const platform::SetupText setup = platform::CurrentSetupText();
   Page page = {"Ablage auf diesem Rechner"};
   page.push_back("Arbeitsordner");
-  AddWrapped(page, setup.workdir.string());
+  AddWrapped(page, setup.workdir);
   // The drives the search paths name, and those given a folder of their own.
   std::string letters;
   for (const Place& place : kPlaces) {
@@ -127,7 +128,7 @@ Page PlacesPage() {
       letters += char(std::toupper(static_cast<unsigned char>(path[0])));
     }
   }
-  for (const auto& [letter, folder] : setup.drives) letters += letter;
+  letters += setup.drive_letters;
   std::sort(letters.begin(), letters.end());
   letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
   for (const char letter : letters) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zimbelo: the designer on the host, with the window front end.
 #include "platform/sdl/sdl_frontend.hpp"
 #include "platform/start.hpp"

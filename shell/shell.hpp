@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application shell: start-up, the main loop and menu, dispatch to the
 // functions, the version screen.
 #pragma once

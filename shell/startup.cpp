@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and the main loop.
 #include "cards/cards.hpp"
 #include "config/config.hpp"

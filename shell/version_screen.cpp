@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F8: the title and version; "?" keeps the top strip of the card as a
 // shape file on drive A:, the way font samples are made.
 #include <span>

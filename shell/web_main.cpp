@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zimbelo in a web build: the designer with the canvas front end in the
 // browser, or headless under node.
 #include "platform/start.hpp"

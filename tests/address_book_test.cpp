@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The address-book readers on books as spreadsheets, mail programs and
 // phones write them, and the turn of their text into the system font's
 // code page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Banners read back through the printer model on fanfold paper: the dots
 // on paper are the composed strip, row for row across every perforation;
 // the letters come in order, at their size, turned so that their tops face

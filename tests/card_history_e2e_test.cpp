@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo in the main menu: the real program, headless, on a
 // starter workspace, compared by its page dumps.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stored cards through the real program, headless: F4 loads, F5 saves, a
 // postcard is labelled, F8 captures the top strip. Every run has a card
 // disk of its own, made here.

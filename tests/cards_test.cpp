@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stored cards inside the test program: loading (byte positions, postcards,
 // damaged files), saving (names, overwriting, a full disk), the address
 // labelling, and the capture of the version screen.

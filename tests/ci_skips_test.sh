@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A test that cannot run is a skip at a user's desk but a failure under
 # CI=true: the window test with an Xvfb that does not start (a stand-in
 # first on PATH) exits 77 without CI and 1 with CI=true, and one missing

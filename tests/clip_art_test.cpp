@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clip-art libraries of the era brought in with zimbelo-convert
 // library-import: each kind read bit for bit with its names, bad files
 // refused with their reason and nothing written, long libraries split, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration file: the item reader, LoadConfig with its odd files,
 // and the settings editor through the real program.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fresh starter workspace in the real program, headless: the menu, F2
 // with the starter pictures and an imported one, F3 with a starter font,
 // F4 with the sample cards and an imported card.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The content tools: the designer's formats written by the converters, the
 // fonts and images they read, the starter disk made at build time, the
 // zimbelo-convert commands and workspace creation.

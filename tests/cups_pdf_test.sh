@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Printing on an ordinary printer through a private CUPS server: a queue
 # with a generic PDF driver (its filter passes the PDF on unchanged) gets
 # each print run as one PDF job, printed at 100 % on the layout's sheet; the

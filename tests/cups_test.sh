@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Printing through a print queue: a private CUPS server (own folders, own
 # socket, nothing of the machine's printing touched) with a raw queue whose
 # backend copies each job to a file. (A file: device URI would not do: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing tools: shapes on a raster against reference drawings made
 // another way, and drawing on the card in the designer (clamped at every
 // edge of the card, nothing outside it touched, each stroke one undo step).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The central error handling: messages, the hint over the message, the
 // question, repeat and abandon, and the start-up check.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ESC/P printer model: head movements, paper and page breaks, dots on
 // rasters, streams cut short, Ghostscript's printer streams, the preview files.
 #include <gtest/gtest.h>

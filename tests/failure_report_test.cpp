@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A failure tells its reason: the screen shows the message it always did,
 // and the program writes one line with the operation, the path and the
 // host's reason to standard error and to zimbelo.log in the workspace.

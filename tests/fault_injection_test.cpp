@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Failure paths of every function, walked step by step: the designer runs
 // in-process on a small workspace of its own, the test switch of the
 // platform layer fails one file, listing or printer step at a time, and

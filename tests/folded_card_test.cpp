@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folded cards read back through the printer model: every dot is followed
 // through the folds of the sheet onto the finished card, where the front
 // and the inside must lie upright, centred and as large as the panel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F1 in the real program, headless: a workspace from --init-workspace with
 // the starter frames, pictures made here, key scripts, and the page dump
 // compared pixel by pixel with the frame files.

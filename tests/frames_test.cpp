@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames: the frames list, frame files and their half-size preview, F1
 // putting a frame on the card, run in this process on a headless page;
 // the tile builder, the frame tool and the frames of the starter disk.

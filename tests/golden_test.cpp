@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Golden runs: every folder of tests/golden holds a key script ("keys"), the
 // workspace it starts in ("workspace/") and what the run must leave: the
 // page ("expected.pbm") and, where it prints, the printer bytes

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tools/install-deps.sh for a user who cannot install: without sudo, and with
 # a sudo that refuses, it names the missing packages in one line, with the
 # command that installs them, and exits 1; with nothing missing it exits 0.
@@ -38,7 +39,7 @@ while IFS='|' read -r missing option sudo status words; do
   fi
   if [ "$sudo" != yes ] && [ -e "$work/calls" ]; then echo "FAIL ($label): ran $(cat "$work/calls")"; fail=1; fi
 done <<'CASES'
-scdoc||no|1|scdoc install --no-install-recommends root
+scdoc||no|1|scdoc update install --no-install-recommends root
 scdoc libsdl2-dev||no|1|scdoc libsdl2-dev
 lintian||no|0|
 lintian|--test|no|1|lintian

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key scripts: the tokens, their errors, and how the keys reach the
 // keyboard buffer.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every print layout read back by the printer model: each card pixel comes
 // out as the block of dots its layout promises, at its place and size
 // within one dot, turned where the layout turns the card, and nothing of

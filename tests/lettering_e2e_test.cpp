@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F3 and F6 in the real program, headless, with fonts the tests write.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fonts, glyph output, typing and placing lines of lettering, erasing: run
 // in this process on a headless page with fonts made by the tests.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard line input and the two ways of reading its answer.
 #include <gtest/gtest.h>
 

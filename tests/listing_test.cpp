@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Directory listings written by the platform, read into the name lists,
 // and the file picker's choosing.
 #include <gtest/gtest.h>

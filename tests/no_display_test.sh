@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Without --headless and without a display the designer says so on standard
 # error at once, before the start-up failure path (the message on the text
 # screen, its pause) and ends with status 1.

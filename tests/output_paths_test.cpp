@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every program writes its files through the one safe writer: whatever
 // stands at an output path is looked at first. A regular file is replaced
 // whole, a link is written through to its file (the link stays), and a

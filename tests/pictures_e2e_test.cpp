@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F2 in the real program, headless: picture files made here, key scripts,
 // and the page dump compared pixel by pixel.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture files, the picture page and F2, run in the test process with a
 // key script, a virtual clock and an error handler that records.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DOS-style files on the host: name resolution, error codes, the open
 // modes, safe replacement of written files, byte access and end of file.
 #include <fcntl.h>

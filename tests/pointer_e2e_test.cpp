@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse through key scripts, headless: each thing done by pointer
 // gives the same page and the same printer bytes as the keys a user would
 // type for it, and a click where a screen offers nothing changes nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long runs drawn as they go: sheets taken from the printer model as it
 // finishes them, zlib streams deflated in pieces, and the preview written
 // piece by piece giving the same files as the whole run.

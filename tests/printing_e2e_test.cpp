@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing through the real program, headless: a stored card is loaded with
 // F4 and printed with F7; the printer file must hold exactly the bytes of
 // the layout. Every run has a card disk of its own.

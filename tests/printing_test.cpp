@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing inside the test program: the byte streams of both layouts on
 // generated cards, the menus and the left margin, printer faults with the
 // repeat and abandon paths, and the printer channel's file and device

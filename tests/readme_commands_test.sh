@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The README's two commands, as CI and new users take them: the first
 # installs with tools/install-deps.sh alone (what building and running
 # need), the test command, which CI runs from the README, with --test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen page: byte layout, blocks, drawing limits, text cells and the
 // status band.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zimbelo-serie end to end: the real program on small address books, its
 // print runs compared with the designer's own labelling and printing.
 #include <gtest/gtest.h>

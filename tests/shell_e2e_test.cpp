@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program, headless, driven by key scripts.
 #include <gtest/gtest.h>
 

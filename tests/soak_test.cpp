@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A random-key soak of the real program, headless, on fresh starter
 // workspaces. Each run types a long random key script, weighted towards
 // the keys the function it is in reads, and ends with keys that lead from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web build's PNG writer, which stores its image data without
 // compression, read back by libpng: every sample as written, across
 // deflate block boundaries, with the resolution recorded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 8 x 14 text font: a glyph for every one of the 256 codes.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The web page in headless chromium (tests/support/web_browser.py). Usage:
 # web_browser_test.sh ZIMBELO BUILD_WEB (or $ZIMBELO_WEB_DIR). ctest runs it
 # where there is a web build (tests/CMakeLists.txt). Cannot run

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The web build's headless program under node against the desktop program:
 # the same key scripts on fresh workspaces must give the same page dumps,
 # printer bytes and workspace files, and every golden run its expected page

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The first window on screens of several sizes (Xvfb without a window
 # manager): without --scale or --size it is the largest window of the
 # page's shape (720 : 522) that fits the desktop's usable area, centred

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real window under Xvfb: the menu shows exactly as the headless dump
 # of the same state (at --scale 2), a resized window shows the page in its
 # shape as large as fits, centred on black, typed keys (umlauts on a German layout, Alt plus keypad digits)

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes what a golden run left (BUILD/golden/NAME.ACTUAL.pbm and .prn) as its
 # expected page and printer bytes. Usage: tools/accept-golden.sh NAME [BUILD_DIR]
 set -eu

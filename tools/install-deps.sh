@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages ZIMBELO needs.
 #
 #   tools/install-deps.sh          what building and running the programs need
@@ -34,7 +35,7 @@ case "${1:-}" in
   "") PACKAGES="$BUILD_AND_RUN" ;;
   --test) PACKAGES="$BUILD_AND_RUN $TEST_AND_CI" ;;
   -h | --help)
-    sed -n '2,11s/^# \{0,1\}//p' "$0"
+    sed -n '3,12s/^# \{0,1\}//p' "$0"
     exit 0 ;;
   *)
     echo "install-deps.sh: unknown option '$1' (use --test or nothing)" >&2
@@ -50,7 +51,7 @@ missing="${missing# }"
 
 APT="apt-get -o DPkg::Lock::Timeout=600"
 tell() {
-  echo "install-deps.sh: missing Debian packages: $missing; install them as root with: $APT install --no-install-recommends $missing (or put sudo in front)" >&2
+  echo "install-deps.sh: missing Debian packages: $missing; install them as root with: apt-get update && $APT install --no-install-recommends $missing (or put sudo in front of both)" >&2
   exit 1
 }
 if [ "$(id -u)" -eq 0 ]; then

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What tools/layer-graph.sh draws: the designer's layer libraries, the
 # window front end and the program, without system libraries, programs,
 # generators, tests, benchmarks and fuzz targets.

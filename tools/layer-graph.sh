@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws docs/layers.png from the build's own target graph (cmake --graphviz):
 # every layer library and the libraries it links. Needs graphviz (dot).
 # Usage: tools/layer-graph.sh [BUILD_DIR]

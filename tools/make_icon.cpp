@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_icon: draws the program's icon, a postcard with a heart of
 // dot-matrix dots, a stamp and address lines, from one list of shapes: as
 // a scalable SVG and, through cairo, as PNGs of the desktop's icon sizes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the narrow address font: the code page 437 characters of a 6-pixel
 // wide bitmap font (the misc-fixed 6 x 13 of xfonts-base, public domain),
 // set into cells of the system font's 14 rows with the same baseline, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the starter disk that every new workspace receives: lettering
 // fonts and the system font, picture files, sample cards and the list of
 // sources and licences, all made from fonts that Debian packages install.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the 8 x 14 code page 437 table of the text grid from two console
 // fonts: a code page 865 font in DOS order (256 glyphs) and a larger font
 // with a Unicode table. Code page 865 differs from 437 only at 155, 157 and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture files of the starter disk: each picture drawn from a sign of
 // Symbola, from a public-domain clip art picture, or composed of both, with
 // the settings that keep it recognisable at 88 x 52.

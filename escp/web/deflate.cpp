@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pieces of zlib streams without a compression library: stored blocks.
 #include "escp/deflate.hpp"
 

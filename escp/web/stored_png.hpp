@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG files without a compression library: the image data goes into
 // "stored" deflate blocks, which every PNG reader takes. The files are
 // larger than compressed ones; the web build, which has no libpng, writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loaded into the program under test with LD_PRELOAD by the soak test:
 // when the program ends, it writes every descriptor still open other than
 // standard input, output and error into the file named by

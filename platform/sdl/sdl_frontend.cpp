@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window front end. The page memory stays the designer's own; this file
 // only shows it: each time the keyboard is read it looks for events and, when
 // the page differs from the one last shown, converts it into the texture and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window front end: the page in an SDL2 window, keys from the SDL
 // keyboard, the beep through SDL audio.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns SDL keyboard and text events into the keys of a PC keyboard: code
 // page 437 characters, control codes, and a zero byte plus scan code for the
 // extended keys. Alt plus keypad digits types the character of that code.

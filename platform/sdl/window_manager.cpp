@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window manager on X announces itself in the root window's
 // _NET_SUPPORTING_WM_CHECK: a window of its own that names itself in the
 // same property. One that has gone away leaves the entry naming a window

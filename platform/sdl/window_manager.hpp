@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a window manager looks after the window. Without one (a bare X
 // server) nobody grants full screen, so the front end does it itself.
 #pragma once

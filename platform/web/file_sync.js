@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What emscripten's file system does not do right for the web build.
 mergeInto(LibraryManager.library, {
   // fsync and fdatasync: emscripten's own fd_sync fails under ASYNCIFY with

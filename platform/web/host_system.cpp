@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the web build asks of its host, the JavaScript engine: where the
 // starter disk lies and how much room is left. Under node the real file
 // system is the program's (NODERAWFS); in the browser the page preloads the

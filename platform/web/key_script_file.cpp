@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a key script file in the web build. Under node the file system is
 // the host's, but emscripten reads a named pipe or /dev/stdin as a file with
 // a position ("Invalid seek") and has no stat of standard input, so node's

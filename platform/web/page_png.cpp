@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's PNG dumps in the web build, which has no libpng.
 #include "escp/web/stored_png.hpp"
 #include "platform/page_png.hpp"

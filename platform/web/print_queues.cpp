@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web build has no print system: a print queue target finds no queue
 // ready, as a queue that is not there.
 #include "platform/printer_channel.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No printer drivers in the web build: a device target has no status
 // lines, as a plain file.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window front end of a web build: the canvas in the browser
 // (platform/web/page/), none under node, where only --headless runs.
 #pragma once

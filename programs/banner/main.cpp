@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zimbelo-banner: a line of text as a banner of huge letters along
 // continuous fanfold paper, through the designer's printer channel.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Images as the converters handle them: one-bit pictures (ink or paper) and
 // grey images, with scaling, thresholding and dithering.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clip-art libraries of the 1980s card programs, read as they are stored:
 //   DAT  a row of 572-byte pictures (88 x 52, 11 bytes a row, top row first,
 //        the leftmost pixel in the high bit, 1 = ink);

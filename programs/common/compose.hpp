@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Composing with the designer's own material: lettering set from bitmap
 // fonts as the designer sets it, font samples, contact sheets of picture
 // files.

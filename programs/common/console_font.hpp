@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Console fonts (PSF1 and PSF2, each with an optional table of the Unicode
 // characters per glyph), read from their unpacked bytes. Used by the text
 // grid's font generator and by the font import of the converters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 437, the character set of the designer's fonts and keyboard;
 // the table itself is the platform's (platform::Cp437ToUnicode).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Host files for the converters: whole-file reads with a size limit, and
 // writes that go to a temporary file renamed over the target, so that a
 // failed write never leaves a damaged file behind.

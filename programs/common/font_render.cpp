@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "programs/common/font_render.hpp"
 
 #include <ft2build.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bitmap fonts and pictures made from the fonts FreeType reads (TrueType,
 // OpenType, Type 1, PCF, BDF) and from console fonts (PSF).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lettering styles made into fonts of their own: a font enlarged, made
 // bold, hollow (outlined), shadowed or given depth, or set wider apart.
 // The result is an ordinary bitmap font whose cell has grown to hold it.

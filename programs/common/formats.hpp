@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The designer's file formats as byte images: picture files (.shp), shape
 // files (.hbs), stored cards (.eps), font files (.fon) and width files
 // (.brt), and the base-name rule of fonts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "programs/common/image_io.hpp"
 
 #include <png.h>

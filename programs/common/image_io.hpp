@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading PNG and JPEG images as grey (through libpng and libjpeg-turbo)
 // and writing PNG.
 #pragma once

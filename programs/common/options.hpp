@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command lines of the converter tools: "TOOL COMMAND [ARG | --opt VALUE
 // | --opt=VALUE | --flag]...", or the same without the command word.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A grey image (line art, a sign, a photograph) made into a small one-bit
 // picture: cut to a part, cut to its ink, lines thickened before shrinking
 // so that thin strokes survive, scaled for the page's pixel shape and

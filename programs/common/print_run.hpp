@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the printing programs beside the designer share: the workspace and
 // printer target they print to (by default the workspace's print preview,
 // as in the designer), and one print run under an error handler that gives

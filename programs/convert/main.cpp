@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zimbelo-convert: brings the user's own fonts, pictures and cards into the
 // designer's formats and shows the designer's files as PNG images.
 #include <algorithm>

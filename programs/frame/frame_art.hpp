@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame files (".rnd") as the converters make them: a shape file whose data
 // is one bit block of exactly the card area, 280 x 344 pixels. A frame is
 // drawn from a picture of that size, or built from a corner tile and edge

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zimbelo-frame: makes the frames that F1 "Rand" puts around the card, from
 // a picture of the card's size or from a corner tile and edge tiles, and
 // shows frame files as PNG images.

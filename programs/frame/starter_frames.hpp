@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frames of the starter disk: each is built by the frame tool's tile
 // builder from a corner tile and edge tiles drawn here (lines, dots,
 // hearts, stars, holly, flowers, waves), so that users can make theirs the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zimbelo-preview: reads the bytes of an ESC/P print run and writes what a
 // 9-pin or 24-pin printer would put on paper: a PDF of all sheets at their
 // true size and a PNG of each sheet.

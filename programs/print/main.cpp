@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zimbelo-print: prints stored cards without the designer, through the
 // same printer channel and targets.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zimbelo-serie: prints a stored postcard once for every address of an
 // address book (CSV or vCard), each card lettered with the sender and one
 // recipient by the designer's own labelling, all cards as one print run.

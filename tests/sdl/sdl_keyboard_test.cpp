@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's keys as the PC gave them, from SDL events made here (no
 // display needed): F11 and F12 with their modifiers, Ctrl plus a letter as
 // its control code by the letter the layout puts on the key, and the text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A test that cannot run for want of a tool or a service of the machine:
 // at a user's desk it skips, under CI=true (where everything the tests
 // need is installed) it fails. Skips for a reason of the user's own machine

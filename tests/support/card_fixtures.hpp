@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Card disks made by the tests: card files, the system font and a
 // workspace of our own whose paths all lie on drive A:.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Headless chromium driven by the DevTools protocol over a pipe, for the
 web page's tests and benchmarks, and a static server for the web build."""
 import functools

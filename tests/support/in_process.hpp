@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for tests that run parts of the designer inside the test
 // program: a clean platform state, a recording error handler, key scripts,
 // and the text of the page read back cell by cell through the text font.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small fonts made by the tests: glyph records, widths and a sample, the
 // three files of a font, written into a font folder.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture files made by the tests: every picture has a frame on its edges
 // and an inside that differs from picture to picture and row to row, and
 // the bytes the reader skips are filled with a pattern of their own, so a

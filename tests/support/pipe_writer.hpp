@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens a named pipe for writing (and closes it again) whenever a reader
 // waits on it, so that an open that would wait for a writer for ever comes
 // back, and a test fails on what the open returned instead of hanging.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reference printer streams for tests, built straight from the rules of the
 // two bit-image layouts for a card given pixel by pixel.
 #pragma once

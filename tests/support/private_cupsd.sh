@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A private CUPS server for the print-queue tests, sourced by them: its own
 # folders, its own socket, nothing of the machine's printing touched, and
 # one backend of its own, "tofile:PATH", which copies each job's document

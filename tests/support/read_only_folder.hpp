@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder that refuses to take files for as long as a test needs it: by
 // its permissions for a normal user; for root, whom permissions do not
 // bind, by a read-only bind mount of the folder on itself where the

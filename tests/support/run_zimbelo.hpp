@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for tests that run the real programs: the designer headless with
 // a fresh workspace, a key script and the page dump read back, and the
 // programs beside it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How a shell test that cannot run says so, sourced by the tests:
 #
 #   cannot_run REASON...   the machine lacks a tool or a service did not

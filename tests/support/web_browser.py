@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The web page in headless chromium (tests/support/devtools.py): the page
 starts, keys are typed, and the canvas must show the page of the desktop
 program's --dump for the same keys pixel for pixel; then what a first visit

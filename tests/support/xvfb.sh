@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The X server of the window tests, sourced by them: a display of their own
 # (Xvfb picks a free number and tells it, so tests running side by side
 # never share one) and the designer's window on it. The test keeps its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Under node there is no window: only headless runs.
 #include "platform/web/web_frontend.hpp"
 

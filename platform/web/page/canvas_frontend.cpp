@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The designer in the browser: the page on the <canvas> of zimbelo.html,
 // keys from the page's key events, the beep through Web Audio. The page's
 // script (shell.html) turns DOM key events into PC keys and queues them;
