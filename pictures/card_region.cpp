@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A part of the card ("Ausschnitt", Ctrl+A in the main menu): a rectangle
 // of the card is chosen by its two corners, then moved, copied, mirrored,
 // turned, negated or cleared. A part being moved or copied follows the

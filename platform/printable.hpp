@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text from outside (file names, lines of files, key-script tokens,
 // address fields) as it may reach a terminal, the log or a message.
 #pragma once
