@@ -18,8 +18,9 @@
 
 #ifndef ZIMBELO_HOST_ACCESS
 
-// The headers that declare these names come first and once: what follows
-// catches only uses, never their declarations.
+// The headers that declare these names, or use them in their own inline
+// code (the containers' erase calls std::remove), come first and once: what
+// follows catches only uses, never their declarations.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -27,17 +28,30 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <filesystem>
+#include <forward_list>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <list>
 #include <locale>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 // Files and folders: platform::OpenFile, ReadItem, WriteBytes, ReadBytesAt,
 // FileExists, WriteListing.
