@@ -4,6 +4,7 @@
 
 #include "lettering/lettering.hpp"
 #include "platform/platform.hpp"
+#include "screen/card_history.hpp"
 #include "screen/moving.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
@@ -51,6 +52,9 @@ void EraseTool() {
     if (code == screen::key::Esc) return;
     if (code == screen::key::Enter) {
       screen::FillRect(x + 1, y + 1, x + kFrameWidth - 2, y + kFrameHeight - 2);
+      // The stroke is fixed: a step of its own, taken before the outline
+      // is drawn again.
+      screen::CardStepDone();
       ShowFrame(x, y);
       continue;
     }

@@ -7,6 +7,7 @@
 #include "lettering/font_file.hpp"
 #include "lettering/lettering.hpp"
 #include "lettering/text_line.hpp"
+#include "screen/card_history.hpp"
 #include "screen/file_picker.hpp"
 #include "platform/platform.hpp"
 #include "screen/moving.hpp"
@@ -133,6 +134,7 @@ void TypeLines(const Font& font) {
       return;
     } else if (c == kCarriageReturn) {
       PlaceLine(font);
+      screen::CardStepDone();
       p = 1;
     } else if (static_cast<unsigned char>(c) >= kFirstText) {
       AddCharacter(font, p, static_cast<unsigned char>(c));

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "screen/card_history.hpp"
 #include "screen/shape_file.hpp"
 #include "screen/file_picker.hpp"
 #include "pictures/pictures.hpp"
@@ -115,6 +116,7 @@ void PlaceFrame() {
     if (!entry) return;
     LoadFrame(screen::ChosenFile(screen::ListKind::Frames, *entry));
     screen::PutBlock(screen::kCardArea.x1, screen::kCardArea.y1, screen::Shared().BlockBuffer, screen::Action::Or);
+    screen::CardStepDone();
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "screen/card_history.hpp"
 #include "screen/file_picker.hpp"
 #include "pictures/picture_file.hpp"
 #include "pictures/pictures.hpp"
@@ -147,6 +148,7 @@ void ChooseSlots(PictureRun& run) {
     if (code != key::Enter) continue;
     AskQuestions(run.slot);
     MovePicture(run.slot);
+    screen::CardStepDone();
     EndCheck(run);
     screen::ShowStatus(screen::StatusPick);
   }

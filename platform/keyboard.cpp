@@ -88,6 +88,12 @@ bool PushKey(const KeyPress& key) {
 
 void ClearKeyBuffer() { g_buffer.clear(); }
 
+void DropTypedAhead() {
+  // Keys typed meanwhile are in the buffer only after the front end's turn.
+  Pump(false, 0);
+  g_buffer.clear();
+}
+
 void UseKeyScript(KeyScript script) {
   g_script = std::move(script);
   g_script_pos = 0;

@@ -2,9 +2,7 @@
 // functions, the version screen.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/platform.hpp"
 #include "screen/ui.hpp"
@@ -26,23 +24,6 @@ void CloseQuestion();
 // The help page (F11 or "?" in the main menu); any key but PgUp and PgDn
 // ends it, and the page is then exactly as before.
 void HelpScreen();
-
-// ---------------------------------------------------------------- undo
-
-// The card area as a BitBlock.
-using CardImage = std::vector<std::uint8_t>;
-constexpr std::size_t kCardHistorySteps = 100;
-
-CardImage TakeCard();
-// After a function: when the card is no longer `before`, that image becomes
-// the newest undo step and the redo steps are dropped.
-void NoteCardChange(CardImage before);
-// Put the card back one step, or forward again; false when there is none.
-bool UndoCardChange();
-bool RedoCardChange();
-void ForgetCardHistory();
-// What the kept steps take, in bytes.
-std::size_t CardHistoryBytes();
 
 // ---------------------------------------------------------------- run
 
