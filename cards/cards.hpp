@@ -56,7 +56,9 @@ constexpr int kRecipientAnswers = 5;  // 3 lines, postcode, town
 void DrawAddressBlock(AddressBlock block, std::span<const std::string> answers);
 // How many characters answer `index` of a block may hold before it would
 // run over the stamp, the dividing line, the next answer or the card's
-// edge; the answers before it decide where it starts.
+// edge; the answers before it decide where it starts. An answer longer
+// than the system font's room is drawn in the narrow font, and this is the
+// narrow font's room.
 std::size_t AnswerRoom(AddressBlock block, std::span<const std::string> answers, int index);
 // Draws one answer turned a quarter turn: glyph row r on page column
 // line_x + r, the characters climbing from start_y. The system font must be

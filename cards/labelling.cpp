@@ -1,7 +1,8 @@
 // Address labelling of a loaded postcard: the sender's and the recipient's
 // address, typed in the work area and drawn onto the card in the system
 // font, turned a quarter turn so that they read along the postcard's
-// landscape side.
+// landscape side. A line too long for the system font is lettered in the
+// narrow font of the same height, 6 pixels a character instead of 8.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "cards/cards.hpp"
+#include "cards/narrow_font.hpp"
 #include "platform/platform.hpp"
 #include "screen/line_input.hpp"
+#include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 
@@ -34,8 +37,9 @@ constexpr int kTitleRow = 5;
 constexpr int kQuestionRow = 22;
 constexpr int kMessageRow = 22;
 constexpr int kMessageColumn = 50;
-constexpr char kTooLong[] = "Zeile zu lang !";
-constexpr char kTooLongGone[] = "                ";
+// "Zeile zu lang ! (höchstens N)", with the code page's o umlaut.
+constexpr char kTooLong[] = "Zeile zu lang ! (h\x94" "chstens ";
+constexpr int kTooLongRoom = kLastAnswerColumn - kMessageColumn + 1;
 // "Möchten" with the code page's o umlaut.
 constexpr char kQuestion[] = "M\x94" "chten Sie die Karte beschriften? (j/n)";
 
@@ -67,6 +71,11 @@ constexpr screen::Rect kDividingLine{104, 173, 274, 173};
 constexpr int kGlyphColumns = 8;
 constexpr int kDigitsBeforeTownMoves = 4;
 
+// The two fonts of the lettering, by the glyph columns a character takes.
+enum class LineFont { System, Narrow };
+
+int ColumnsOf(LineFont font) { return font == LineFont::System ? kGlyphColumns : kNarrowGlyphColumns; }
+
 bool CrossesColumns(const TurnedLine& line, const screen::Rect& r) {
   return line.line_x <= r.x2 && line.line_x + kSystemGlyphRows - 1 >= r.x1;
 }
@@ -86,11 +95,22 @@ int StopRow(std::span<const TurnedLine> lines, std::size_t i, int start_y) {
   return stop;
 }
 
-// How many characters fit between start_y and the stop row.
-std::size_t MaxCharacters(int start_y, int stop_row, int extra_step) {
-  const int room = start_y - (kGlyphColumns - 1) - stop_row - 1;  // rows the last character may begin lower
+// How many characters of a font fit between start_y and the stop row.
+std::size_t MaxCharacters(int start_y, int stop_row, int extra_step, LineFont font) {
+  const int columns = ColumnsOf(font);
+  const int room = start_y - (columns - 1) - stop_row - 1;  // rows the last character may begin lower
   if (room < 0) return 0;
-  return std::size_t(room / (kGlyphColumns + extra_step) + 1);
+  return std::size_t(room / (columns + extra_step) + 1);
+}
+
+int StartRow(std::span<const TurnedLine> lines, std::size_t i, std::span<const std::string> answers);
+
+// The font an answer is lettered in: the system font while it fits, else
+// the narrow one.
+LineFont FontOf(std::span<const TurnedLine> lines, std::size_t i, std::span<const std::string> answers) {
+  const int start_y = StartRow(lines, i, answers);
+  const std::size_t fits = MaxCharacters(start_y, StopRow(lines, i, start_y), lines[i].extra_step, LineFont::System);
+  return answers[i].size() <= fits ? LineFont::System : LineFont::Narrow;
 }
 
 // Where an answer starts: a town after a postcode of more than four
@@ -99,8 +119,15 @@ int StartRow(std::span<const TurnedLine> lines, std::size_t i, std::span<const s
   const TurnedLine& line = lines[i];
   if (i == 0 || lines[i - 1].extra_step == 0 || lines[i - 1].line_x != line.line_x) return line.start_y;
   const int digits = int(answers[i - 1].size());
-  const int step = kGlyphColumns + lines[i - 1].extra_step;
+  const int step = ColumnsOf(FontOf(lines, i - 1, answers)) + lines[i - 1].extra_step;
   return line.start_y - step * std::max(0, digits - kDigitsBeforeTownMoves);
+}
+
+// How many characters answer i may hold in the narrow font (the system
+// font takes fewer): the answers before it decide where it starts.
+std::size_t Room(std::span<const TurnedLine> lines, std::size_t i, std::span<const std::string> answers) {
+  const int start_y = StartRow(lines, i, answers);
+  return MaxCharacters(start_y, StopRow(lines, i, start_y), lines[i].extra_step, LineFont::Narrow);
 }
 
 // The typed answer is taken off the screen again: the prompt's row from
@@ -111,55 +138,30 @@ void ClearAnswerRows(int prompt_row) {
   for (int row = prompt_row; row <= last_row; ++row) screen::PrintAt(row, kPromptColumn, blanks);
 }
 
-void RefuseAnswer(int prompt_row) {
+// Says the room for a second; the keys typed ahead are dropped with the
+// refusal, so that they cannot run into the next lines.
+void RefuseAnswer(int prompt_row, std::size_t room) {
   ClearAnswerRows(prompt_row);
-  screen::PrintAt(kMessageRow, kMessageColumn, kTooLong);
+  const std::string message = kTooLong + std::to_string(room) + ")";
+  screen::PrintAt(kMessageRow, kMessageColumn, message);
   platform::Beep();
   platform::Pause(1);
-  screen::PrintAt(kMessageRow, kMessageColumn, kTooLongGone);
-}
-
-static_assert(kRecipientLines.size() == std::size_t(kRecipientAnswers));
-
-// Draws the answers of a block, each from where its line starts.
-void DrawAnswers(std::span<const TurnedLine> lines, std::span<const std::string> answers) {
-  platform::OpenFile(screen::ConfigEntry(screen::kFontPath) + kSystemFont, platform::FileMode::Binary);
-  for (std::size_t i = 0; i < lines.size() && i < answers.size(); ++i) {
-    DrawTurnedText(answers[i], lines[i].line_x, StartRow(lines, i, answers), lines[i].extra_step);
-  }
-  platform::CloseFile();
-}
-
-std::span<const TurnedLine> BlockLines(AddressBlock block) {
-  if (block == AddressBlock::Sender) return kSenderLines;
-  return kRecipientLines;
-}
-
-// Asks every line of the block, then draws all answers at once. An answer
-// longer than its line holds is refused and asked again.
-void LabelBlock(const char* title, std::span<const TurnedLine> lines) {
-  screen::PrintAt(kTitleRow, kPromptColumn, title);
-  std::vector<std::string> answers;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const TurnedLine& line = lines[i];
-    const int start_y = StartRow(lines, i, answers);
-    const std::size_t most = MaxCharacters(start_y, StopRow(lines, i, start_y), line.extra_step);
-    for (;;) {
-      screen::Locate(line.prompt_row, kPromptColumn);
-      std::string answer = screen::TextAnswer(screen::LineInput(line.prompt));
-      if (answer.size() <= most) {
-        answers.push_back(std::move(answer));
-        break;
-      }
-      RefuseAnswer(line.prompt_row);
-    }
-  }
-  DrawAnswers(lines, answers);
+  platform::DropTypedAhead();
+  screen::PrintAt(kMessageRow, kMessageColumn, std::string(std::size_t(kTooLongRoom), ' '));
 }
 
 // Reads the record of a character into the scratch cell. The rows present
 // in the font stand in the cell even when the record is cut short.
-void LoadScratchCell(unsigned char code) {
+void LoadScratchCell(unsigned char code, LineFont font) {
+  if (font == LineFont::Narrow) {
+    auto& page = platform::Page();
+    int address = screen::PixelAddress(kScratchX, kScratchY);
+    for (const std::uint8_t row : kNarrowFont[code]) {
+      page[std::size_t(address)] = row;
+      address = screen::LineStep(address);
+    }
+    return;
+  }
   const std::int64_t offset = std::int64_t(kSystemGlyphRows) * code;
   for (;;) {
     const std::int64_t present = std::clamp<std::int64_t>(platform::FileSize() - offset, 0, kSystemGlyphRows);
@@ -175,13 +177,13 @@ void LoadScratchCell(unsigned char code) {
   }
 }
 
-}  // namespace
-
-void DrawTurnedText(const std::string& answer, int line_x, int start_y, int extra_step) {
+// Each character passes through the scratch cell; its glyph columns are
+// drawn from the left one, lowest, upward.
+void DrawTurned(const std::string& answer, int line_x, int start_y, int extra_step, LineFont font) {
   int y = start_y;
   for (const char ch : answer) {
-    LoadScratchCell(static_cast<unsigned char>(ch));
-    for (int c = 0; c < 8; ++c) {
+    LoadScratchCell(static_cast<unsigned char>(ch), font);
+    for (int c = 0; c < ColumnsOf(font); ++c) {
       for (int r = 0; r < kSystemGlyphRows; ++r) {
         if (screen::ReadPixel(kScratchX + c, kScratchY + r) == 1) screen::SetPixel(line_x + r, y, 1);
       }
@@ -191,23 +193,66 @@ void DrawTurnedText(const std::string& answer, int line_x, int start_y, int extr
   }
 }
 
+static_assert(kRecipientLines.size() == std::size_t(kRecipientAnswers));
+
+// Draws the answers of a block, each from where its line starts.
+void DrawAnswers(std::span<const TurnedLine> lines, std::span<const std::string> answers) {
+  platform::OpenFile(screen::ConfigEntry(screen::kFontPath) + kSystemFont, platform::FileMode::Binary);
+  for (std::size_t i = 0; i < lines.size() && i < answers.size(); ++i) {
+    DrawTurned(answers[i], lines[i].line_x, StartRow(lines, i, answers), lines[i].extra_step,
+               FontOf(lines, i, answers));
+  }
+  platform::CloseFile();
+}
+
+std::span<const TurnedLine> BlockLines(AddressBlock block) {
+  if (block == AddressBlock::Sender) return kSenderLines;
+  return kRecipientLines;
+}
+
+// Asks every line of the block, then draws all answers at once. An answer
+// longer than its line holds even in the narrow font is refused and stands
+// in the line again, to be shortened.
+void LabelBlock(const char* title, std::span<const TurnedLine> lines) {
+  screen::PrintAt(kTitleRow, kPromptColumn, title);
+  std::vector<std::string> answers;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const TurnedLine& line = lines[i];
+    const std::size_t most = Room(lines, i, answers);
+    std::string typed;
+    for (;;) {
+      screen::Locate(line.prompt_row, kPromptColumn);
+      typed = screen::LineInput(line.prompt, typed);
+      std::string answer = screen::TextAnswer(typed);
+      if (answer.size() <= most) {
+        answers.push_back(std::move(answer));
+        break;
+      }
+      RefuseAnswer(line.prompt_row, most);
+    }
+  }
+  DrawAnswers(lines, answers);
+}
+
+}  // namespace
+
+void DrawTurnedText(const std::string& answer, int line_x, int start_y, int extra_step) {
+  DrawTurned(answer, line_x, start_y, extra_step, LineFont::System);
+}
+
 void DrawAddressBlock(AddressBlock block, std::span<const std::string> answers) {
   DrawAnswers(BlockLines(block), answers);
 }
 
 std::size_t AnswerRoom(AddressBlock block, std::span<const std::string> answers, int index) {
-  const std::span<const TurnedLine> lines = BlockLines(block);
-  const std::size_t i = std::size_t(index);
-  const int start_y = StartRow(lines, i, answers);
-  return MaxCharacters(start_y, StopRow(lines, i, start_y), lines[i].extra_step);
+  return Room(BlockLines(block), std::size_t(index), answers);
 }
 
 void LabelCard() {
   screen::Locate(kQuestionRow, kPromptColumn);
   platform::Beep();
   screen::Print(kQuestion);
-  const platform::KeyPress key = platform::WaitKey();
-  if (!screen::IsYes(key)) return;
+  if (!screen::IsYes(screen::WaitAnswer(kQuestionRow, kPromptColumn, kQuestion))) return;
   screen::ClearWorkArea();
   LabelBlock("ABSENDER", kSenderLines);
   screen::ClearWorkArea();

@@ -6,7 +6,7 @@
 #   zimbelo-node.js  headless runs under node on the real file system, for
 #                    comparing with the desktop program
 #   zimbelo.html     the designer on a canvas in the browser (platform/web/page/)
-# The text font table and the starter disk are made by the desktop build's
+# The text font tables and the starter disk are made by the desktop build's
 # generators; ZIMBELO_HOST_BUILD names that build folder.
 if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "ZIMBELO_WEB needs emscripten: emcmake cmake -S . -B build-web -DZIMBELO_WEB=ON")
@@ -14,8 +14,9 @@ endif()
 set(ZIMBELO_HOST_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH
     "The desktop build folder whose text font table and starter disk the web build takes")
 set(WEB_TEXT_FONT ${ZIMBELO_HOST_BUILD}/generated/text_font.cpp)
+set(WEB_NARROW_FONT ${ZIMBELO_HOST_BUILD}/generated/narrow_font.cpp)
 set(WEB_STARTER ${ZIMBELO_HOST_BUILD}/starter)
-if(NOT EXISTS ${WEB_TEXT_FONT} OR NOT EXISTS ${WEB_STARTER}/MANIFEST)
+if(NOT EXISTS ${WEB_TEXT_FONT} OR NOT EXISTS ${WEB_NARROW_FONT} OR NOT EXISTS ${WEB_STARTER}/MANIFEST)
   message(FATAL_ERROR "${ZIMBELO_HOST_BUILD} has no text font table or starter disk: build the desktop "
                       "version first (cmake -S . -B build && cmake --build build -j8) or set ZIMBELO_HOST_BUILD")
 endif()
@@ -24,7 +25,7 @@ endif()
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 
-set(WEB_ONLY_HOST "/platform/(printer_lines|printer_cups|printer_sheets_queue|host_system|page_png)\\.cpp$")
+set(WEB_ONLY_HOST "/platform/(printer_lines|printer_cups|printer_sheets_queue|host_system|page_png|key_script_file)\\.cpp$")
 zimbelo_layer(escp DIRS escp escp/web SOURCES ${WEB_TEXT_FONT} EXCLUDE "/escp/writers\\.cpp$")
 zimbelo_layer(platform DIRS platform platform/web LINKS escp EXCLUDE ${WEB_ONLY_HOST})
 target_compile_definitions(platform PRIVATE ZIMBELO_HOST_ACCESS)
@@ -33,7 +34,8 @@ foreach(function config pictures lettering printing)
   zimbelo_layer(${function} DIRS ${function} LINKS ui)
 endforeach()
 # Address books and series belong to zimbelo-serie, a program of the desktop.
-zimbelo_layer(cards DIRS cards LINKS ui EXCLUDE "/cards/(address_book|csv_rows|series)\\.cpp$")
+zimbelo_layer(cards DIRS cards SOURCES ${WEB_NARROW_FONT} LINKS ui
+              EXCLUDE "/cards/(address_book|csv_rows|series)\\.cpp$")
 zimbelo_layer(shell DIRS shell LINKS config pictures lettering cards printing)
 
 # The starter disk beside the node program (it looks there).

@@ -15,6 +15,7 @@
 
 #include "cards/cards.hpp"
 #include "fuzz_support.hpp"
+#include "programs/common/clip_art.hpp"
 #include "screen/shape_file.hpp"
 #include "platform/printer_channel.hpp"
 #include "printing/printing.hpp"
@@ -176,6 +177,18 @@ void KeyScriptSeeds() {
 }
 
 // The printer streams of the layouts, of a card with a pattern.
+// Clip-art libraries: the first byte chooses the extension (.dat .pog .shp
+// .sdr .lib).
+void ClipArtSeeds() {
+  content::Bitmap a(88, 52), b(40, 17);
+  for (int i = 0; i < 52; ++i) a.Set(i, i), a.Set(87 - i, i);
+  for (int i = 0; i < 17; ++i) b.Set(i * 2, i);
+  Seed("clip_art", "dat", Bytes{0} + content::DatFileBytes({a, a}));
+  Seed("clip_art", "pog", Bytes{1} + content::PogFileBytes({a}));
+  Seed("clip_art", "shp", Bytes{2} + content::SegmentFileBytes({a, b}));
+  Seed("clip_art", "names", Bytes{4} + content::NamesFileBytes({"Baum", "Stern mit Licht"}));
+}
+
 void EscpSeeds() {
   struct Layout {
     const char* name;
@@ -227,5 +240,6 @@ int main(int argc, char** argv) {
   CardSeeds(ws);
   KeyScriptSeeds();
   EscpSeeds();
+  ClipArtSeeds();
   return 0;
 }

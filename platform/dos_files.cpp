@@ -161,31 +161,19 @@ ErrorCode OpenOnce(const std::string& dos_name, FileMode mode, int number) {
   e.dos_name = dos_name;
   e.host = r.host;
   if (mode == FileMode::Output) {
-    // A link is followed: the file it points to is replaced, the link stays.
-    std::filesystem::path target = r.host;
-    struct stat link {};
-    if (r.exists && ::lstat(r.host.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      std::error_code ec;
-      const std::filesystem::path followed = std::filesystem::weakly_canonical(r.host, ec);
-      if (!ec) target = followed;
+    // Only a regular file is replaced (or a link's), as every write does.
+    const WriteTarget target = CheckWriteTarget(r.host);
+    if (target.err != 0) {
+      const ErrorCode code = target.err == EISDIR ? ErrorCode::AccessDenied : ErrorFromErrno(target.err);
+      NoteReason(target.reason);
+      return code;
     }
-    // Only a regular file is replaced: not a folder, a named pipe or a device.
-    struct stat old {};
-    const bool replaces = ::stat(target.c_str(), &old) == 0;
-    if (replaces && !S_ISREG(old.st_mode)) return ErrorCode::AccessDenied;
-    // A file the user may not write stays as it is, although replacing it
-    // by a rename would be allowed. The new file keeps the old one's
-    // permissions, or gets the usual ones for a new file.
-    if (replaces && ::access(target.c_str(), W_OK) != 0) return ErrorFromErrno(errno);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const mode_t permissions = replaces ? (old.st_mode & 07777) : (0666 & ~mask);
     std::string temp;
-    const int fd = CreateTemporaryBeside(target, temp);
+    const int fd = CreateTemporaryBeside(target.file, temp);
     if (fd < 0) return ErrorFromErrno(errno);
-    ::fchmod(fd, permissions);
+    ::fchmod(fd, target.permissions);
     e.fd = fd;
-    e.target = target;
+    e.target = target.file;
     e.temp = temp;
   } else {
     std::filesystem::path host = r.host;
@@ -321,14 +309,89 @@ int WriteTemporaryBeside(const std::filesystem::path& file, std::string_view byt
   return err;
 }
 
-int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes) {
-  std::filesystem::path temp;
-  int err = WriteTemporaryBeside(file, bytes, temp);
-  if (err == 0 && ::rename(temp.c_str(), file.c_str()) != 0) {
-    err = errno;
-    ::unlink(temp.c_str());
+namespace {
+
+// The kind of a file that is not a regular one, in words.
+const char* KindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+}  // namespace
+
+WriteTarget CheckWriteTarget(const std::filesystem::path& file) {
+  WriteTarget t;
+  t.file = file;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  t.permissions = 0666 & ~mask;
+  const auto fail = [&](int err, std::string reason) {
+    t.err = err;
+    t.reason = std::move(reason);
+    return t;
+  };
+  // A link is followed: the file it points to is replaced, the link stays.
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    std::error_code ec;
+    const std::filesystem::path followed = std::filesystem::weakly_canonical(file, ec);
+    if (ec) return fail(ec.value(), file.string() + " is a link that cannot be followed: " + ec.message());
+    t.file = followed;
   }
-  return err;
+  std::filesystem::path folder = t.file.parent_path();
+  if (folder.empty()) folder = ".";
+  struct stat dir {};
+  if (::stat(folder.c_str(), &dir) != 0) {
+    const int err = errno;
+    if (err == ENOENT) return fail(err, "the folder " + folder.string() + " does not exist");
+    if (err == ENOTDIR) return fail(err, folder.string() + " is not a folder");
+    return fail(err, folder.string() + ": " + std::strerror(err));
+  }
+  if (!S_ISDIR(dir.st_mode)) return fail(ENOTDIR, folder.string() + " is not a folder");
+  // The file itself is "it"; a link's file is named.
+  const std::string it = t.file == file ? std::string("it") : t.file.string();
+  if (::stat(t.file.c_str(), &st) == 0) {
+    t.exists = true;
+    if (S_ISDIR(st.st_mode)) return fail(EISDIR, it + " is a folder");
+    if (!S_ISREG(st.st_mode)) return fail(EACCES, it + " is " + KindOfFile(st.st_mode) + ", not a regular file");
+    // A file the user may not write stays as it is, although replacing it
+    // by a rename would be allowed.
+    if (::access(t.file.c_str(), W_OK) != 0) {
+      const int err = errno;
+      return fail(err, (t.file == file ? std::string() : it + ": ") + std::strerror(err));
+    }
+    t.permissions = st.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    const int err = errno;
+    return fail(err, (t.file == file ? std::string() : it + ": ") + std::strerror(err));
+  }
+  if (::access(folder.c_str(), W_OK) != 0) {
+    const int err = errno;
+    return fail(err, "cannot write in the folder " + folder.string() + ": " + std::strerror(err));
+  }
+  return t;
+}
+
+int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes, std::string* reason) {
+  const WriteTarget target = CheckWriteTarget(file);
+  const auto report = [&](int err, std::string why) {
+    if (reason != nullptr) *reason = std::move(why);
+    return err;
+  };
+  if (target.err != 0) return report(target.err, target.reason);
+  std::filesystem::path temp;
+  int err = WriteTemporaryBeside(target.file, bytes, temp);
+  if (err == 0) {
+    ::chmod(temp.c_str(), target.permissions);
+    if (::rename(temp.c_str(), target.file.c_str()) != 0) {
+      err = errno;
+      ::unlink(temp.c_str());
+    }
+  }
+  return err == 0 ? 0 : report(err, std::strerror(err));
 }
 
 ErrorCode ErrorFromErrno(int err) {

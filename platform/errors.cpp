@@ -54,13 +54,19 @@ void AppendToLog(const std::string& line) {
   if (g_log.empty()) return;
   const std::filesystem::path& log = g_log;
   struct stat st {};
-  if (::stat(log.c_str(), &st) == 0 && st.st_size + off_t(line.size()) > kLogLimit) {
+  if (::lstat(log.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size + off_t(line.size()) > kLogLimit) {
     std::filesystem::path older = log;
     older += ".1";
     ::rename(log.c_str(), older.c_str());
   }
-  const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // Opened like every other file: never waiting (a named pipe without a
+  // reader, a device), and only a regular file is written.
+  const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) return;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return;
+  }
   const ssize_t written = ::write(fd, line.data(), line.size());
   (void)written;
   ::close(fd);

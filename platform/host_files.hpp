@@ -50,10 +50,30 @@ ErrorCode ErrorFromErrno(int err);
 // file.
 int WriteTemporaryBeside(const std::filesystem::path& file, std::string_view bytes, std::filesystem::path& temp);
 
-// Writes bytes to a new file beside file (as WriteTemporaryBeside) and
-// renames it over file, so that file is either the old one or the whole
-// new one. Returns 0 or the errno value.
-int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes);
+// What a write of file replaces, checked before anything is made: the
+// file at the path, or the file a symbolic link there points to (the link
+// stays). Only a regular file the user may write, or no file in an
+// existing folder, is replaced: err 0. Otherwise err is the errno value
+// (EISDIR for a folder, EACCES for a device, a named pipe or a socket) and
+// reason says it in words, as the host has it ("it is a folder", "/dev/null
+// is a device, not a regular file" behind a link).
+struct WriteTarget {
+  std::filesystem::path file;  // where the new file goes
+  bool exists = false;
+  mode_t permissions = 0;  // the old file's, else those of a new file
+  int err = 0;
+  std::string reason;
+};
+WriteTarget CheckWriteTarget(const std::filesystem::path& file);
+
+// The one way every program replaces a file on the host: the target is
+// checked (CheckWriteTarget), the bytes go to a new temporary file in the
+// target's folder (WriteTemporaryBeside) that takes the old file's
+// permissions and is then renamed over it, so that the file is either the
+// old one or the whole new one. Returns 0 or the errno value; reason, when
+// given, gets the host's words for a failure ("the folder /x does not
+// exist", "No space left on device").
+int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes, std::string* reason = nullptr);
 
 // Gives temp the name file unless a file of that name exists: 0, EEXIST or
 // the errno value of the failure.

@@ -7,11 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.hpp"
+
 namespace platform {
 
 struct ScriptStep {
   bool idle = false;               // one non-waiting read finds no key
   std::vector<std::string> keys;   // keys entering the buffer together
+  std::vector<PointerEvent> pointer;  // or pointer events entering it together
 };
 
 using KeyScript = std::vector<ScriptStep>;
@@ -45,5 +48,6 @@ constexpr std::size_t kMaxScriptBytes = std::size_t(16) << 20;
 // Reads a key script file ("-": standard input). False with the reason
 // (a folder, a file longer than kMaxScriptBytes, a read error).
 bool ReadKeyScriptFile(const std::string& name, std::string& text, std::string& why);
+inline std::string KeyScriptTooLong() { return "longer than " + std::to_string(kMaxScriptBytes >> 20) + " MB"; }
 
 }  // namespace platform

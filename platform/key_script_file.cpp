@@ -20,7 +20,9 @@ bool ReadKeyScriptFile(const std::string& name, std::string& text, std::string& 
   }
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0;
-  if (ok && S_ISDIR(st.st_mode)) {
+  if (!ok) {
+    why = std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
     why = "a folder";
     ok = false;
   }
@@ -34,7 +36,7 @@ bool ReadKeyScriptFile(const std::string& name, std::string& text, std::string& 
     } else if (n == 0) {
       break;
     } else if (text.size() + std::size_t(n) > kMaxScriptBytes) {
-      why = "longer than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+      why = KeyScriptTooLong();
       ok = false;
     } else {
       text.append(chunk, std::size_t(n));

@@ -1,28 +1,27 @@
 // The page as a file: a one-bit PBM, or a PNG of what the window shows.
 #include <algorithm>
-#include <cstdio>
-#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/frontend.hpp"
+#include "platform/host_files.hpp"
 #include "platform/page_png.hpp"
 
 namespace platform {
 
 namespace {
 
-bool WritePbm(const std::filesystem::path& file, const PageMemory& page) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "wb"), &std::fclose);
-  if (!f) return false;
-  std::fprintf(f.get(), "P4\n%d %d\n", kPageWidth, kPageHeight);
+bool WritePbm(const std::filesystem::path& file, const PageMemory& page, std::string* reason) {
+  std::string image = "P4\n" + std::to_string(kPageWidth) + " " + std::to_string(kPageHeight) + "\n";
   for (int y = 0; y < kPageHeight; ++y) {
     const std::uint8_t* row = page.data() + 8192 * (y % 4) + 90 * (y / 4);
-    if (std::fwrite(row, 1, 90, f.get()) != 90) return false;
+    image.append(reinterpret_cast<const char*>(row), 90);
   }
-  return std::fflush(f.get()) == 0;
+  return ReplaceHostFile(file, image, reason) == 0;
 }
 
-bool WritePng(const std::filesystem::path& file, const PageMemory& page, Tint tint, int sx, int sy) {
+bool WritePng(const std::filesystem::path& file, const PageMemory& page, Tint tint, int sx, int sy,
+              std::string* reason) {
   std::vector<std::uint32_t> pixels(std::size_t(kPageWidth) * kPageHeight);
   PageToPixels(page, PaletteFor(tint), pixels.data());
   const int width = kPageWidth * sx, height = kPageHeight * sy;
@@ -41,18 +40,19 @@ bool WritePng(const std::filesystem::path& file, const PageMemory& page, Tint ti
     for (int k = 1; k < sy; ++k) std::copy_n(row, std::size_t(width) * 3, row + std::size_t(k) * width * 3);
   }
   std::vector<std::uint8_t> image;
-  if (!EncodeRgbPng(width, height, rgb, image)) return false;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "wb"), &std::fclose);
-  if (!f || std::fwrite(image.data(), 1, image.size(), f.get()) != image.size()) return false;
-  return std::fflush(f.get()) == 0;
+  if (!EncodeRgbPng(width, height, rgb, image)) {
+    if (reason != nullptr) *reason = "the PNG cannot be made";
+    return false;
+  }
+  return ReplaceHostFile(file, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()), reason) == 0;
 }
 
 }  // namespace
 
 bool WritePageImage(const std::filesystem::path& file, const PageMemory& page, Tint tint, int scale_x,
-                    int scale_y) {
-  if (file.extension() == ".pbm") return WritePbm(file, page);
-  return WritePng(file, page, tint, std::max(1, scale_x), std::max(1, scale_y));
+                    int scale_y, std::string* reason) {
+  if (file.extension() == ".pbm") return WritePbm(file, page, reason);
+  return WritePng(file, page, tint, std::max(1, scale_x), std::max(1, scale_y), reason);
 }
 
 }  // namespace platform

@@ -22,22 +22,16 @@ namespace platform {
 
 namespace {
 
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
 std::string CannotWrite(const std::filesystem::path& file, int err) {
   return "cannot write " + file.string() + (err != 0 ? std::string(": ") + std::strerror(err) : std::string());
 }
 
-// Writes the whole image to a new or emptied file.
+// Writes the whole image through the one safe writer.
 bool WriteImage(const std::vector<std::uint8_t>& image, const std::filesystem::path& file, std::string& error) {
-  File f(std::fopen(file.c_str(), "wb"), &std::fclose);
-  if (!f) {
-    error = CannotWrite(file, errno);
-    return false;
-  }
-  if ((!image.empty() && std::fwrite(image.data(), 1, image.size(), f.get()) != image.size()) ||
-      std::fclose(f.release()) != 0) {
-    error = CannotWrite(file, errno);
+  std::string reason;
+  const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+  if (ReplaceHostFile(file, bytes, &reason) != 0) {
+    error = "cannot write " + file.string() + ": " + reason;
     return false;
   }
   return true;

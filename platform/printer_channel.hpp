@@ -98,8 +98,10 @@ bool TakesRaw(std::string_view make_and_model);
 // Asks the queue how it takes a run. PrinterTimeout when it is missing,
 // stopped or refusing jobs.
 ErrorCode AskRoute(const std::string& queue, QueueRoute& route);
-// The run's sheets into the file (replaced whole); DeviceIo when it cannot
-// be written.
+// The run's sheets into the file, replaced whole through the one safe
+// writer (a run without ink gives one blank sheet, so the file never shows
+// an older run). The path is checked before anything is drawn; DeviceIo,
+// with the host's reason noted, when it cannot be written.
 ErrorCode WriteFile(const std::string& file, std::span<const std::uint8_t> run, PrinterPins pins);
 // The run's sheets as one PDF job printed at 100 % on the sheet's media;
 // PrinterTimeout when the queue does not take it (no job is left then). A

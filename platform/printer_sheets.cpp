@@ -60,11 +60,37 @@ bool TakesRaw(std::string_view make_and_model) {
 }
 
 ErrorCode WriteFile(const std::string& file, std::span<const std::uint8_t> run, PrinterPins pins) {
+  // Whatever stands at the path is looked at before anything is drawn: only
+  // a regular file (or a link's) is replaced.
+  if (const WriteTarget target = CheckWriteTarget(file); target.err != 0) {
+    NoteReason(target.reason);
+    return ErrorCode::DeviceIo;
+  }
   Sheets sheets;
-  if (!Draw(run, pins, sheets)) return ErrorCode::DeviceIo;
-  if (sheets.count == 0) return ErrorCode::None;
+  if (!Draw(run, pins, sheets)) {
+    NoteReason("the PDF of the sheets cannot be made");
+    return ErrorCode::DeviceIo;
+  }
+  // A run without ink still replaces the last run's PDF: one blank sheet,
+  // as the paper would have come out.
+  if (sheets.count == 0) {
+    const escp::Raster blank = escp::BlankRaster(
+        int(std::int64_t(sheets.sheet.width) * escp::kPreviewDpi / escp::kUnitsPerInch),
+        int(std::int64_t(sheets.sheet.height) * escp::kPreviewDpi / escp::kUnitsPerInch));
+    std::string error;
+    if (!escp::PdfImage(std::span<const escp::Raster>(&blank, 1), sheets.sheet, escp::kPreviewDpi, escp::kPreviewDpi,
+                        sheets.pdf, error)) {
+      NoteReason("the PDF of a blank sheet cannot be made: " + error);
+      return ErrorCode::DeviceIo;
+    }
+  }
   const std::string_view pdf(reinterpret_cast<const char*>(sheets.pdf.data()), sheets.pdf.size());
-  return ReplaceHostFile(file, pdf) == 0 ? ErrorCode::None : ErrorCode::DeviceIo;
+  std::string reason;
+  if (ReplaceHostFile(file, pdf, &reason) != 0) {
+    NoteReason(reason);
+    return ErrorCode::DeviceIo;
+  }
+  return ErrorCode::None;
 }
 
 }  // namespace platform::sheets

@@ -129,8 +129,10 @@ int Start(int argc, char** argv, const Designer& designer) {
   } catch (const platform::ProgramEnd& end) {
     status = end.status;
   }
-  if (options.dump && !platform::WritePageImage(*options.dump, platform::Page(), options.tint, scale_x, scale_y)) {
-    std::cerr << "zimbelo: cannot write " << options.dump->string() << "\n";
+  std::string dump_failure;
+  if (options.dump &&
+      !platform::WritePageImage(*options.dump, platform::Page(), options.tint, scale_x, scale_y, &dump_failure)) {
+    std::cerr << "zimbelo: cannot write " << options.dump->string() << ": " << dump_failure << "\n";
     if (status == 0) status = 1;
   }
   platform::RestoreVideoMode();

@@ -95,6 +95,7 @@ void PutTurned(CardPicture& strip, const CardPicture& picture, const BannerLayou
 }  // namespace
 
 std::optional<Banner> ComposeBanner(std::string_view text, const BannerFont& font, const BannerOptions& options) {
+  if (text.size() > kMaxBannerCharacters) return std::nullopt;
   std::vector<int> starts;
   const std::optional<CardPicture> line = SetLine(text, font, starts);
   if (!line) return std::nullopt;

@@ -52,8 +52,14 @@ struct Banner {
   CardPicture dots;  // the whole strip: columns across, rows down the paper
 };
 
+// The longest text a banner takes: 2,000 characters, about 56 m of paper
+// in a condensed face. Its dots are held whole, so memory grows with the
+// text.
+constexpr std::size_t kMaxBannerCharacters = 2000;
+
 // Code page 437 text in the font. Nothing when no character of the text
-// has ink in the font.
+// has ink in the font, or when the text is longer than
+// kMaxBannerCharacters.
 std::optional<Banner> ComposeBanner(std::string_view text, const BannerFont& font, const BannerOptions& options);
 
 // The run through the printer channel, on fanfold paper.

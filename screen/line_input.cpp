@@ -25,7 +25,7 @@ struct Cell {
 
 }  // namespace
 
-std::string LineInput(const std::string& prompt) {
+std::string LineInput(const std::string& prompt, const std::string& typed) {
   Print(prompt);
   Print("? ");
   // A long answer continues on the next row under its own start, never in
@@ -40,6 +40,17 @@ std::string LineInput(const std::string& prompt) {
     if (c.row <= kLastEchoRow) DrawCell(c.row, c.column, ' ');
     Locate(c.row, c.column);
   };
+  auto add = [&](char ch) {
+    if (CursorColumn() > kLastEchoColumn) Locate(CursorRow() + 1, wrap_column);
+    cells.push_back({CursorRow(), CursorColumn()});
+    line.push_back(ch);
+    if (CursorRow() <= kLastEchoRow) {
+      Print(std::string_view(ch == kTab ? " " : &line.back(), 1));
+    } else {
+      Locate(CursorRow(), CursorColumn() + 1);  // taken, but not shown
+    }
+  };
+  for (const char ch : typed.substr(0, kMaxLineInput)) add(ch);
   for (;;) {
     const platform::KeyPress key = platform::WaitKey();
     if (key.size() == 2) {
@@ -58,14 +69,7 @@ std::string LineInput(const std::string& prompt) {
     }
     if (static_cast<unsigned char>(ch) < 32 && ch != kTab) continue;
     if (line.size() >= kMaxLineInput) continue;
-    if (CursorColumn() > kLastEchoColumn) Locate(CursorRow() + 1, wrap_column);
-    cells.push_back({CursorRow(), CursorColumn()});
-    line.push_back(ch);
-    if (CursorRow() <= kLastEchoRow) {
-      Print(std::string_view(ch == kTab ? " " : &line.back(), 1));
-    } else {
-      Locate(CursorRow(), CursorColumn() + 1);  // taken, but not shown
-    }
+    add(ch);
   }
   Print("", true);
   return line;

@@ -11,7 +11,8 @@ constexpr std::size_t kMaxLineInput = 255;
 // At the text cursor: prints the prompt and "? ", echoes the typed line
 // (Backspace and cursor-left delete the last character, Esc erases the
 // line, CR ends it) and moves the cursor to the next row. Returns the line.
-std::string LineInput(const std::string& prompt);
+// `typed` stands in the line already, to be edited, the cursor at its end.
+std::string LineInput(const std::string& prompt, const std::string& typed = {});
 
 // A text answer: leading blanks and tabs dropped; ends before the first
 // comma; a leading double quote runs to the next one (commas allowed).

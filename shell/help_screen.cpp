@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/frontend.hpp"
+#include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "screen/ui.hpp"
@@ -154,6 +155,7 @@ void HelpScreen() {
   const int row = screen::CursorRow(), column = screen::CursorColumn();
   const std::vector<Page> pages = HelpPages();
   std::size_t index = 0;
+  const screen::PointerScope pointer(screen::WheelPages);
   for (;;) {
     ShowPage(pages, index);
     const platform::KeyPress k = platform::WaitKey();

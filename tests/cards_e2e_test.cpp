@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "cards/narrow_font.hpp"
 #include "escp/text_font.hpp"
 #include "support/card_fixtures.hpp"
 #include "support/in_process.hpp"
@@ -91,10 +92,12 @@ TEST(CardsEndToEnd, ACardSavedWithF5LoadsBackWithF4) {
 }
 
 // One answer as the labelling draws it: glyphs of the text grid's font
-// (the test system font), turned, one character every `step` rows.
+// (the test system font) or of the narrow font, turned, one character
+// every `step` rows.
 struct TurnedAnswer {
   std::string text;
   int line_x, start_y, step;
+  bool narrow = false;
 };
 
 // The ink of the answers at page pixel (x, y).
@@ -103,10 +106,12 @@ int TurnedInk(const std::vector<TurnedAnswer>& answers, int x, int y) {
   for (const TurnedAnswer& l : answers) {
     const int r = x - l.line_x;
     if (r < 0 || r >= 14) continue;
+    const int columns = l.narrow ? cards::kNarrowGlyphColumns : 8;
     for (std::size_t i = 0; i < l.text.size(); ++i) {
       const int c = l.start_y - int(i) * l.step - y;
-      const auto& glyph = escp::kTextFont[static_cast<unsigned char>(l.text[i])];
-      if (c >= 0 && c < 8) ink |= (glyph[std::size_t(r)] >> (7 - c)) & 1;
+      const unsigned char code = static_cast<unsigned char>(l.text[i]);
+      const auto& glyph = l.narrow ? cards::kNarrowFont[code] : escp::kTextFont[code];
+      if (c >= 0 && c < columns) ink |= (glyph[std::size_t(r)] >> (7 - c)) & 1;
     }
   }
   return ink;
@@ -145,23 +150,37 @@ TEST(CardsEndToEnd, APostcardIsLabelledWithBothAddressesAndTheTownFollowsItsPost
   }
 }
 
-TEST(CardsEndToEnd, OverLongAddressAnswersAreRefusedAndAskedAgain) {
+// Real addresses: 25 and 26 characters on the recipient's lines and a
+// 17-character town after a five-digit postcode are lettered in the narrow
+// font inside their fields; a line one character too long is refused, stays
+// in the line and is taken once shortened; what fits the system font is
+// lettered in it as before.
+TEST(CardsEndToEnd, LongAddressesAreLetteredNarrowInsideTheirFieldsAndARefusedOneIsEdited) {
   Workspace w;
   WriteFile(w.disk.cards / "P-OSTERN.eps", CardFileBytes(std::vector<std::uint8_t>(kData, 0)));
-  // A telephone number up to the stamp, a sender's town up to the dividing
-  // line, a recipient's line up to the card's edge: one character more is
-  // refused, and what is typed next stands alone.
-  const std::string number(21, '9'), town(15, 'O'), line(19, 'E');
-  const std::string fitting = "F4 CR j CR \"" + number + "\" CR CR CR CR CR \"" + town + "\" CR \"" + line +
-                              "\" CR CR CR CR CR";
-  const std::string refused = "F4 CR j CR \"" + number + "9\" CR \"" + number + "\" CR CR CR CR CR \"" + town +
-                              "O\" CR \"" + town + "\" CR \"" + line + "E\" CR \"" + line + "\" CR CR CR CR CR";
-  const auto good = RunZimbelo(w.ws, fitting);
-  const auto run = RunZimbelo(w.ws, refused);
+  const std::string keys =
+      "F4 CR j CR CR \"Otto Sender\" CR CR CR CR CR"
+      " \"Dr. B\u00e4rbel Sch\u00e4fer-Gro\u00dfman\" CR \"Oberf\u00f6hringer Stra\u00dfe 156a\" CR"
+      " \"Hinterhaus 3. Stock rechts!\" CR BS CR \"60311\" CR \"Frankfurt am Main\" CR";
+  const auto run = RunZimbelo(w.ws, keys);
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::vector<TurnedAnswer> answers = {{number, 20, 250, 8}, {town, 115, 296, 8}, {line, 146, 161, 8}};
-  EXPECT_EQ(CardAreaMismatches(good.page, [&](int x, int y) { return TurnedInk(answers, x, y); }), 0);
-  EXPECT_TRUE(run.page == good.page);
+  ASSERT_EQ(run.page.width, 720);
+  const std::vector<TurnedAnswer> answers = {
+      {"Otto Sender", 46, 340, 8},
+      {"Dr. B\x84rbel Sch\x84" "fer-Gro\xe1man", 146, 161, 6, true},
+      {"Oberf\x94hringer Stra\xe1" "e 156a", 169, 161, 6, true},
+      {"Hinterhaus 3. Stock rechts", 192, 161, 6, true},  // refused with its "!", then edited
+      {"60311", 242, 161, 10},
+      {"Frankfurt am Main", 242, 107, 6, true},
+  };
+  EXPECT_EQ(CardAreaMismatches(run.page, [&](int x, int y) { return TurnedInk(answers, x, y); }), 0);
+  // No ink past the card's edge (row 4) or into the message half (below
+  // row 161 in the recipient's columns).
+  int outside = 0;
+  for (int y = 2; y <= 345; ++y) {
+    for (int x = 3; x <= 282; ++x) outside += run.page.At(x, y) && (y < 4 || (x >= 146 && y > 161));
+  }
+  EXPECT_EQ(outside, 0);
 }
 
 TEST(CardsEndToEnd, F8CapturesTheTopStripOfALoadedCard) {

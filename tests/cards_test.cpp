@@ -12,6 +12,7 @@
 #include <set>
 
 #include "cards/cards.hpp"
+#include "cards/narrow_font.hpp"
 #include "config/config.hpp"
 #include "platform/frontend.hpp"
 #include "screen/screen_page.hpp"
@@ -580,56 +581,109 @@ TEST_F(CardsTest, CharactersFromThe43rdOnStayOnRow4) {
   }
 }
 
-TEST_F(CardsTest, EachAnswerHoldsWhatFitsBeforeItsLimitAndALongerOneIsAskedAgain) {
+// The ink of n narrow glyphs of one character climbing from start_y.
+bool InNarrowAnswer(int x, int y, int line_x, int start_y, std::size_t n, int step, unsigned char code) {
+  const int r = x - line_x;
+  if (r < 0 || r > 13) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int c = start_y - int(i) * step - y;
+    if (c >= 0 && c < cards::kNarrowGlyphColumns && ((cards::kNarrowFont[code][std::size_t(r)] >> (7 - c)) & 1)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Keys for a labelling where one field is typed as `typed` followed by
+// `then` and every other field is left empty.
+std::string OneFieldKeys(bool sender, std::size_t field, const std::string& typed, const std::string& then) {
+  std::string keys = "j";
+  for (std::size_t i = 0; i < 12; ++i) {
+    if (i == (sender ? field : 7 + field)) keys += " \"" + typed + "\" " + then;
+    keys += " CR";
+  }
+  return keys;
+}
+
+TEST_F(CardsTest, AnAnswerTooLongForTheSystemFontIsNarrowAndOneTooLongForThatIsRefusedAndKept) {
   PutFont(BlockFont());
   struct Case {
     bool sender;
     std::size_t field;
-    std::size_t most;  // characters that fit
-    int line_x, start_y, step;
+    std::size_t system, narrow;  // characters that fit in either font
+    int line_x, start_y, extra;
+    int stop;  // the row of the limit, which no ink reaches
     const char* limit;
   };
   const Case cases[] = {
-      {true, 0, 8, 20, 320, 8, "the telephone number"},
-      {true, 1, 21, 20, 250, 8, "the stamp"},
-      {true, 2, 33, 46, 340, 8, "the stamp"},
-      {true, 3, 33, 69, 340, 8, "the stamp"},
-      {true, 4, 20, 92, 340, 8, "the dividing line"},
-      {true, 5, 16, 115, 340, 10, "the dividing line"},
-      {true, 6, 15, 115, 296, 8, "the dividing line"},
-      {false, 0, 19, 146, 161, 8, "the card's edge"},
-      {false, 1, 19, 169, 161, 8, "the card's edge"},
-      {false, 2, 19, 192, 161, 8, "the card's edge"},
-      {false, 3, 16, 242, 161, 10, "the card's edge"},
-      {false, 4, 14, 242, 117, 8, "the card's edge"},
+      {true, 0, 8, 11, 20, 320, 0, 250, "the telephone number"},
+      {true, 1, 21, 29, 20, 250, 0, 75, "the stamp"},
+      {true, 2, 33, 44, 46, 340, 0, 75, "the stamp"},
+      {true, 3, 33, 44, 69, 340, 0, 75, "the stamp"},
+      {true, 4, 20, 27, 92, 340, 0, 173, "the dividing line"},
+      {true, 5, 16, 21, 115, 340, 2, 173, "the dividing line"},
+      {true, 6, 15, 20, 115, 296, 0, 173, "the dividing line"},
+      {false, 0, 19, 26, 146, 161, 0, 3, "the card's edge"},
+      {false, 1, 19, 26, 169, 161, 0, 3, "the card's edge"},
+      {false, 2, 19, 26, 192, 161, 0, 3, "the card's edge"},
+      {false, 3, 16, 20, 242, 161, 2, 3, "the card's edge"},
+      {false, 4, 14, 19, 242, 117, 0, 3, "the card's edge"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.sender ? "sender " : "recipient ") + std::to_string(c.field) + ", " + c.limit);
+    // The longest answer the system font holds: its solid cells, as ever.
     screen::ClearPage();
-    std::vector<std::string> sender(7), recipient(5);
-    auto& block = c.sender ? sender : recipient;
-    // Too long by one, then the longest that fits.
-    block[c.field] = std::string(c.most + 1, 'A');
-    block.insert(block.begin() + long(c.field) + 1, std::string(c.most, 'A'));
+    ASSERT_EQ(Run(cards::LabelCard, OneFieldKeys(c.sender, c.field, std::string(c.system, 'A'), "")),
+              ErrorCode::None);
+    EXPECT_EQ(CardAreaMismatches([&](int x, int y) {
+                return InSolidAnswer(x, y, c.line_x, c.start_y, c.system, 8 + c.extra);
+              }),
+              0);
+    // One more than the narrow font holds: refused with the room, kept in
+    // the line, and taken once one character is rubbed out.
+    screen::ClearPage();
+    const std::string refusal = "Zeile zu lang ! (h\x94" "chstens " + std::to_string(c.narrow) + ")";
     bool refusal_shown = false;
-    testing_support::PumpHook() = [&] { refusal_shown |= PageText(22, 50, 15) == "Zeile zu lang !"; };
+    testing_support::PumpHook() = [&] { refusal_shown |= PageText(22, 50, int(refusal.size())) == refusal; };
     const auto beeps = platform::BeepCount();
-    ASSERT_EQ(Run(cards::LabelCard, LabelKeys(sender, recipient)), ErrorCode::None);
+    ASSERT_EQ(Run(cards::LabelCard, OneFieldKeys(c.sender, c.field, std::string(c.narrow + 1, 'A'), "CR BS")),
+              ErrorCode::None);
     testing_support::PumpHook() = nullptr;
     EXPECT_TRUE(refusal_shown);
     EXPECT_EQ(platform::BeepCount() - beeps, 2u);  // the question and the refusal
-    EXPECT_EQ(CardAreaMismatches([&](int x, int y) { return InSolidAnswer(x, y, c.line_x, c.start_y, c.most, c.step); }), 0);
+    EXPECT_EQ(CardAreaMismatches([&](int x, int y) {
+                return InNarrowAnswer(x, y, c.line_x, c.start_y, c.narrow, 6 + c.extra, 'A');
+              }),
+              0);
+    // Nothing on or past the limit; the last character reaches within a
+    // character of it.
+    int lowest = screen::kCardArea.y2;
+    for (int y = screen::kCardArea.y1; y <= screen::kCardArea.y2; ++y) {
+      for (int x = c.line_x; x <= c.line_x + 13; ++x) {
+        if (Px(x, y) == 1) lowest = std::min(lowest, y);
+      }
+    }
+    EXPECT_GT(lowest, c.stop);
+    EXPECT_LE(lowest, c.stop + 2 * (6 + c.extra));
   }
 }
 
-TEST_F(CardsTest, ARefusedAnswerIsTakenOffTheScreenBeforeItIsAskedAgain) {
+TEST_F(CardsTest, ARefusedAnswerStaysInTheLineAndTheKeysTypedAheadAreDropped) {
   PutFont(BlockFont());
-  // 40 characters: the echo continues on the row under the prompt.
-  EXPECT_EQ(testing_support::RunFunction(cards::LabelCard, "j CR CR \"" + std::string(40, 'x') + "\" CR"),
+  // 50 characters: the echo continues on the row under the prompt.
+  const std::string typed(50, 'x');
+  EXPECT_EQ(testing_support::RunFunction(cards::LabelCard, "j CR CR \"" + typed + "\" CR"),
             testing_support::Ending::ScriptDone);  // while it is asked again
-  EXPECT_EQ(PageText(11, 38, 42), "Zeile 1:? " + std::string(32, ' '));
-  EXPECT_EQ(PageText(12, 38, 42), std::string(42, ' '));
-  EXPECT_EQ(PageText(22, 50, 16), std::string(16, ' '));
+  EXPECT_EQ(PageText(11, 38, 42), "Zeile 1:? " + std::string(32, 'x'));
+  EXPECT_EQ(PageText(12, 38, 42), std::string(10, ' ') + std::string(18, 'x') + std::string(14, ' '));
+  EXPECT_EQ(PageText(22, 50, 30), std::string(30, ' '));
+  // What was typed ahead with the refused line's CR is dropped: it never reaches
+  // the next lines; the kept line, cut to 44 characters, is drawn narrow.
+  screen::ClearPage();
+  ASSERT_EQ(Run(cards::LabelCard, "j CR CR \"" + typed + "\" { CR \"Berlin\" CR } BS*6 CR" + Typed({"", "", "", ""}) +
+                                      Typed(kNoAnswers5)),
+            ErrorCode::None);
+  EXPECT_EQ(CardAreaMismatches([&](int x, int y) { return InNarrowAnswer(x, y, 46, 340, 44, 6, 'x'); }), 0);
 }
 
 TEST_F(CardsTest, VerticalBarGivesOneRunOnRow337) {

@@ -41,7 +41,7 @@ const FailureCase kCases[] = {
     {"save",  // a folder where the card file should be written
      [](const fs::path&, const fs::path& ws) { fs::create_directories(ws / "a" / "karten" / "NEU.eps"); },
      "F5 \"neu\" CR", false,
-     R"(zimbelo: open for writing a:\\karten\\NEU\.eps \(/.*/ws/a/karten/NEU\.eps\): access denied \(code 75\))"},
+     R"(zimbelo: open for writing a:\\karten\\NEU\.eps \(/.*/ws/a/karten/NEU\.eps\): it is a folder \(code 75\))"},
     {"print",  // the printer file in a folder that does not exist
      [](const fs::path&, const fs::path&) {}, "F4 CR F7 F1 CR", true,
      R"(zimbelo: print to /.*/fehlt/drucker\.prn: No such file or directory \(code 57\))"},

@@ -80,6 +80,22 @@ for entry in "${cases[@]}"; do
   fi
 done
 
+# A key script from a pipe, as standard input and as /dev/stdin.
+for name in - /dev/stdin; do
+  dir="$work/web/pipe"
+  rm -rf "$dir" && mkdir -p "$dir" && cp -a "$work/ws-native" "$dir/ws"
+  set +e
+  printf '%s\n' 'F4 CR' | TZ=UTC node "$web" --headless --workdir "$dir/ws" --keys "$name" --dump "$dir/page.pbm" 2>"$dir/err"
+  status=$?
+  set -e
+  if [ "$status" != 0 ] || ! cmp -s "$dir/page.pbm" "$work/native/load-card/page.pbm"; then
+    echo "FAIL --keys $name from a pipe (status $status)"; head -5 "$dir/err"
+    failed=1
+  else
+    echo "ok   --keys $name from a pipe"
+  fi
+done
+
 # The golden runs: the node program from each folder's workspace must leave
 # the page and the printer bytes the folder expects of the desktop program.
 golden="$(cd "$(dirname "$0")" && pwd)/golden"

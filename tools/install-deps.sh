@@ -15,7 +15,7 @@ export DEBIAN_FRONTEND=noninteractive
 BUILD_AND_RUN="
   build-essential cmake pkg-config file scdoc
   libsdl2-dev libx11-dev libpng-dev zlib1g-dev libcups2-dev libcairo2-dev libfreetype-dev libturbojpeg0-dev
-  console-data console-setup-linux
+  console-data console-setup-linux xfonts-base
   fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra fonts-symbola
   fonts-blankenburg fonts-dancingscript fonts-roboto-slab openclipart-png
   libcsv-dev

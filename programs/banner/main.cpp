@@ -26,10 +26,10 @@ using programs::kExitFailed;
 
 const char* const kUsage =
     "Usage: zimbelo-banner TEXT [OPTION]...\n"
-    "Prints TEXT as a banner of huge letters along continuous fanfold paper on a 9-pin or 24-pin\n"
-    "dot-matrix printer: the letters turned a quarter turn, as tall as the 8 inches the head\n"
-    "reaches, the first letter first out of the printer. Tear it off at the perforation after\n"
-    "the form feed and hold it with the start on the left.\n"
+    "Prints TEXT (at most 2,000 characters) as a banner of huge letters along continuous fanfold\n"
+    "paper on a 9-pin or 24-pin dot-matrix printer: the letters turned a quarter turn, as tall as\n"
+    "the 8 inches the head reaches, the first letter first out of the printer. Tear it off at the\n"
+    "perforation after the form feed and hold it with the start on the left.\n"
     "\n"
     "  --font FILE.fon      a lettering font (its .brt beside it; default: kond36x7.fon of the\n"
     "                       workspace's a/schrift/, the starter disk's bold condensed face)\n"
@@ -39,7 +39,7 @@ const char* const kUsage =
     "  --pins 9|24          the printer (default 9)\n"
     "  --strip              a preview shows the banner as one long page, not 12-inch sheets\n"
     "  --printer TARGET     where the print goes (default preview:WORKDIR/druck): preview:DIR,\n"
-    "                       file:PATH, device:PATH or cups:QUEUE, as for zimbelo --printer\n"
+    "                       file:PATH, device:PATH, cups:QUEUE or pdf:FILE, as for zimbelo --printer\n"
     "  --workdir DIR        the workspace (default $XDG_DATA_HOME/zimbelo or ~/.local/share/zimbelo)\n"
     "  --help, --version\n"
     "Exit status: 0 printed, 1 failed (the reason on standard error), 2 bad command line or input.\n";
@@ -139,6 +139,10 @@ int main(int argc, char** argv) {
   if (!programs::UsePrintTarget(OptionValue(args, "--workdir"), OptionValue(args, "--printer"), target, error)) {
     return bad(error);
   }
+  if (!programs::CheckOutputPath(platform::ParsePrinterTarget(target.printer), error)) {
+    std::cerr << "zimbelo-banner: " << error << "\n";
+    return kExitFailed;
+  }
   platform::HostSetup setup = platform::CurrentHostSetup();
   setup.preview_strip = args.flags.contains("--strip");
   platform::UseHostSetup(setup);
@@ -162,6 +166,11 @@ int main(int argc, char** argv) {
   }
   int missing = 0;
   const std::string text = content::Utf8ToCp437(args.plain[0], missing);
+  if (text.size() > printing::kMaxBannerCharacters) {
+    std::cerr << "zimbelo-banner: the text has " << text.size() << " characters; a banner takes at most "
+              << printing::kMaxBannerCharacters << "\n";
+    return kExitBadCommandLine;
+  }
   if (missing > 0) std::cerr << "zimbelo-banner: " << missing << " characters outside code page 437 became '?'\n";
   const std::optional<printing::Banner> banner = printing::ComposeBanner(text, font, options);
   if (!banner) {

@@ -96,10 +96,15 @@ Bitmap SampleStrip(const BitmapFont& font, const std::vector<std::string>& lines
   return strip;
 }
 
-Bitmap ContactSheet(const std::vector<Bitmap>& pictures, std::string_view title, int first_page, int pages) {
+Bitmap ContactSheet(const std::vector<Bitmap>& pictures, std::string_view title, int first_page, int pages,
+                    const std::vector<std::string>& names) {
   const BitmapFont sys = SystemFont();
-  constexpr int kCellW = kPictureWidth + 16, kCellH = kPictureHeight + 20;
-  constexpr int kPageW = kPageColumns * kCellW + 8, kPageH = 24 + kPageRows * kCellH;
+  // Names take a second line under the number, up to 15 characters wide.
+  constexpr int kNameChars = 15;
+  const bool named = !names.empty();
+  const int kCellW = named ? 8 * kNameChars + 8 : kPictureWidth + 16;
+  const int kCellH = kPictureHeight + (named ? 36 : 20);
+  const int kPageW = kPageColumns * kCellW + 8, kPageH = 24 + kPageRows * kCellH;
   const int all_pages = std::max<int>(1, int((pictures.size() + kPerPage - 1) / kPerPage));
   first_page = std::clamp(first_page, 1, all_pages);
   pages = std::clamp(pages, 1, all_pages - first_page + 1);
@@ -117,6 +122,10 @@ Bitmap ContactSheet(const std::vector<Bitmap>& pictures, std::string_view title,
       OrInto(sheet, pictures[i], x, y);
       const std::string number = std::to_string(i + 1);
       DrawText(sheet, sys, x + (kPictureWidth - 8 * int(number.size())) / 2, y + kPictureHeight + 3, number);
+      if (i < names.size()) {
+        const std::string name = Cp437(names[i]).substr(0, kNameChars);
+        DrawText(sheet, sys, x + (kPictureWidth - 8 * int(name.size())) / 2, y + kPictureHeight + 19, name);
+      }
     }
   }
   return sheet;

@@ -31,10 +31,11 @@ Bitmap SampleStrip(const BitmapFont& font, const std::vector<std::string>& lines
 // A contact sheet of pictures as F2 pages them: pages of 15 in 3 columns
 // and 5 rows, side by side, each picture framed and numbered from 1, each
 // page headed by its number. Shows at most `pages` pages from page
-// `first_page` (counted from 1) on.
+// `first_page` (counted from 1) on. With names (one a picture, in order,
+// UTF-8), each picture's name stands under its number.
 constexpr int kPicturesPerPage = 15;
 Bitmap ContactSheet(const std::vector<Bitmap>& pictures, std::string_view title, int first_page = 1,
-                    int pages = 1000);
+                    int pages = 1000, const std::vector<std::string>& names = {});
 
 // Font samples one under another, each with its name.
 Bitmap SampleSheet(const std::vector<std::pair<std::string, Bitmap>>& samples);

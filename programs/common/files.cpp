@@ -46,8 +46,9 @@ bool ReadWholeFile(const std::filesystem::path& file, std::uintmax_t max_bytes, 
 
 bool WriteFileAtomic(const std::filesystem::path& file, std::string_view text, std::string& error) {
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  const int err = platform::ReplaceHostFile(folder / file.filename(), text);
-  if (err != 0) error = "cannot write " + file.string() + ": " + std::strerror(err);
+  std::string reason;
+  const int err = platform::ReplaceHostFile(folder / file.filename(), text, &reason);
+  if (err != 0) error = "cannot write " + file.string() + ": " + reason;
   return err == 0;
 }
 

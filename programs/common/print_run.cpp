@@ -1,9 +1,10 @@
 #include "programs/common/print_run.hpp"
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/frontend.hpp"
+#include "platform/host_files.hpp"
 #include "platform/platform.hpp"
 #include "platform/printer_channel.hpp"
 #include "platform/workspace.hpp"
@@ -20,15 +21,33 @@ platform::Outcome GiveUp(platform::ErrorCode code) {
   return platform::Outcome::Abandon;
 }
 
-std::string FaultText(platform::ErrorCode code, bool preview) {
+// The fault in words: the host's reason where it gave one (a missing
+// folder, a full disk), else what the code says of the printer.
+std::string FaultText(platform::ErrorCode code, platform::PrinterKind kind) {
   using platform::ErrorCode;
+  const platform::Failure& failure = platform::LastFailure();
+  const std::string where = failure.host_path.empty() ? std::string() : failure.host_path + ": ";
   if (code == ErrorCode::PaperOut) return "the printer is out of paper";
-  if (preview) return "the print preview cannot be written (is the folder writable, the disk full?)";
+  if (!failure.reason.empty()) {
+    if (kind == platform::PrinterKind::Preview) return "the print preview cannot be written: " + failure.reason;
+    return "cannot print to " + where + failure.reason;
+  }
+  if (kind == platform::PrinterKind::Preview) {
+    return "the print preview cannot be written (is the folder writable, the disk full?)";
+  }
   if (code == ErrorCode::DeviceIo) return "the printer reports an error";
   return "the printer is not ready (switched off, offline or missing?)";
 }
 
 }  // namespace
+
+bool CheckOutputPath(const platform::PrinterTarget& target, std::string& error) {
+  if (target.kind != platform::PrinterKind::Pdf) return true;
+  const platform::WriteTarget check = platform::CheckWriteTarget(target.name);
+  if (check.err == 0) return true;
+  error = "--printer pdf:" + target.name + ": " + check.reason;
+  return false;
+}
 
 bool UsePrintTarget(const std::optional<std::string>& workdir, const std::optional<std::string>& printer,
                     PrintTarget& target, std::string& error) {
@@ -43,7 +62,7 @@ bool UsePrintTarget(const std::optional<std::string>& workdir, const std::option
   target.printer = printer.value_or("preview:" + (dir / "druck").string());
   const platform::PrinterTarget parsed = platform::ParsePrinterTarget(target.printer);
   if (parsed.kind == platform::PrinterKind::None) {
-    error = "unknown printer target '" + target.printer + "' (use preview:DIR, file:PATH, device:PATH or cups:QUEUE)";
+    error = "unknown printer target '" + target.printer + "' (use preview:DIR, file:PATH, device:PATH, cups:QUEUE or pdf:FILE)";
     return false;
   }
   target.preview = parsed.kind == platform::PrinterKind::Preview;
@@ -61,18 +80,18 @@ bool RunPrint(const std::function<void()>& print, std::string& error) {
     print();
   } catch (const platform::AbandonFunction&) {
     platform::AbandonPrintRun();
-    const bool preview = platform::ParsePrinterTarget(platform::CurrentHostSetup().printer).kind ==
-                         platform::PrinterKind::Preview;
-    error = FaultText(g_fault, preview);
+    error = FaultText(g_fault, platform::ParsePrinterTarget(platform::CurrentHostSetup().printer).kind);
     return false;
   }
   return true;
 }
 
 bool MarginBlanks(const std::string& answer, std::string& margin) {
-  char* end = nullptr;
-  std::strtod(answer.c_str(), &end);
-  if (answer.empty() || end == answer.c_str() || *end != '\0') return false;
+  // Digits with at most one decimal point: no sign, no exponent, no "inf".
+  const bool digits = std::all_of(answer.begin(), answer.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+  if (!digits || std::count(answer.begin(), answer.end(), '.') > 1 || answer.find_first_of("0123456789") == std::string::npos) {
+    return false;
+  }
   margin = printing::MarginText(answer);
   return true;
 }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/printer_channel.hpp"
+
 namespace programs {
 
 constexpr int kExitFailed = 1;
@@ -24,11 +26,18 @@ struct PrintTarget {
 bool UsePrintTarget(const std::optional<std::string>& workdir, const std::optional<std::string>& printer,
                     PrintTarget& target, std::string& error);
 
-// Runs print; a printer fault ends it. False with the reason then.
+// A pdf: target is checked before anything is drawn: false with the
+// reason when its path holds anything but a regular file (or a link to
+// one), or its folder is missing. Other targets are taken as they are.
+bool CheckOutputPath(const platform::PrinterTarget& target, std::string& error);
+
+// Runs print; a printer fault ends it. False with the reason then (the
+// host's, where it gave one).
 bool RunPrint(const std::function<void()>& print, std::string& error);
 
-// The --margin answer as blanks: a number, rounded as the designer rounds
-// it; false for text that is not a number.
+// The --margin answer as blanks: a number of blanks, 0 or more ("12",
+// "2.5"), rounded as the designer rounds it and cut at the designer's
+// largest margin; false for text that is not such a number ("abc", "-3").
 bool MarginBlanks(const std::string& answer, std::string& margin);
 
 }  // namespace programs

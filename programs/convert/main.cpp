@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "programs/common/bitmap.hpp"
+#include "programs/common/clip_art.hpp"
 #include "programs/common/compose.hpp"
 #include "programs/common/files.hpp"
 #include "programs/common/font_render.hpp"
@@ -33,6 +34,9 @@ constexpr int kExitBadCommandLine = 2;
 // refused rather than read into memory.
 constexpr std::uintmax_t kMaxPictureFileRead = 256u << 20;
 constexpr int kSheetPages = 10;
+// A library brought in is split into picture files of at most this many
+// pictures: ten pages of F2, one contact sheet each.
+constexpr std::size_t kLibraryPicturesPerFile = std::size_t(kSheetPages) * content::kPicturesPerPage;
 // The lettering stages a glyph above its preview line; taller glyphs reach into it.
 constexpr int kLetteringRows = 42;
 
@@ -65,6 +69,14 @@ const char* const kUsage =
     "  contact-sheet FILE.shp OUT.png [--page N] [--pixel AxB]\n"
     "      Shows the pictures as F2 pages them, 15 a page in 3 columns and 5 rows, numbered from 1;\n"
     "      up to 10 pages from page N (default 1). Each pixel is drawn A x B (default 2x3).\n"
+    "  library-import OUT.shp LIBRARY... [--names NAMESFILE] [--only N,M-K] [--force]\n"
+    "      Brings in clip-art libraries of the 1980s card programs: DAT, POG and SHP/SDR\n"
+    "      picture files (the kind told by content and size). Their 88 x 52 pictures are taken\n"
+    "      bit for bit; SHP pictures of another size are centred or, when larger, scaled to fit.\n"
+    "      More than 150 pictures go on into OUT-2.shp, OUT-3.shp ... The names (16-byte NAM,\n"
+    "      PNM or SDR files beside the library with its name, or --names for a single library)\n"
+    "      are kept in OUT.txt, one a line, and shown by contact-sheet. --only takes the\n"
+    "      pictures with these numbers (from 1, over all libraries in order).\n"
     "  card-export CARD.eps OUT.png [--pixel AxB]\n"
     "      The card's 288 x 344 image, ink black on white (default 1x1 pixels).\n"
     "  card-import IMAGE CARD.eps [--dither | --threshold N] [--negate] [--force]\n"
@@ -82,7 +94,7 @@ const char* const kUsage =
 using Args = content::ToolArgs;
 
 bool Parse(int argc, char** argv, Args& args, std::string& error) {
-  return content::ParseToolArgs(argc, argv, 2, {"--name", "--height", "--row-bytes", "--spacing", "--sample", "--out", "--threshold", "--margin", "--page", "--pixel", "--scale"},
+  return content::ParseToolArgs(argc, argv, 2, {"--name", "--height", "--row-bytes", "--spacing", "--sample", "--out", "--threshold", "--margin", "--page", "--pixel", "--scale", "--names", "--only"},
                                 {"--smooth", "--force", "--dither", "--negate", "--bold", "--outline", "--shadow", "--3d"}, args, error);
 }
 
@@ -316,6 +328,144 @@ bool PictureImport(const Args& args) {
   return true;
 }
 
+// The names of a picture file kept beside it (FILE.txt, one a line).
+fs::path NamesBeside(const fs::path& shp) {
+  fs::path txt = shp;
+  return txt.replace_extension(".txt");
+}
+
+// A names file beside a library: its stem with .nam, .pnm or .sdr in any
+// letter case, holding names (an SDR may hold pictures instead).
+std::optional<fs::path> NamesFileFor(const fs::path& library) {
+  std::error_code ec;
+  const std::string stem = library.stem().string();
+  for (const auto& entry : fs::directory_iterator(Folder(library), ec)) {
+    const fs::path p = entry.path();
+    std::string ext = p.extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if ((ext != ".nam" && ext != ".pnm" && ext != ".sdr") || p.filename() == library.filename()) continue;
+    std::string a = p.stem().string(), b = stem;
+    for (char& c : a) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : b) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (a != b) continue;
+    Bytes bytes;
+    std::string error;
+    if (content::ReadWholeFile(p, 1u << 20, bytes, error) && content::LooksLikeNames(bytes)) return p;
+  }
+  return std::nullopt;
+}
+
+// A picture of a library as the designer's 88 x 52.
+Bitmap AsPicture(const Bitmap& picture) {
+  if (picture.width <= content::kPictureWidth && picture.height <= content::kPictureHeight) {
+    return content::Centred(picture, content::kPictureWidth, content::kPictureHeight);
+  }
+  const content::Grey fitted =
+      content::ScaleToFit(content::ToGrey(picture), content::kPictureWidth, content::kPictureHeight, 1.0);
+  return content::Centred(content::ToOneBit(fitted, content::ToneChoice{}), content::kPictureWidth,
+                          content::kPictureHeight);
+}
+
+// OUT.shp, then OUT-2.shp ...: the stem shortened so that the name stays 8.3.
+fs::path PartFile(const fs::path& out, std::size_t part) {
+  if (part == 0) return out;
+  const std::string suffix = "-" + std::to_string(part + 1);
+  const std::string stem = out.stem().string();
+  return Folder(out) / (stem.substr(0, 8 - std::min<std::size_t>(8, suffix.size())) + suffix + ".shp");
+}
+
+bool LibraryImport(const Args& args) {
+  std::string error;
+  if (args.plain.size() < 2) return Fail("library-import needs a picture file to write and at least one library");
+  const fs::path out = args.plain[0];
+  if (!content::ValidDosFileName(out.filename().string(), ".shp", error)) return Fail(error);
+  const auto names_option = content::OptionValue(args, "--names");
+  if (names_option && args.plain.size() > 2) {
+    return Fail("--names goes with a single library; with several, keep each names file beside its library");
+  }
+
+  std::vector<Bitmap> pictures;
+  std::vector<std::string> names;
+  bool any_names = false;
+  for (std::size_t i = 1; i < args.plain.size(); ++i) {
+    const fs::path file = args.plain[i];
+    Bytes bytes;
+    content::Library library;
+    if (!content::ReadWholeFile(file, content::kMaxLibraryFileBytes, bytes, error)) return Fail(error);
+    if (!content::ReadLibrary(bytes, file.extension().string(), library, error)) {
+      return Fail(file.string() + ": " + error + "; nothing was written");
+    }
+    std::vector<std::string> own;
+    const std::optional<fs::path> names_file = names_option ? std::optional<fs::path>(*names_option) : NamesFileFor(file);
+    if (names_file) {
+      Bytes name_bytes;
+      if (!content::ReadWholeFile(*names_file, 1u << 20, name_bytes, error) ||
+          !content::ReadLibraryNames(name_bytes, own, error)) {
+        return Fail(names_file->string() + ": " + error + "; nothing was written");
+      }
+      if (own.size() != library.pictures.size()) {
+        Warn(names_file->string() + " holds " + std::to_string(own.size()) + " names for " +
+             std::to_string(library.pictures.size()) + " pictures; they are matched in order");
+      }
+      any_names = true;
+    }
+    own.resize(library.pictures.size());
+    int fitted = 0;
+    for (std::size_t k = 0; k < library.pictures.size(); ++k) {
+      const Bitmap& p = library.pictures[k];
+      if (p.width != content::kPictureWidth || p.height != content::kPictureHeight) ++fitted;
+      pictures.push_back(AsPicture(p));
+      names.push_back(own[k]);
+    }
+    std::printf("%s: %zu %s%s\n", file.c_str(), library.pictures.size(), std::string(content::KindName(library.kind)).c_str(),
+                names_file ? (", names from " + names_file->string()).c_str() : "");
+    if (fitted > 0) Warn(file.string() + ": " + std::to_string(fitted) + " pictures are not 88 x 52 and were fitted");
+    if (content::HasPictureFileLayout(library)) {
+      std::printf("%s already has the layout of the designer's picture files (all %zu pictures checked): copied or "
+                  "renamed to .shp it can be used as it is\n",
+                  file.c_str(), library.pictures.size());
+    }
+  }
+  if (const auto only = content::OptionValue(args, "--only")) {
+    std::vector<int> numbers;
+    if (!content::ParseNumberList(*only, int(pictures.size()), numbers, error)) return Fail("--only: " + error);
+    std::vector<Bitmap> chosen;
+    std::vector<std::string> chosen_names;
+    for (const int n : numbers) {
+      chosen.push_back(pictures[std::size_t(n - 1)]);
+      chosen_names.push_back(names[std::size_t(n - 1)]);
+    }
+    pictures = std::move(chosen);
+    names = std::move(chosen_names);
+  }
+
+  const std::size_t parts = (pictures.size() + kLibraryPicturesPerFile - 1) / kLibraryPicturesPerFile;
+  std::error_code ec;
+  for (std::size_t part = 0; part < parts; ++part) {
+    const fs::path shp = PartFile(out, part);
+    if (fs::exists(shp, ec) && !args.flags.count("--force")) {
+      return Fail(shp.string() + " exists; add --force to replace it; nothing was written");
+    }
+  }
+  for (std::size_t part = 0; part < parts; ++part) {
+    const fs::path shp = PartFile(out, part);
+    if (!RoomInList(shp, ".shp")) return false;
+    const std::size_t first = part * kLibraryPicturesPerFile;
+    const std::size_t last = std::min(pictures.size(), first + kLibraryPicturesPerFile);
+    const std::vector<Bitmap> slice(pictures.begin() + long(first), pictures.begin() + long(last));
+    std::string list;
+    for (std::size_t k = first; k < last; ++k) list += names[k] + "\n";
+    if (!content::WriteFileAtomic(shp, content::PictureFileBytes(slice), error) ||
+        (any_names && !content::WriteFileAtomic(NamesBeside(shp), list, error))) {
+      return Fail(error);
+    }
+    std::printf("%s: %zu pictures, %zu pages in F2%s\n", shp.c_str(), slice.size(),
+                (slice.size() + content::kPicturesPerPage - 1) / content::kPicturesPerPage,
+                any_names ? (", names in " + NamesBeside(shp).string()).c_str() : "");
+  }
+  return true;
+}
+
 bool ContactSheet(const Args& args) {
   std::string error;
   if (args.plain.size() != 2) return Fail("contact-sheet needs a picture file and a PNG file");
@@ -333,7 +483,22 @@ bool ContactSheet(const Args& args) {
   }
   const std::string title =
       fs::path(args.plain[0]).filename().string() + ": " + std::to_string(pictures.size()) + " Bilder";
-  const Bitmap sheet = content::ContactSheet(pictures, title, page, kSheetPages);
+  // The names kept by library-import, when they are there.
+  std::vector<std::string> names;
+  Bytes list;
+  std::string unused;
+  if (content::ReadWholeFile(NamesBeside(args.plain[0]), 1u << 20, list, unused)) {
+    std::string line;
+    for (const std::uint8_t c : list) {
+      if (c == '\n') {
+        names.push_back(line);
+        line.clear();
+      } else if (c != '\r') {
+        line += char(c);
+      }
+    }
+  }
+  const Bitmap sheet = content::ContactSheet(pictures, title, page, kSheetPages, names);
   return content::WriteBitmapPng(args.plain[1], sheet, across, down, error) || Fail(error);
 }
 
@@ -409,7 +574,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"font-import", FontImport},   {"font-style", FontStyleCommand}, {"picture-import", PictureImport},
     {"contact-sheet", ContactSheet}, {"card-export", CardExport},    {"card-import", CardImport},
-    {"font-samples", FontSamples},
+    {"font-samples", FontSamples},   {"library-import", LibraryImport},
 };
 
 }  // namespace

@@ -86,6 +86,10 @@ int Klappkarte(const content::ToolArgs& args) {
   if (!programs::UsePrintTarget(OptionValue(args, "--workdir"), OptionValue(args, "--printer"), target, error)) {
     return bad(error);
   }
+  if (!programs::CheckOutputPath(platform::ParsePrinterTarget(target.printer), error)) {
+    std::cerr << "zimbelo-print: " << error << "\n";
+    return kExitFailed;
+  }
   printing::CardPicture front, inside;
   if (!ReadCardFile(args.plain[0], front, error) || !ReadCardFile(args.plain[1], inside, error)) {
     std::cerr << "zimbelo-print: " << error << "\n";

@@ -25,6 +25,7 @@
 #include "printing/dot_grid.hpp"
 #include "escp/writers.hpp"
 #include "printing/printing.hpp"
+#include "programs/common/print_run.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 
@@ -32,8 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kExitFailed = 1;
-constexpr int kExitBadCommandLine = 2;
+using programs::kExitBadCommandLine;
+using programs::kExitFailed;
 // An address book larger than this is not one (a few thousand addresses
 // take a few hundred kilobytes).
 constexpr std::uintmax_t kMaxBookBytes = 16u << 20;
@@ -250,9 +251,10 @@ bool WriteCardPng(const fs::path& file, std::string& error) {
   }
   std::vector<std::uint8_t> image;
   if (!escp::PngImage(raster, 96, 96, image, error)) return false;
-  if (const int failure = platform::ReplaceHostFile(
-          file, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()))) {
-    error = "cannot write " + file.string() + ": " + std::strerror(failure);
+  std::string reason;
+  if (platform::ReplaceHostFile(file, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()),
+                                &reason) != 0) {
+    error = "cannot write " + file.string() + ": " + reason;
     return false;
   }
   return true;
@@ -282,6 +284,11 @@ int main(int argc, char** argv) {
   std::set<int> only;
   if (!o.only.empty() && !ParseOnly(o.only, only)) {
     std::cerr << "zimbelo-serie: --only " << o.only << ": expected numbers and ranges such as 2,5-9\n";
+    return kExitBadCommandLine;
+  }
+  std::string margin;
+  if (!programs::MarginBlanks(o.margin, margin)) {
+    std::cerr << "zimbelo-serie: --margin " << o.margin << ": expected a number of blanks, 0 or more\n";
     return kExitBadCommandLine;
   }
   cards::ColumnMap columns;
@@ -381,6 +388,10 @@ int main(int argc, char** argv) {
               << ": expected preview:DIR, file:PATH, device:PATH, cups:QUEUE or pdf:FILE\n";
     return kExitBadCommandLine;
   }
+  if (!programs::CheckOutputPath(platform::ParsePrinterTarget(setup.printer), error)) {
+    std::cerr << "zimbelo-serie: " << error << "\n";
+    return kExitFailed;
+  }
   platform::UseHostSetup(setup);
   platform::UseFrontend(platform::HeadlessFrontend(false));
   g_ask = isatty(STDIN_FILENO) != 0;
@@ -410,7 +421,6 @@ int main(int argc, char** argv) {
     }
   }
   const printing::LayoutFn layout = printing::MenuLayout(pins, key);
-  const std::string margin = printing::MarginText(o.margin);
   const std::string card_dos = std::string(1, kCardDrive) + ":\\" + card_file.filename().string();
 
   // --- the cards
