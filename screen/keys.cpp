@@ -5,7 +5,7 @@ namespace screen {
 
 namespace {
 int g_key_code = 0;
-}
+}  // namespace
 
 int& KeyCode() { return g_key_code; }
 
