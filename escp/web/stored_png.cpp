@@ -1,6 +1,6 @@
 #include "escp/web/stored_png.hpp"
 
-#include "escp/checksum.hpp"
+#include "escp/writers.hpp"
 
 #include <algorithm>
 #include <array>
@@ -15,11 +15,8 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }
 
 void Chunk(std::vector<std::uint8_t>& out, std::string_view type, const std::vector<std::uint8_t>& data) {
-  Put32(out, std::uint32_t(data.size()));
-  const std::size_t start = out.size();
-  out.insert(out.end(), type.begin(), type.end());
-  out.insert(out.end(), data.begin(), data.end());
-  Put32(out, Crc32(std::span<const std::uint8_t>(out).subspan(start)));
+  const std::vector<std::uint8_t> chunk = PngChunk(type, data);
+  out.insert(out.end(), chunk.begin(), chunk.end());
 }
 
 }  // namespace
