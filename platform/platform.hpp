@@ -64,7 +64,7 @@ void Raise(ErrorCode code);
 
 // What a raised code is about. The platform's operations open a scope with
 // the operation and the DOS path, add the host path once it is known and
-// the host's reason (errno text, cairo or CUPS status) where it fails.
+// the host's reason (errno text or CUPS status) where it fails.
 struct Failure {
   ErrorCode code = ErrorCode::None;
   std::string operation;  // "open", "save", "print to" ...

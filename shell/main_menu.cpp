@@ -62,16 +62,19 @@ void MainMenu() {
   screen::ClearWorkArea();
   DrawMenuEntries();
   const screen::PointerScope pointer(MenuPointer);
-  for (;;) {
+  int entry = 0;
+  while (entry == 0) {
     const platform::KeyPress k = platform::ReadKeyNow();
     const int code = screen::KeyCode() = screen::KeyCodeOf(k);
     if (code == screen::key::Esc) ExitConfirm();
-    if (code >= screen::key::F1 && code <= screen::key::F10) break;
+    if (code >= screen::key::F1 && code <= screen::key::F10) entry = code - (screen::key::F1 - 1);
     if (k == std::string(1, kCtrlZ)) StepCard(false);
     if (k == std::string(1, kCtrlY)) StepCard(true);
     if (code == screen::key::F11 || k == "?") HelpScreen();
+    if (code == screen::key::F12 || k == std::string(1, kCtrlD)) entry = kDrawingEntry;
+    if (k == std::string(1, kCtrlA)) entry = kRegionEntry;
   }
-  screen::KeyCode() -= screen::key::F1 - 1;
+  screen::KeyCode() = entry;
   screen::ClearWorkArea();
 }
 

@@ -45,7 +45,7 @@ TEST(KeyScript, NamedKeysInAnyLetterCase) {
       {"ESC", Ch(27)},   {"CR", Ch(13)},    {"ENTER", Ch(13)}, {"BS", Ch(8)},     {"TAB", Ch(9)},
       {"SPACE", Ch(32)}, {"UP", Ext(72)},   {"DOWN", Ext(80)}, {"LEFT", Ext(75)}, {"RIGHT", Ext(77)},
       {"PGUP", Ext(73)}, {"PGDN", Ext(81)}, {"HOME", Ext(71)}, {"END", Ext(79)},  {"INS", Ext(82)},
-      {"DEL", Ext(83)},  {"F11", Ext(133)}, {"f11", Ext(133)}, {"f10", Ext(68)},  {"Esc", Ch(27)},   {"pGdN", Ext(81)}, {"enter", Ch(13)},
+      {"DEL", Ext(83)},  {"F11", Ext(133)}, {"f11", Ext(133)}, {"F12", Ext(134)}, {"f10", Ext(68)},  {"Esc", Ch(27)},   {"pGdN", Ext(81)}, {"enter", Ch(13)},
   };
   for (const Case& c : cases) EXPECT_EQ(KeysOf(c.token), Keys{c.key}) << c.token;
 }
@@ -98,7 +98,7 @@ TEST(KeyScript, ErrorsNameTheLineAndTheToken) {
            Case{"CTRL+1", 1, "CTRL+1"},
            Case{"CTRL+AB", 1, "CTRL+AB"},
            Case{"CTRL+\xC3\xA4", 1, "CTRL+"},                // no control code for an umlaut
-           Case{"F12", 1, "F12"},
+           Case{"F13", 1, "F13"},
            Case{"\xE2\x82\xAC", 1, "\xE2\x82\xAC"},          // the euro sign has no code page 437 code
            Case{"\"x\xE2\x82\xAC\"", 1, "code page 437"},
            Case{"x*99999999", 1, "x*99999999"},
