@@ -4,7 +4,6 @@
 
 #include "lettering/lettering.hpp"
 #include "platform/platform.hpp"
-#include "screen/card_history.hpp"
 #include "screen/moving.hpp"
 #include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"

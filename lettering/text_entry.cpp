@@ -7,7 +7,6 @@
 #include "lettering/font_file.hpp"
 #include "lettering/lettering.hpp"
 #include "lettering/text_line.hpp"
-#include "screen/card_history.hpp"
 #include "screen/file_picker.hpp"
 #include "platform/platform.hpp"
 #include "screen/moving.hpp"

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 
-#include "screen/card_history.hpp"
 #include "screen/shape_file.hpp"
 #include "screen/file_picker.hpp"
 #include "pictures/pictures.hpp"

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "screen/card_history.hpp"
 #include "screen/file_picker.hpp"
 #include "pictures/picture_file.hpp"
 #include "pictures/pictures.hpp"

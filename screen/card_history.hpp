@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "screen/ui.hpp"
+
 namespace screen {
 
 // The card area as a BitBlock.
@@ -29,10 +31,10 @@ CardImage TakeCard();
 void StartCardHistory();
 // The card as it stands starts the next step.
 void StartCardStep();
-// When the card is no longer as the step started, that image becomes the
-// newest undo step, the redo steps are dropped and the history is kept;
-// the next step starts from the card as it stands.
-void CardStepDone();
+// CardStepDone (screen/ui.hpp): when the card is no longer as the step
+// started, that image becomes the newest undo step, the redo steps are
+// dropped and the history is kept; the next step starts from the card as
+// it stands.
 // Put the card back one step, or forward again; false when there is none.
 bool UndoCardChange();
 bool RedoCardChange();

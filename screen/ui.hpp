@@ -64,4 +64,11 @@ std::string ErrorMessage(platform::ErrorCode code);
 // Whether the code asks the user to repeat or give up.
 bool AsksToRepeat(platform::ErrorCode code);
 
+// ---------------------------------------------------------------- card steps
+
+// A function that makes several things on the card in one visit (pictures,
+// lettering lines, frames, erase strokes, drawing tools) marks the end of
+// each; each becomes an undo step of its own (screen/card_history.hpp).
+void CardStepDone();
+
 }  // namespace screen
