@@ -628,8 +628,9 @@ TEST(StarterDisk, PictureFilesHoldDistinctPicturesWithAMargin) {
   const auto shps = Files(kStarter / "a" / "bilder", ".shp");
   EXPECT_GE(shps.size(), 8u);
   std::size_t all = 0;
-  // No picture twice on the whole disk: the same bits in two places are a repeat.
-  std::map<std::vector<std::uint8_t>, std::string> seen;
+  // No near repeats on the whole disk: any two pictures differ in at least
+  // 15 % of the pixels inked in either.
+  std::vector<std::pair<std::string, Bitmap>> seen;
   for (const fs::path& shp : shps) {
     std::string error;
     EXPECT_TRUE(content::ValidDosFileName(shp.filename().string(), ".shp", error)) << error;
@@ -647,8 +648,15 @@ TEST(StarterDisk, PictureFilesHoldDistinctPicturesWithAMargin) {
       EXPECT_LT(ink, 88 * 52 * 3 / 4) << where << " is (nearly) solid";
       // A margin: nothing on the outermost rows and columns.
       for (int x = 0; x < 88; ++x) EXPECT_FALSE(p.At(x, 0) || p.At(x, 51)) << where;
-      const auto [it, fresh] = seen.emplace(p.ink, where);
-      EXPECT_TRUE(fresh) << where << " repeats " << it->second;
+      for (const auto& [other_where, other] : seen) {
+        int either = 0, one = 0;
+        for (std::size_t k = 0; k < p.ink.size(); ++k) {
+          either += p.ink[k] || other.ink[k];
+          one += p.ink[k] != other.ink[k];
+        }
+        EXPECT_GE(100 * one, 15 * either) << where << " is a near repeat of " << other_where;
+      }
+      seen.emplace_back(where, p);
     }
     all += pictures.size();
   }

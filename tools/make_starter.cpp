@@ -308,7 +308,7 @@ Bitmap ChristmasCard(const std::map<std::string, BitmapFont>& fonts, const SignP
   content::OrInto(card, Sign(signs, "Geschenk"), 180, 122);  // present
   content::OrInto(card, Sign(signs, "Schneeflocke"), 18, 186);    // snowflakes
   content::OrInto(card, Sign(signs, "Glocke"), 99, 180);   // bell
-  content::OrInto(card, Sign(signs, "Schneekristall"), 180, 186);
+  content::OrInto(card, Sign(signs, "Funkeln"), 180, 186);
   Centre(card, Fitting(fonts, {"buch24"}, "und ein gutes", 250), 256, "und ein gutes");
   Centre(card, Fitting(fonts, {"buch24"}, "neues Jahr!", 250), 284, "neues Jahr!");
   return card;
@@ -361,22 +361,17 @@ Bitmap FrakturCard(const Sources& src, content::SignFont& symbola, const std::ma
   return card;
 }
 
-// A wedding card with outlined lettering.
-Bitmap WeddingCard(const Sources& src, content::SignFont& symbola, const std::map<std::string, BitmapFont>& fonts,
-                   const SignPictures& signs) {
+// A wedding card with outlined lettering: the rings large, nothing else
+// between the words.
+Bitmap WeddingCard(const Sources& src, content::SignFont& symbola, const std::map<std::string, BitmapFont>& fonts) {
   Bitmap card(content::kCardWidth, content::kCardHeight);
   Box(card, 6, 3, 279, 340);
-  for (int x = 12; x <= 273; x += 4) card.Set(x, 9), card.Set(x, 334);  // a dotted inner frame
-  for (int y = 9; y <= 334; y += 4) card.Set(12, y), card.Set(273, y);
+  Box(card, 9, 6, 276, 337);
   const BitmapFont& outline = Fitting(fonts, {"umri"}, "Alles Liebe", 244);
-  Centre(card, outline, 16, "Alles Liebe");
-  Centre(card, Fitting(fonts, {"buch24"}, "zur", 244), 56, "zur");
-  Centre(card, outline, 84, "Hochzeit");
-  content::OrInto(card, Large(src, symbola, "Hochzeit", 150, 90), 3 + (280 - 150) / 2, 130);
-  content::OrInto(card, Sign(signs, "Braut"), 16, 228);
-  content::OrInto(card, Sign(signs, "Eheringe"), 99, 228);
-  content::OrInto(card, Sign(signs, "Bräutigam"), 182, 228);
-  Centre(card, Fitting(fonts, {"schr"}, "Viel Glück!", 244), 288, "Viel Glück!");
+  Centre(card, outline, 22, "Alles Liebe");
+  Centre(card, Fitting(fonts, {"buch24"}, "zur Hochzeit", 244), 70, "zur Hochzeit");
+  content::OrInto(card, Large(src, symbola, "Eheringe", 200, 120), 3 + (280 - 200) / 2, 124);
+  Centre(card, Fitting(fonts, {"schr"}, "Viel Glück!", 244), 270, "Viel Glück!");
   return card;
 }
 
@@ -506,7 +501,7 @@ int main(int argc, char** argv) {
           content::CardFileBytes(Postcard(src, *symbola, {0x1F425, src.urw / "Z003-MediumItalic.otf", 32, "Frohe Ostern!",
                                                           0x1F407, 0x1F337})));
     Write(made, src, "a/karten/winter.eps", content::CardFileBytes(FrakturCard(src, *symbola, fonts, signs)));
-    Write(made, src, "a/karten/trauung.eps", content::CardFileBytes(WeddingCard(src, *symbola, fonts, signs)));
+    Write(made, src, "a/karten/trauung.eps", content::CardFileBytes(WeddingCard(src, *symbola, fonts)));
     Write(made, src, "a/karten/p-urlaub.eps",
           content::CardFileBytes(Postcard(src, *symbola, {0x2600, src.fonts / "opentype/dancingscript/DancingScript-Bold.otf",
                                                           34, "Urlaubsgrüße!", 0x26F5, 0x1F334})));
