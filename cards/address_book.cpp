@@ -3,14 +3,10 @@
 // font's code page.
 #include "cards/address_book.hpp"
 
-#include <iconv.h>
-#include <locale.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
-// After the C library's headers, which the chief header's guard must not see.
 #include "cards/cards.hpp"
 #include "cards/csv_rows.hpp"
 #include "platform/key_script.hpp"
@@ -386,35 +382,6 @@ BookAddress AddressOfCard(const VcardDraft& card) {
   return a;
 }
 
-// ---------------------------------------------------------------- code page 437
-
-// One character that the code page lacks, as its nearest letters; empty
-// when there are none.
-std::string Nearest(std::string_view utf8_char) {
-  static const locale_t kUtf8Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-  if (kUtf8Locale == locale_t(0)) return {};
-  const locale_t old = uselocale(kUtf8Locale);
-  std::string out;
-  const iconv_t cd = iconv_open("IBM437//TRANSLIT", "UTF-8");
-  if (cd != iconv_t(-1)) {
-    char in_buffer[8] = {};
-    std::copy(utf8_char.begin(), utf8_char.begin() + std::ptrdiff_t(std::min<std::size_t>(utf8_char.size(), 4)),
-              in_buffer);
-    char out_buffer[32] = {};
-    char* in = in_buffer;
-    char* to = out_buffer;
-    std::size_t in_left = std::min<std::size_t>(utf8_char.size(), 4), out_left = sizeof out_buffer;
-    if (iconv(cd, &in, &in_left, &to, &out_left) != std::size_t(-1)) {
-      out.assign(out_buffer, std::size_t(to - out_buffer));
-    }
-    iconv_close(cd);
-  }
-  uselocale(old);
-  // The transliteration's "don't know".
-  if (out.empty() || out.find('?') != std::string::npos) return {};
-  return out;
-}
-
 }  // namespace
 
 std::string Trim(std::string_view s) {
@@ -685,7 +652,7 @@ Cp437Text ToCp437Nearest(std::string_view utf8) {
       out.text += char(code);
       continue;
     }
-    const std::string nearest = Nearest(one);
+    const std::string nearest = platform::NearestInCp437(one);
     if (nearest.empty()) {
       out.undrawable.emplace_back(one);
       continue;

@@ -185,6 +185,9 @@ std::int64_t FileSize(int number = kFileNumber);
 void ReadBytesAt(std::int64_t pos, std::span<std::uint8_t> dest, int number = kFileNumber);
 // True when the DOS name names an existing file.
 bool FileExists(const std::string& dos_name);
+// True when the file's name is that of a file of the starter disk (found
+// beside the program): a file the designer's picture editor never writes.
+bool IsStarterFile(const std::string& dos_name);
 // Writes the listing of the files in dos_dir that match pattern ("*.shp")
 // into dos_dir + listing_name, in the fixed layout of a directory listing.
 void WriteListing(const std::string& dos_dir, const std::string& pattern,

@@ -84,6 +84,25 @@ const Page kDrawing = {
     "  ESC  Form zurueck, sonst Ende",
     "  Jeder Strich, jede Form: ein Schritt fuer",
     "  Strg+Z im Hauptmenue",
+    "Strg+A Ausschnitt: Leertaste/CR an 2 Ecken,",
+    "  V schieben  K kopieren  O ersetzen/ODER",
+    "  M U spiegeln  D drehen  N negieren",
+    "  Entf loeschen  CR fest  ESC zurueck",
+};
+
+const Page kPictureEditor = {
+    "Bild zeichnen",
+    "  Strg+B    neues Bild (Hauptmenue)",
+    "  F12       in F2: Bild unter dem Cursor",
+    "  Werkzeuge wie Zeichnen, dazu:",
+    "  8 2 4 6   Bild um 1 Punkt schieben",
+    "  M U D N   spiegeln, drehen, negieren",
+    "  Entf      Bild leeren",
+    "  A         88 x 52 von der Karte holen",
+    "  Strg+Z/Y  zurueck / wieder",
+    "  F5        sichern: Datei der Bilder-Disc,",
+    "            nie eine der Startdiskette",
+    "  ESC       Ende",
 };
 
 // A text cut into rows of the page's width, the rows after the first
@@ -144,7 +163,7 @@ Page PlacesPage() {
 // The help's pages, long ones cut to the rows a page holds.
 std::vector<Page> HelpPages() {
   std::vector<Page> pages;
-  for (const Page& page : {kKeys, kFunctions, kDrawing, PlacesPage()}) {
+  for (const Page& page : {kKeys, kFunctions, kDrawing, kPictureEditor, PlacesPage()}) {
     for (std::size_t at = 0; at < page.size(); at += kRowsPerPage) {
       pages.emplace_back(page.begin() + long(at), page.begin() + long(std::min(page.size(), at + kRowsPerPage)));
     }
