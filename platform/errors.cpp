@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/frontend.hpp"
+#include "platform/host_files.hpp"
+#include "platform/printable.hpp"
 
 namespace platform {
 
@@ -93,12 +95,14 @@ void NoteReason(std::string reason) { g_reason = std::move(reason); }
 const Failure& LastFailure() { return g_last; }
 
 std::string FailureLine(const Failure& failure) {
+  // DOS names are code page 437, host paths and reasons the host's: the
+  // line is UTF-8 throughout, without a control character.
   std::string line = "zimbelo: " + (failure.operation.empty() ? std::string("error") : failure.operation);
-  if (!failure.dos_path.empty()) line += " " + failure.dos_path;
-  if (!failure.host_path.empty()) {
-    line += failure.dos_path.empty() ? " " + failure.host_path : " (" + failure.host_path + ")";
-  }
-  line += ": " + (failure.reason.empty() ? std::string(Describe(failure.code)) : failure.reason);
+  const std::string dos = PrintableText(DosNameToHost(failure.dos_path));
+  const std::string host = PrintableText(failure.host_path);
+  if (!dos.empty()) line += " " + dos;
+  if (!host.empty()) line += dos.empty() ? " " + host : " (" + host + ")";
+  line += ": " + (failure.reason.empty() ? std::string(Describe(failure.code)) : PrintableText(failure.reason));
   return line + " (code " + std::to_string(int(failure.code)) + ")";
 }
 

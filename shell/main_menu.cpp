@@ -74,6 +74,7 @@ void MainMenu() {
     if (code == screen::key::F11 || k == "?") HelpScreen();
     if (code == screen::key::F12 || k == std::string(1, kCtrlD)) entry = kDrawingEntry;
     if (k == std::string(1, kCtrlA)) entry = kRegionEntry;
+    if (k == std::string(1, kCtrlB)) entry = kPictureEditorEntry;
   }
   screen::KeyCode() = entry;
   screen::ClearWorkArea();

@@ -34,6 +34,7 @@ void Dispatch(int entry) {
     case 10: ExitConfirm(); break;
     case kDrawingEntry: pictures::DrawOnCard(); break;
     case kRegionEntry: pictures::CardRegion(); break;
+    case kPictureEditorEntry: pictures::NewPicture(); break;
     default: break;
   }
 }
