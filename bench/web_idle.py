@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the browser page costs while the user does nothing: for each state
 that waits for a key, the page is opened in headless chromium, brought to
 that state with keys, left alone for a moment, and then the CPU time of its

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the page's service worker with a version made of the hashes of the
 # files it keeps, so that every change of the page is a new version.
 #   cmake -DFOLDER=build-web -DTEMPLATE=.../service_worker.js.in -P web_offline.cmake

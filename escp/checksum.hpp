@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CRC-32 (the polynomial of PNG, zip and gzip) for files that check their
 // own bytes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture editor ("Bild zeichnen", Ctrl+B in the main menu, F12 on
 // F2's picture page): one 88 x 52 picture, enlarged four times with a dot
 // grid between the pixels and at its real size beside it, changed with the

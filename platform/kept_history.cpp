@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The card's history kept between runs: WORKDIR/history.zmb, read once at
 // the start and replaced whole after each change of the card.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The card's history for undo and redo. A step starts when the main loop
 // runs a function and ends where the function has made one thing of the
 // card (a picture, a lettering line, a frame, an erase stroke, a loaded

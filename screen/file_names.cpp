@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rule for the base names the user types for new files.
 #include "screen/file_names.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rule for the base names the user types for new files (a card, a
 // picture file): 1 to 8 characters a DOS file name may hold.
 #pragma once

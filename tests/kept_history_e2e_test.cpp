@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The card's history kept in the workspace (WORKDIR/history.zmb): the real
 // program, headless, run after run on one starter workspace; the file's
 // checks in the test program.
