@@ -223,10 +223,7 @@ const char* Reason(platform::ErrorCode code) {
   }
 }
 
-platform::ErrorCode g_last_error = platform::ErrorCode::None;
-
 platform::Outcome SeriesErrorHandler(platform::ErrorCode code) {
-  g_last_error = code;
   // The host's reason where it gave one: a full disk, a missing folder.
   const platform::Failure& failure = platform::LastFailure();
   if (!failure.reason.empty()) {
