@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/command_line.hpp"
+#include "platform/exit_codes.hpp"
 #include "platform/frontend.hpp"
 #include "platform/headless.hpp"
 #include "platform/key_script.hpp"
@@ -18,7 +19,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kExitBadCommandLine = 2;
 
 // The window front end's own opener; the one main() installs gives the
 // reason no window could be opened to the failure raised then, whose one

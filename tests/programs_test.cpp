@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command lines of the programs beside the designer, as a user meets
-// them: zimbelo-preview's --pins (and --printer, its old spelling), a bad
-// pin count named in one line with status 2, and an input file that cannot
-// be read named with the host's reason and status 1.
+// them: one table over all programs for the help (--help and -h, before or
+// after the command word), --version and an option without its value;
+// zimbelo-preview's --pins (and --printer, its old spelling), a bad pin
+// count named in one line with status 2, and an input file that cannot be
+// read named with the host's reason and status 1.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +19,56 @@ using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::TempDir;
 using testing_support::WriteFile;
+
+struct Program {
+  const char* binary;
+  const char* name;
+  std::vector<std::string> command;  // a command word and its arguments, enough to reach the options
+  const char* value_option;          // an option that takes a value
+};
+
+const Program kPrograms[] = {
+    {ZIMBELO_CONVERT_BINARY, "zimbelo-convert", {"picture-import", "bild.png", "bild.shp"}, "--threshold"},
+    {ZIMBELO_FRAME_BINARY, "zimbelo-frame", {"picture", "bild.png", "rand.rnd"}, "--threshold"},
+    {ZIMBELO_PREVIEW_BINARY, "zimbelo-preview", {"lauf.prn"}, "--pins"},
+    {ZIMBELO_PRINT_BINARY, "zimbelo-print", {"klappkarte", "vorn.eps", "innen.eps"}, "--pins"},
+    {ZIMBELO_BANNER_BINARY, "zimbelo-banner", {"Hallo"}, "--pins"},
+    {ZIMBELO_SERIE_BINARY, "zimbelo-serie", {"p-karte.eps", "--addresses", "liste.csv"}, "--margin"},
+};
+
+TEST(ProgramCommandLines, HelpAnywhereVersionAndAMissingValueAreAlike) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    const std::string usage = "Usage: " + std::string(p.name);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"-h"}}) {
+      for (const bool after_command : {false, true}) {
+        std::vector<std::string> line = after_command ? p.command : std::vector<std::string>{};
+        line.insert(line.end(), args.begin(), args.end());
+        const auto run = RunProgram(p.binary, line);
+        EXPECT_EQ(run.status, 0) << args[0] << (after_command ? " after the command" : "") << ": " << run.err;
+        EXPECT_TRUE(run.out.starts_with(usage)) << run.out.substr(0, 80);
+        EXPECT_EQ(run.err, "");
+      }
+    }
+    const auto version = RunProgram(p.binary, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with(std::string(p.name) + " ")) << version.out;
+
+    // The option last, without its value: one line naming it, then where the
+    // help is; status 2.
+    std::vector<std::string> line = p.command;
+    line.push_back(p.value_option);
+    const auto missing = RunProgram(p.binary, line);
+    EXPECT_EQ(missing.status, 2) << missing.err;
+    EXPECT_NE(missing.err.find(std::string(p.value_option) + " needs a value\n"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("--help"), std::string::npos) << missing.err;
+
+    const auto unknown = RunProgram(p.binary, {"--gibt-es-nicht"});
+    EXPECT_EQ(unknown.status, 2) << unknown.err;
+    EXPECT_NE(unknown.err.find("--gibt-es-nicht"), std::string::npos) << unknown.err;
+  }
+}
 
 // A 24-pin bit image: ESC * 39 (180 dpi triple density), 8 columns of ink.
 std::string Pins24Bytes() {

@@ -12,12 +12,13 @@
 #include "escp/model.hpp"
 #include "platform/preview_files.hpp"
 #include "escp/render.hpp"
+#include "platform/exit_codes.hpp"
 #include "programs/common/files.hpp"
 
 namespace {
 
 
-constexpr int kExitBadCommandLine = 2;
+using platform::kExitBadCommandLine;
 
 std::string Usage() {
   return "Usage: zimbelo-preview [OPTION]... FILE\n"

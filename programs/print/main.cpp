@@ -143,5 +143,10 @@ int main(int argc, char** argv) {
     std::cerr << "zimbelo-print: " << error << "\nTry 'zimbelo-print --help'.\n";
     return kExitBadCommandLine;
   }
+  if (args.help || args.version) {
+    if (args.help) std::fputs(kUsage, stdout);
+    else std::printf("zimbelo-print %s\n", ZIMBELO_VERSION);
+    return platform::kExitDone;
+  }
   return Klappkarte(args);
 }
