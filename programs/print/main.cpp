@@ -35,7 +35,7 @@ const char* const kUsage =
     "      --no-fold-marks leaves out the marks at the sheet edges that show the folds.\n"
     "\n"
     "  --printer TARGET   where the print goes (default preview:WORKDIR/druck): preview:DIR,\n"
-    "                     file:PATH, device:PATH or cups:QUEUE, as for zimbelo --printer\n"
+    "                     file:PATH, device:PATH, cups:QUEUE or pdf:FILE, as for zimbelo --printer\n"
     "  --workdir DIR      the workspace (default $XDG_DATA_HOME/zimbelo or ~/.local/share/zimbelo)\n"
     "  --help, --version\n"
     "Exit status: 0 printed, 1 failed (the reason on standard error), 2 bad command line or card.\n";
