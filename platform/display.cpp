@@ -18,6 +18,9 @@ void UseFrontend(const Frontend& frontend) { g_frontend = frontend; }
 const Frontend& CurrentFrontend() { return g_frontend; }
 
 void SelectGraphicsPage() {
+  // The front end's opener notes why no window could be opened, for the
+  // one line the failure is reported with.
+  const FailureScope scope("open the window");
   Attempt([] {
     if (!g_display_open) {
       if (g_frontend.open_display == nullptr || !g_frontend.open_display()) return ErrorCode::InvalidArgument;

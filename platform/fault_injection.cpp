@@ -11,7 +11,6 @@ struct Fault {
   Kind kind;
   int nth;
   ErrorCode code;
-  bool stays;
 };
 
 bool g_watching = false;
@@ -29,8 +28,7 @@ void Watch() {
   g_counts.fill(0);
 }
 
-void FailAt(Kind kind, int nth, ErrorCode code) { g_faults.push_back({kind, nth, code, false}); }
-void FailFrom(Kind kind, int nth, ErrorCode code) { g_faults.push_back({kind, nth, code, true}); }
+void FailAt(Kind kind, int nth, ErrorCode code) { g_faults.push_back({kind, nth, code}); }
 
 void Stop() {
   g_watching = false;
@@ -51,7 +49,7 @@ ErrorCode Note(Kind kind, std::string what) {
   const int n = ++g_counts[std::size_t(kind)];
   ErrorCode code = ErrorCode::None;
   for (const Fault& f : g_faults) {
-    if (f.kind == kind && (n == f.nth || (f.stays && n >= f.nth))) code = f.code;
+    if (f.kind == kind && n == f.nth) code = f.code;
   }
   g_steps.push_back({kind, std::move(what), code});
   return code;

@@ -29,8 +29,6 @@ void Watch();
 // The nth try of kind (counted since Watch) fails with code instead of
 // running. Several faults may be set; each hits once.
 void FailAt(Kind kind, int nth, ErrorCode code);
-// Every try of kind from the nth on fails with code (a fault that stays).
-void FailFrom(Kind kind, int nth, ErrorCode code);
 // Stops noting, forgets the steps and the faults.
 void Stop();
 const std::vector<Step>& Steps();

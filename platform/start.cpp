@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/command_line.hpp"
+#include "platform/exit_codes.hpp"
 #include "platform/frontend.hpp"
 #include "platform/headless.hpp"
 #include "platform/key_script.hpp"
@@ -19,18 +20,19 @@ namespace platform {
 
 namespace {
 
-constexpr int kExitBadCommandLine = 2;
 
-// The window front end's own opener; the one main() installs says at once,
-// on standard error, why no window could be opened, before the start-up
-// check's message and pause.
+// The window front end's own opener; the one main() installs gives the
+// reason no window could be opened to the failure raised then, whose one
+// line on standard error comes at once, before the start-up check's
+// message and pause:
+//   zimbelo: open the window: no display: ...; use --headless with --keys
+//   to run without a display (code 5)
 bool (*g_open_window)() = nullptr;
 std::string (*g_window_failure)() = nullptr;
 
 bool OpenWindowOrSay() {
   if (g_open_window()) return true;
-  std::cerr << "zimbelo: no window could be opened (" << g_window_failure()
-            << "); use --headless with --keys to run without a display" << std::endl;
+  platform::NoteReason(g_window_failure() + "; use --headless with --keys to run without a display");
   return false;
 }
 

@@ -1,8 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Without --headless and without a display the designer says so on standard
-# error at once, before the start-up failure path (the message on the text
-# screen, its pause) and ends with status 1.
+# error at once, in one line with the operation and the reason, before the
+# start-up failure path (the message on the text screen, its pause) and ends
+# with status 1.
 set -u
 zimbelo="$1"
 work="$(mktemp -d)"
@@ -18,6 +19,11 @@ fail=0
 said="$(grep -n -- "--headless" "$work/out" | head -1 | cut -d: -f1)"
 german="$(grep -nx "Bitte schalten Sie Ihren Computer in Herkules-Mode !" "$work/out" | head -1 | cut -d: -f1)"
 [ -n "$said" ] || { echo "FAIL: standard error does not mention --headless"; fail=1; }
+# One line says it, with the operation and the reason; no line without one.
+lines="$(grep -c '^zimbelo: ' "$work/out")"
+[ "$lines" = 1 ] || { echo "FAIL: $lines lines on standard error, not one"; fail=1; }
+grep -q '^zimbelo: open the window: no display: .*--headless.* (code 5)$' "$work/out" ||
+  { echo "FAIL: the line does not name the operation and the reason"; fail=1; }
 [ -n "$german" ] || { echo "FAIL: no start-up message on standard output"; fail=1; }
 if [ -n "$said" ] && [ -n "$german" ] && [ "$said" -gt "$german" ]; then
   echo "FAIL: the word on standard error comes only after the start-up message and its pause"

@@ -134,6 +134,11 @@ int main(int argc, char** argv) {
                               {"--frame", "--strip"}, args, error)) {
     return bad(error);
   }
+  if (args.help || args.version) {
+    if (args.help) std::fputs(kUsage, stdout);
+    else std::printf("zimbelo-banner %s\n", ZIMBELO_VERSION);
+    return platform::kExitDone;
+  }
   if (args.plain.size() != 1) return bad(args.plain.empty() ? "no TEXT given" : "one TEXT, please (quote it)");
   const std::string pins = OptionValue(args, "--pins").value_or("9");
   if (pins != "9" && pins != "24") return bad("--pins needs 9 or 24");

@@ -4,6 +4,7 @@
 #include "platform/host_files.hpp"
 
 
+#include <cerrno>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -36,10 +37,12 @@ bool ReadWholeFile(const std::filesystem::path& file, std::uintmax_t max_bytes, 
             " accepted";
     return false;
   }
+  errno = 0;
   std::ifstream in(file, std::ios::binary);
   bytes.assign(std::size_t(size), 0);
   if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) {
-    error = file.string() + ": cannot be read";
+    // The host's reason, where the open or the read left one.
+    error = file.string() + ": cannot be read" + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
     return false;
   }
   return true;

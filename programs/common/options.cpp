@@ -15,10 +15,23 @@ bool Listed(std::initializer_list<const char*> names, const std::string& name) {
 
 bool ParseToolArgs(int argc, char** argv, int first, std::initializer_list<const char*> value_options,
                    std::initializer_list<const char*> flags, ToolArgs& args, std::string& error) {
+  bool options_end = false;
   for (int i = first; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg.rfind("--", 0) != 0 || arg == "--") {
-      args.plain.push_back(arg);
+    if (options_end || arg.rfind("--", 0) != 0) {
+      if (!options_end && arg == "-h") {
+        args.help = true;
+      } else {
+        args.plain.push_back(arg);
+      }
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "--version") {
+      (arg == "--help" ? args.help : args.version) = true;
       continue;
     }
     std::string value;

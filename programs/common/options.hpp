@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command lines of the converter tools: "TOOL COMMAND [ARG | --opt VALUE
-// | --opt=VALUE | --flag]...", or the same without the command word.
+// The command lines of the programs beside the designer: "TOOL COMMAND [ARG
+// | --opt VALUE | --opt=VALUE | --flag]...", or the same without the command
+// word. --help and -h (anywhere) ask for the help, --version for the
+// version; "--" ends the options, every word after it is an argument.
 #pragma once
 
 #include <initializer_list>
@@ -15,6 +17,8 @@ struct ToolArgs {
   std::vector<std::string> plain;
   std::map<std::string, std::string> values;
   std::map<std::string, bool> flags;
+  bool help = false;
+  bool version = false;
 };
 
 // Reads argv from argv[first] on: 2 behind a command word, 1 for a program

@@ -9,12 +9,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/exit_codes.hpp"
 #include "platform/printer_channel.hpp"
 
 namespace programs {
 
-constexpr int kExitFailed = 1;
-constexpr int kExitBadCommandLine = 2;
+using platform::kExitBadCommandLine;
+using platform::kExitFailed;
 
 struct PrintTarget {
   std::string workdir;  // the workspace: --workdir, else the default one

@@ -20,6 +20,7 @@
 #include "programs/common/files.hpp"
 #include "programs/common/font_render.hpp"
 #include "programs/common/font_style.hpp"
+#include "platform/exit_codes.hpp"
 #include "programs/common/options.hpp"
 #include "programs/common/formats.hpp"
 #include "programs/common/image_io.hpp"
@@ -30,8 +31,8 @@ namespace fs = std::filesystem;
 using content::Bitmap;
 using content::Bytes;
 
-constexpr int kExitFailed = 1;
-constexpr int kExitBadCommandLine = 2;
+using platform::kExitBadCommandLine;
+using platform::kExitFailed;
 // Picture files read for appending or for a contact sheet; larger ones are
 // refused rather than read into memory.
 constexpr std::uintmax_t kMaxPictureFileRead = 256u << 20;
@@ -603,6 +604,11 @@ int main(int argc, char** argv) {
   if (!error.empty()) {
     std::fprintf(stderr, "zimbelo-convert: %s\nTry 'zimbelo-convert --help'.\n", platform::PrintableText(error).c_str());
     return kExitBadCommandLine;
+  }
+  if (args.help || args.version) {
+    if (args.help) std::fputs(kUsage, stdout);
+    else std::printf("zimbelo-convert %s\n", ZIMBELO_VERSION);
+    return platform::kExitDone;
   }
   return known->run(args) ? 0 : kExitFailed;
 }

@@ -17,6 +17,7 @@
 #include "programs/common/image_io.hpp"
 #include "programs/frame/frame_art.hpp"
 #include "programs/frame/starter_frames.hpp"
+#include "platform/exit_codes.hpp"
 #include "programs/common/options.hpp"
 
 namespace {
@@ -25,8 +26,8 @@ namespace fs = std::filesystem;
 using content::Bitmap;
 using content::Bytes;
 
-constexpr int kExitFailed = 1;
-constexpr int kExitBadCommandLine = 2;
+using platform::kExitBadCommandLine;
+using platform::kExitFailed;
 constexpr std::uintmax_t kMaxFrameFileRead = 1u << 20;
 constexpr const char* kExtension = ".rnd";
 
@@ -246,12 +247,18 @@ int main(int argc, char** argv) {
   Args args;
   std::string error;
   if (!Parse(argc, argv, args, error)) {
-    Fail(error);
+    std::fprintf(stderr, "zimbelo-frame: %s\nTry 'zimbelo-frame --help'.\n", error.c_str());
     return kExitBadCommandLine;
   }
   for (const Command& c : kCommands) {
-    if (c.name == command) return c.run(args) ? 0 : kExitFailed;
+    if (c.name != command) continue;
+    if (args.help || args.version) {
+      if (args.help) std::fputs(kUsage, stdout);
+      else std::printf("zimbelo-frame %s\n", ZIMBELO_VERSION);
+      return platform::kExitDone;
+    }
+    return c.run(args) ? 0 : kExitFailed;
   }
-  Fail("unknown command '" + command + "' (see zimbelo-frame --help)");
+  std::fprintf(stderr, "zimbelo-frame: unknown command '%s'\nTry 'zimbelo-frame --help'.\n", command.c_str());
   return kExitBadCommandLine;
 }

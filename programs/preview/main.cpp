@@ -13,18 +13,21 @@
 #include "escp/model.hpp"
 #include "platform/preview_files.hpp"
 #include "escp/render.hpp"
+#include "platform/exit_codes.hpp"
+#include "programs/common/files.hpp"
 
 namespace {
 
 
-constexpr int kExitBadCommandLine = 2;
+using platform::kExitBadCommandLine;
 
 std::string Usage() {
   return "Usage: zimbelo-preview [OPTION]... FILE\n"
          "Shows what a dot-matrix printer makes of the ESC/P bytes in FILE ('-' for standard input):\n"
          "a PDF of all printed sheets at their true size and a PNG of each sheet.\n"
          "\n"
-         "  --printer 9|24      a 9-pin (FX class, the default) or 24-pin (LQ class) printer\n"
+         "  --pins 9|24         a 9-pin (FX class, the default) or 24-pin (LQ class) printer\n"
+         "                      (--printer 9|24 is the old spelling of it, still taken)\n"
          "  --paper PAPER       a4 (single sheets, the default), letter, or fanfold (12 inch)\n"
          "  --dpi N[xM]         resolution of the pictures, across and down (default 360);\n"
          "                      it must divide 2160: 60, 72, 90, 120, 180, 216, 240, 360, 720, ...\n"
@@ -95,10 +98,10 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
       value = args[++i];
       return true;
     };
-    if (arg == "--printer") {
+    if (arg == "--pins" || arg == "--printer") {
       if (!take()) return false;
       if (value != "9" && value != "24") {
-        error = "--printer needs 9 or 24";
+        error = arg + " needs 9 or 24";
         return false;
       }
       o.setup.model = value == "24" ? escp::Model::Pins24 : escp::Model::Pins9;
@@ -175,15 +178,20 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
   return true;
 }
 
-bool ReadInput(const std::string& name, std::vector<std::uint8_t>& bytes) {
+// The most bytes a print run file is read to (a long banner is some tens
+// of MB).
+constexpr std::uintmax_t kMaxInputBytes = std::uintmax_t(256) << 20;
+
+bool ReadInput(const std::string& name, std::vector<std::uint8_t>& bytes, std::string& error) {
   if (name == "-") {
     bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (bytes.size() > kMaxInputBytes) {
+      error = "standard input: more than the " + std::to_string(kMaxInputBytes) + " bytes accepted";
+      return false;
+    }
     return true;
   }
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  return content::ReadWholeFile(name, kMaxInputBytes, bytes, error);
 }
 
 }  // namespace
@@ -208,8 +216,8 @@ int main(int argc, char** argv) {
   if (o.adjacent) o.setup.adjacent_dot_rule = *o.adjacent;
 
   std::vector<std::uint8_t> bytes;
-  if (!ReadInput(o.input, bytes)) {
-    std::cerr << "zimbelo-preview: cannot read " << platform::PrintableText(o.input) << "\n";
+  if (!ReadInput(o.input, bytes, error)) {
+    std::cerr << "zimbelo-preview: " << platform::PrintableText(error) << "\n";
     return 1;
   }
   const escp::Printout printout = escp::Interpret(bytes, o.setup);

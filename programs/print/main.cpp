@@ -37,7 +37,7 @@ const char* const kUsage =
     "      --no-fold-marks leaves out the marks at the sheet edges that show the folds.\n"
     "\n"
     "  --printer TARGET   where the print goes (default preview:WORKDIR/druck): preview:DIR,\n"
-    "                     file:PATH, device:PATH or cups:QUEUE, as for zimbelo --printer\n"
+    "                     file:PATH, device:PATH, cups:QUEUE or pdf:FILE, as for zimbelo --printer\n"
     "  --workdir DIR      the workspace (default $XDG_DATA_HOME/zimbelo or ~/.local/share/zimbelo)\n"
     "  --help, --version\n"
     "Exit status: 0 printed, 1 failed (the reason on standard error), 2 bad command line or card.\n";
@@ -144,6 +144,11 @@ int main(int argc, char** argv) {
   if (!error.empty()) {
     std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\nTry 'zimbelo-print --help'.\n";
     return kExitBadCommandLine;
+  }
+  if (args.help || args.version) {
+    if (args.help) std::fputs(kUsage, stdout);
+    else std::printf("zimbelo-print %s\n", ZIMBELO_VERSION);
+    return platform::kExitDone;
   }
   return Klappkarte(args);
 }

@@ -131,7 +131,7 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
     if (arg == "--sender-from-card") o.sender_from_card = true;
     else if (arg == "--skip-bad") o.skip_bad = true;
     else if (arg == "--dry-run") o.dry_run = true;
-    else if (arg == "--help") o.help = true;
+    else if (arg == "--help" || arg == "-h") o.help = true;
     else if (arg == "--version") o.version = true;
     else if (arg.rfind("--", 0) == 0 || (arg.size() > 1 && arg[0] == '-')) {
       error = "unknown option " + arg;
@@ -223,10 +223,7 @@ const char* Reason(platform::ErrorCode code) {
   }
 }
 
-platform::ErrorCode g_last_error = platform::ErrorCode::None;
-
 platform::Outcome SeriesErrorHandler(platform::ErrorCode code) {
-  g_last_error = code;
   // The host's reason where it gave one: a full disk, a missing folder.
   const platform::Failure& failure = platform::LastFailure();
   if (!failure.reason.empty()) {

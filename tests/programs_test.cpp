@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command lines of the programs beside the designer, as a user meets
+// them: one table over all programs for the help (--help and -h, before or
+// after the command word), --version and an option without its value;
+// zimbelo-preview's --pins (and --printer, its old spelling), a bad pin
+// count named in one line with status 2, and an input file that cannot be
+// read named with the host's reason and status 1.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_zimbelo.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+struct Program {
+  const char* binary;
+  const char* name;
+  std::vector<std::string> command;  // a command word and its arguments, enough to reach the options
+  const char* value_option;          // an option that takes a value
+};
+
+const Program kPrograms[] = {
+    {ZIMBELO_CONVERT_BINARY, "zimbelo-convert", {"picture-import", "bild.png", "bild.shp"}, "--threshold"},
+    {ZIMBELO_FRAME_BINARY, "zimbelo-frame", {"picture", "bild.png", "rand.rnd"}, "--threshold"},
+    {ZIMBELO_PREVIEW_BINARY, "zimbelo-preview", {"lauf.prn"}, "--pins"},
+    {ZIMBELO_PRINT_BINARY, "zimbelo-print", {"klappkarte", "vorn.eps", "innen.eps"}, "--pins"},
+    {ZIMBELO_BANNER_BINARY, "zimbelo-banner", {"Hallo"}, "--pins"},
+    {ZIMBELO_SERIE_BINARY, "zimbelo-serie", {"p-karte.eps", "--addresses", "liste.csv"}, "--margin"},
+};
+
+TEST(ProgramCommandLines, HelpAnywhereVersionAndAMissingValueAreAlike) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    const std::string usage = "Usage: " + std::string(p.name);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"-h"}}) {
+      for (const bool after_command : {false, true}) {
+        std::vector<std::string> line = after_command ? p.command : std::vector<std::string>{};
+        line.insert(line.end(), args.begin(), args.end());
+        const auto run = RunProgram(p.binary, line);
+        EXPECT_EQ(run.status, 0) << args[0] << (after_command ? " after the command" : "") << ": " << run.err;
+        EXPECT_TRUE(run.out.starts_with(usage)) << run.out.substr(0, 80);
+        EXPECT_EQ(run.err, "");
+      }
+    }
+    const auto version = RunProgram(p.binary, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with(std::string(p.name) + " ")) << version.out;
+
+    // The option last, without its value: one line naming it, then where the
+    // help is; status 2.
+    std::vector<std::string> line = p.command;
+    line.push_back(p.value_option);
+    const auto missing = RunProgram(p.binary, line);
+    EXPECT_EQ(missing.status, 2) << missing.err;
+    EXPECT_NE(missing.err.find(std::string(p.value_option) + " needs a value\n"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("--help"), std::string::npos) << missing.err;
+
+    const auto unknown = RunProgram(p.binary, {"--gibt-es-nicht"});
+    EXPECT_EQ(unknown.status, 2) << unknown.err;
+    EXPECT_NE(unknown.err.find("--gibt-es-nicht"), std::string::npos) << unknown.err;
+  }
+}
+
+// A 24-pin bit image: ESC * 39 (180 dpi triple density), 8 columns of ink.
+std::string Pins24Bytes() {
+  std::string bytes = "\x1b@\x1b*\x27\x08";
+  bytes += '\0';
+  bytes += std::string(8 * 3, '\xAA');
+  return bytes + "\r\n\f";
+}
+
+TEST(PreviewCommandLine, PinsAndItsOldSpellingPrintAlikeAndABadCountIsNamed) {
+  TempDir dir;
+  const fs::path prn = dir.path / "lauf.prn";
+  WriteFile(prn, Pins24Bytes());
+  std::vector<std::string> pngs;
+  for (const char* option : {"--pins", "--printer", "--pins=24"}) {
+    SCOPED_TRACE(option);
+    const std::string out = (dir.path / (std::string("out") + std::to_string(pngs.size()))).string();
+    std::vector<std::string> args = {option};
+    if (std::string(option).find('=') == std::string::npos) args.push_back("24");
+    args.insert(args.end(), {"--no-pdf", "--out", out, prn.string()});
+    const auto run = RunProgram(ZIMBELO_PREVIEW_BINARY, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    pngs.push_back(ReadFile(out + "-1.png"));
+    EXPECT_FALSE(pngs.back().empty());
+  }
+  EXPECT_EQ(pngs[0], pngs[1]);
+  EXPECT_EQ(pngs[0], pngs[2]);
+  // The 9-pin model reads the same bytes otherwise.
+  const auto nine = RunProgram(ZIMBELO_PREVIEW_BINARY, {"--pins", "9", "--no-pdf", "--out",
+                                                        (dir.path / "nine").string(), prn.string()});
+  ASSERT_EQ(nine.status, 0) << nine.err;
+  EXPECT_NE(ReadFile(dir.path / "nine-1.png"), pngs[0]);
+
+  struct Bad {
+    std::vector<std::string> args;
+    const char* said;
+  };
+  for (const Bad& bad : {Bad{{"--pins", "7", prn.string()}, "zimbelo-preview: --pins needs 9 or 24\n"},
+                         Bad{{"--printer", "48", prn.string()}, "zimbelo-preview: --printer needs 9 or 24\n"},
+                         Bad{{prn.string(), "--pins"}, "zimbelo-preview: --pins needs a value\n"}}) {
+    const auto run = RunProgram(ZIMBELO_PREVIEW_BINARY, bad.args);
+    EXPECT_EQ(run.status, 2) << bad.said;
+    EXPECT_TRUE(run.err.starts_with(bad.said)) << run.err;
+  }
+}
+
+TEST(PreviewCommandLine, AnInputThatCannotBeReadIsNamedWithTheHostsReason) {
+  TempDir dir;
+  const auto missing = RunProgram(ZIMBELO_PREVIEW_BINARY, {(dir.path / "fehlt.prn").string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "zimbelo-preview: " + (dir.path / "fehlt.prn").string() + ": no such file\n");
+  const auto folder = RunProgram(ZIMBELO_PREVIEW_BINARY, {dir.path.string()});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err, "zimbelo-preview: " + dir.path.string() + ": not a regular file\n");
+}
+
+}  // namespace
