@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
   Args args;
   std::string error;
   if (!Parse(argc, argv, args, error)) {
-    std::fprintf(stderr, "zimbelo-frame: %s\nTry 'zimbelo-frame --help'.\n", error.c_str());
+    std::fprintf(stderr, "zimbelo-frame: %s\nTry 'zimbelo-frame --help'.\n", platform::PrintableText(error).c_str());
     return kExitBadCommandLine;
   }
   for (const Command& c : kCommands) {
@@ -259,6 +259,6 @@ int main(int argc, char** argv) {
     }
     return c.run(args) ? 0 : kExitFailed;
   }
-  std::fprintf(stderr, "zimbelo-frame: unknown command '%s'\nTry 'zimbelo-frame --help'.\n", command.c_str());
+  std::fprintf(stderr, "zimbelo-frame: unknown command '%s'\nTry 'zimbelo-frame --help'.\n", platform::PrintableText(command).c_str());
   return kExitBadCommandLine;
 }
