@@ -8,7 +8,7 @@
 # and place, also when no window manager is there to grant full screen,
 # and also after --fullscreen.
 #
-# Usage: window_size_test.sh ZIMBELO_BINARY. Exits 77 (skipped) when Xvfb,
+# Usage: window_size_test.sh ZIMBELO_BINARY. Cannot run (support/skip.sh) when Xvfb,
 # xdotool or ImageMagick is missing.
 set -u
 

@@ -11,7 +11,7 @@
 # the extended key 133. At the end it reports the idle CPU use of three
 # waiting states (bench/idle_cpu.sh).
 #
-# Usage: window_test.sh ZIMBELO_BINARY. Exits 77 (skipped) when Xvfb,
+# Usage: window_test.sh ZIMBELO_BINARY. Cannot run (support/skip.sh) when Xvfb,
 # xdotool or ImageMagick is missing.
 set -u
 

@@ -6,10 +6,10 @@
 #   fail MESSAGE                says it with the program's output, keeps the
 #                               last screenshot as TEST-ACTUAL.png in TMPDIR
 #                               (or /tmp) and exits 1
-#   need_tools TOOL...          exits 77 (skipped) when one is missing
+#   need_tools TOOL...          cannot_run when one is missing (skip.sh)
 #   start_xvfb SCREEN [XVFB-ARGS...]
 #                               Xvfb with screen 0 as SCREEN (WxHxDEPTH);
-#                               exports DISPLAY, sets XVFB_PID (exits 77
+#                               exports DISPLAY, sets XVFB_PID (cannot_run
 #                               where it does not start)
 #   stop_xvfb                   ends it
 #   find_window PID             sets wid to the window of class zimbelo, once
@@ -19,6 +19,9 @@
 #                               720 : 522 within 1 %, filling it across or
 #                               down, centred on black; fails otherwise
 
+# shellcheck source=skip.sh
+. "$(dirname "${BASH_SOURCE[0]}")/skip.sh"
+
 XVFB_PID=""
 
 fail() {
@@ -27,15 +30,6 @@ fail() {
   [ -f "$work/app.log" ] && sed 's/^/  zimbelo: /' "$work/app.log"
   [ -f "$work/shot.png" ] && cp "$work/shot.png" "$shot" && echo "  last screenshot: $shot"
   exit 1
-}
-
-need_tools() {
-  for tool in "$@"; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-      echo "SKIP: $tool is not installed"
-      exit 77
-    fi
-  done
 }
 
 start_xvfb() {
@@ -49,7 +43,10 @@ start_xvfb() {
     kill -0 "$XVFB_PID" 2>/dev/null || break
     sleep 0.1
   done
-  [ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }
+  if [ ! -s "$work/display" ]; then
+    cat "$work/xvfb.log"
+    cannot_run "Xvfb did not start"
+  fi
   export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
 }
 
@@ -59,14 +56,6 @@ stop_xvfb() {
     wait "$XVFB_PID" 2>/dev/null
   fi
   XVFB_PID=""
-
-fail() {
-  local shot="${TMPDIR:-/tmp}/$(basename "$0" .sh)-ACTUAL.png"
-  echo "FAIL: $*"
-  [ -f "$work/app.log" ] && sed 's/^/  zimbelo: /' "$work/app.log"
-  [ -f "$work/shot.png" ] && cp "$work/shot.png" "$shot" && echo "  last screenshot: $shot"
-  exit 1
-}
 }
 
 find_window() {
