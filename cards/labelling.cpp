@@ -248,11 +248,13 @@ std::size_t AnswerRoom(AddressBlock block, std::span<const std::string> answers,
 }
 
 void LabelCard() {
+  screen::ShowStatus(screen::StatusYesNo);
   screen::Locate(kQuestionRow, kPromptColumn);
   platform::Beep();
   screen::Print(kQuestion);
   const platform::KeyPress key = platform::WaitKey();
   if (!screen::IsYes(key)) return;
+  screen::ShowStatus(screen::StatusTyping);
   screen::ClearWorkArea();
   LabelBlock("ABSENDER", kSenderLines);
   screen::ClearWorkArea();
