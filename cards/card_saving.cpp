@@ -9,6 +9,7 @@
 #include "screen/shape_file.hpp"
 #include "platform/platform.hpp"
 #include "screen/line_input.hpp"
+#include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "screen/ui.hpp"
@@ -122,7 +123,7 @@ void SaveCard() {
       screen::Locate(kQuestionRow, kPromptColumn);
       platform::Beep();
       screen::Print(kOverwriteQuestion);
-      if (!screen::IsYes(platform::WaitKey())) continue;
+      if (!screen::IsYes(screen::WaitAnswer(kQuestionRow, kPromptColumn, kOverwriteQuestion))) continue;
     } else if (platform::CountListable(path, kCardPattern) >= kMaxCards) {
       // Overwriting a card is still allowed.
       screen::PrintAt(kNoticeRow, kNoticeColumn, kCardDiskFull);

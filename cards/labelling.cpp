@@ -13,6 +13,7 @@
 #include "cards/narrow_font.hpp"
 #include "platform/platform.hpp"
 #include "screen/line_input.hpp"
+#include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 
@@ -252,8 +253,7 @@ void LabelCard() {
   screen::Locate(kQuestionRow, kPromptColumn);
   platform::Beep();
   screen::Print(kQuestion);
-  const platform::KeyPress key = platform::WaitKey();
-  if (!screen::IsYes(key)) return;
+  if (!screen::IsYes(screen::WaitAnswer(kQuestionRow, kPromptColumn, kQuestion))) return;
   screen::ShowStatus(screen::StatusTyping);
   screen::ClearWorkArea();
   LabelBlock("ABSENDER", kSenderLines);

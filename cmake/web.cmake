@@ -1,7 +1,7 @@
 # The web build with emscripten. Everything the designer does is the same
 # code as on the desktop; the platform layer takes the web build's own files
-# where the desktop ones reach what a browser has not: libpng and cairo (the
-# sheet and page pictures are written by escp/web/), the print system and
+# where the desktop ones reach what a browser has not: zlib and libpng (the
+# sheets' and the page's pictures are stored uncompressed by escp/web/), the print system and
 # the printer drivers (platform/web/). Two programs come out of it:
 #   zimbelo-node.js  headless runs under node on the real file system, for
 #                    comparing with the desktop program
@@ -26,7 +26,7 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 
 set(WEB_ONLY_HOST "/platform/(printer_lines|printer_cups|printer_sheets_queue|host_system|page_png|key_script_file)\\.cpp$")
-zimbelo_layer(escp DIRS escp escp/web SOURCES ${WEB_TEXT_FONT} EXCLUDE "/escp/writers\\.cpp$")
+zimbelo_layer(escp DIRS escp escp/web SOURCES ${WEB_TEXT_FONT} EXCLUDE "/escp/deflate\\.cpp$")
 zimbelo_layer(platform DIRS platform platform/web LINKS escp EXCLUDE ${WEB_ONLY_HOST})
 target_compile_definitions(platform PRIVATE ZIMBELO_HOST_ACCESS)
 zimbelo_layer(ui DIRS screen LINKS platform)

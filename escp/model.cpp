@@ -79,7 +79,8 @@ void PutDot(Printer& p, std::int64_t x, std::int64_t down) {
     y = down - p.sheet_top;
     if (y >= height) return;  // below the sheet: the pin strikes the platen
   }
-  if (y < 0) return;
+  page -= p.pages_taken;
+  if (y < 0 || page < 0) return;
   if (std::size_t(page) >= p.pages.size()) p.pages.resize(std::size_t(page) + 1);
   p.pages[std::size_t(page)].dots.push_back(Dot{std::int32_t(x), std::int32_t(y)});
 }
@@ -584,6 +585,19 @@ Printout Finish(Printer printer) {
   out.dot_diameter = DotDiameter(printer.setup.model);
   out.pages = std::move(printer.pages);
   return out;
+}
+
+std::vector<Page> TakeFinishedPages(Printer& printer) {
+  // Single sheets: every sheet before the one in the printer. Continuous
+  // paper: the head never goes back above the top of the form.
+  const std::int64_t top = printer.sheet.continuous ? printer.form_top : printer.sheet_top;
+  const std::int64_t finished = top / printer.sheet.height - printer.pages_taken;
+  const std::size_t n = std::size_t(std::clamp<std::int64_t>(finished, 0, std::int64_t(printer.pages.size())));
+  std::vector<Page> taken(std::make_move_iterator(printer.pages.begin()),
+                          std::make_move_iterator(printer.pages.begin() + std::ptrdiff_t(n)));
+  printer.pages.erase(printer.pages.begin(), printer.pages.begin() + std::ptrdiff_t(n));
+  printer.pages_taken += std::int64_t(n);
+  return taken;
 }
 
 Printout Interpret(std::span<const std::uint8_t> bytes, const Setup& setup) {

@@ -90,7 +90,8 @@ struct Printer {
   std::vector<std::int64_t> tab_stops;            // from the left margin
   std::vector<std::int64_t> vertical_tabs;        // from the top of form
   std::vector<std::uint8_t> pending;  // a command cut by the end of a piece
-  std::vector<Page> pages;
+  std::vector<Page> pages;            // from sheet pages_taken on
+  std::int64_t pages_taken = 0;       // sheets handed out by TakeFinishedPages
 };
 
 Printer PowerOn(const Setup& setup);
@@ -99,7 +100,13 @@ Printer PowerOn(const Setup& setup);
 void Feed(Printer& printer, std::span<const std::uint8_t> bytes);
 // Ends the stream: a command still incomplete is dropped, as a printer that
 // never receives the rest of it prints nothing of it.
+// The printout holds the sheets not yet taken.
 Printout Finish(Printer printer);
+// Takes out the sheets that no later byte can put ink on any more, in
+// order, blank ones between printed ones included: a long run goes on to
+// be drawn sheet by sheet while the printer holds only the sheet it is on.
+// Those Finish returns follow them.
+std::vector<Page> TakeFinishedPages(Printer& printer);
 Printout Interpret(std::span<const std::uint8_t> bytes, const Setup& setup);
 
 // Width of one character at the current pitch, in units.

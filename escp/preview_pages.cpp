@@ -1,5 +1,5 @@
-// What both builds' writers share: the pages of a preview and the grey
-// rows that mark perforations.
+// The pages of a preview, the perforations of continuous paper and the
+// grey rows that mark them.
 #include <algorithm>
 #include <array>
 
@@ -30,23 +30,27 @@ bool OnDash(int x, int x_dpi) {
 
 }  // namespace
 
+std::vector<int> SheetPerforations(int index, int count, int rows, bool strip) {
+  std::vector<int> marks;
+  if (index > 0) marks.push_back(0);
+  if (index + 1 < count) marks.push_back(strip ? rows : rows - 1);
+  return marks;
+}
+
 PreviewPages LayOutPreview(std::vector<Raster> sheets, const SheetSize& sheet, bool strip) {
   PreviewPages out;
   out.page_size = sheet;
   out.perforations.resize(sheets.size());
   if (sheet.continuous && !sheets.empty()) {
-    const int sheet_rows = sheets.front().height, last = int(sheets.size()) - 1;
+    const int sheet_rows = sheets.front().height, count = int(sheets.size());
     if (strip) {
       std::vector<int> rows;
-      for (int p = 1; p <= last; ++p) rows.push_back(p * sheet_rows);
+      for (int p = 1; p < count; ++p) rows.push_back(p * sheet_rows);
       sheets = {JoinRasters(sheets)};
       out.perforations = {rows};
-      out.page_size.height *= last + 1;
+      out.page_size.height *= count;
     } else {
-      for (int p = 0; p <= last; ++p) {
-        if (p > 0) out.perforations[std::size_t(p)].push_back(0);
-        if (p < last) out.perforations[std::size_t(p)].push_back(sheet_rows - 1);
-      }
+      for (int p = 0; p < count; ++p) out.perforations[std::size_t(p)] = SheetPerforations(p, count, sheet_rows, false);
     }
   }
   out.pages = std::move(sheets);

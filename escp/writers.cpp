@@ -1,104 +1,173 @@
-// Pictures of printed sheets as file images: PNG (libpng) and PDF (cairo)
-// written into memory, for the platform to store.
+// Pictures of printed sheets as file images: PNGs and PDFs of our own,
+// their image data deflated in pieces (escp/deflate.hpp). A PDF page holds
+// each sheet as one image mask at true paper size.
 #include "escp/writers.hpp"
-
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <png.h>
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
+#include <cstdio>
 
 namespace escp {
 
 namespace {
 
-png_uint_32 PixelsPerMetre(int dpi) { return png_uint_32(std::lround(dpi / 0.0254)); }
-
-// cairo's A1 surfaces hold 32-bit words with the first pixel in the lowest
-// bit on a little-endian machine: there each byte of a row is mirrored.
-constexpr std::array<std::uint8_t, 256> kMirrored = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (int b = 0; b < 256; ++b) {
-    int m = 0;
-    for (int k = 0; k < 8; ++k) {
-      if ((b & (1 << k)) != 0) m |= 0x80 >> k;
-    }
-    t[std::size_t(b)] = std::uint8_t(m);
+constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
   }
-  return t;
-}();
+  return table;
+}
+constexpr auto kCrcTable = MakeCrcTable();
 
-// cairo's image surfaces hold at most 32767 rows: a long strip of
-// continuous paper is painted in slices of this many.
-constexpr int kSliceRows = 8192;
+constexpr std::uint32_t kAdlerBase = 65521;
 
-// Draws the raster's ink in black over the page, each pixel 72/dpi points.
-bool PaintRaster(cairo_t* cr, const Raster& raster, int x_dpi, int y_dpi) {
-  for (int first = 0; first < raster.height; first += kSliceRows) {
-    const int rows = std::min(kSliceRows, raster.height - first);
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A1, raster.width, rows);
-    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(mask);
-      return false;
-    }
-    cairo_surface_flush(mask);
-    std::uint8_t* data = cairo_image_surface_get_data(mask);
-    const int stride = cairo_image_surface_get_stride(mask);
-    for (int y = 0; y < rows; ++y) {
-      const std::uint8_t* from = raster.bits.data() + std::size_t(first + y) * std::size_t(raster.stride);
-      std::uint8_t* to = data + std::size_t(y) * std::size_t(stride);
-      for (int b = 0; b < raster.stride; ++b) {
-        to[b] = std::endian::native == std::endian::little ? kMirrored[from[b]] : from[b];
-      }
-    }
-    cairo_surface_mark_dirty(mask);
-    cairo_save(cr);
-    cairo_scale(cr, 72.0 / x_dpi, 72.0 / y_dpi);
-    cairo_translate(cr, 0, first);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    cairo_mask(cr, pattern);
-    cairo_pattern_destroy(pattern);
-    cairo_restore(cr);
-    cairo_surface_destroy(mask);
-  }
-  return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
 }
 
-// The perforations as grey dashes across the page, under the ink.
-void PaintPerforations(cairo_t* cr, std::span<const int> rows, int width, int x_dpi, int y_dpi) {
-  cairo_save(cr);
-  cairo_scale(cr, 72.0 / x_dpi, 72.0 / y_dpi);
-  cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
-  cairo_set_line_width(cr, kPerforationRows);
-  const double dash[] = {double(x_dpi) / 8, double(x_dpi) / 16};
-  cairo_set_dash(cr, dash, 2, 0);
-  for (const int row : rows) {
-    cairo_move_to(cr, 0, row + 0.5);
-    cairo_line_to(cr, width, row + 0.5);
+void Append(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+void Append(std::vector<std::uint8_t>& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+
+std::uint32_t PixelsPerMetre(int dpi) { return std::uint32_t(std::lround(dpi / 0.0254)); }
+
+// A number as PDF writes it: up to six decimals, no trailing zeros.
+std::string Number(double v) {
+  std::array<char, 48> text{};
+  std::snprintf(text.data(), text.size(), "%.6f", v);
+  std::string s = text.data();
+  s.erase(s.find_last_not_of('0') + 1);
+  if (s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
+// Starts object n (the next one unless given) at the end of the file so far.
+std::vector<std::uint8_t> BeginObject(PdfFile& pdf, int& object) {
+  if (object == 0) {
+    pdf.offsets.push_back(0);
+    object = int(pdf.offsets.size());
   }
-  cairo_stroke(cr);
-  cairo_restore(cr);
+  pdf.offsets[std::size_t(object - 1)] = pdf.size;
+  std::vector<std::uint8_t> out;
+  Append(out, std::to_string(object) + " 0 obj\n");
+  return out;
 }
 
-void AppendPng(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
+std::vector<std::uint8_t> Object(PdfFile& pdf, int& object, std::string_view body) {
+  std::vector<std::uint8_t> out = BeginObject(pdf, object);
+  Append(out, body);
+  Append(out, "\nendobj\n");
+  pdf.size += out.size();
+  return out;
 }
 
-void FlushNothing(png_structp) {}
-
-cairo_status_t AppendPdf(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
-  out->insert(out->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
+std::vector<std::uint8_t> StreamObject(PdfFile& pdf, int& object, std::string_view dictionary,
+                                       std::span<const std::span<const std::uint8_t>> parts) {
+  std::size_t length = 0;
+  for (const auto& part : parts) length += part.size();
+  std::vector<std::uint8_t> out = BeginObject(pdf, object);
+  out.reserve(out.size() + length + dictionary.size() + 64);
+  Append(out, "<< " + std::string(dictionary) + " /Length " + std::to_string(length) + " >>\nstream\n");
+  for (const auto& part : parts) Append(out, part);
+  Append(out, "\nendstream\nendobj\n");
+  pdf.size += out.size();
+  return out;
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- zlib streams
+
+std::uint32_t JoinAdler(std::uint32_t a, std::uint32_t b, std::uint64_t b_length) {
+  const std::uint32_t rem = std::uint32_t(b_length % kAdlerBase);
+  std::uint64_t sum1 = a & 0xFFFF;
+  std::uint64_t sum2 = (std::uint64_t(rem) * sum1) % kAdlerBase;
+  sum1 += (b & 0xFFFF) + kAdlerBase - 1;
+  sum2 += ((a >> 16) & 0xFFFF) + ((b >> 16) & 0xFFFF) + kAdlerBase - rem;
+  sum1 %= kAdlerBase;
+  sum2 %= kAdlerBase;
+  return std::uint32_t(sum1 | (sum2 << 16));
+}
+
+void ZlibStream::Add(const DeflatePiece& piece) {
+  adler = JoinAdler(adler, piece.adler, piece.length);
+  length += piece.length;
+}
+
+std::vector<std::uint8_t> ZlibStream::Begin() { return {0x78, 0x9C}; }
+
+std::vector<std::uint8_t> ZlibStream::End() const {
+  // The last block: fixed codes, nothing but the end-of-block code.
+  std::vector<std::uint8_t> out{0x03, 0x00};
+  Put32(out, adler);
+  return out;
+}
+
+// ---------------------------------------------------------------- PNG
+
+std::vector<std::uint8_t> PngChunk(std::string_view type, std::span<const std::uint8_t> data) {
+  std::vector<std::uint8_t> out;
+  out.reserve(data.size() + 12);
+  Put32(out, std::uint32_t(data.size()));
+  Append(out, type);
+  Append(out, data);
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 4; i < out.size(); ++i) crc = kCrcTable[(crc ^ out[i]) & 0xFF] ^ (crc >> 8);
+  Put32(out, crc ^ 0xFFFFFFFFu);
+  return out;
+}
+
+std::vector<std::uint8_t> PngHeaderChunk(int width, int height, bool grey) {
+  std::vector<std::uint8_t> ihdr;
+  Put32(ihdr, std::uint32_t(width));
+  Put32(ihdr, std::uint32_t(height));
+  // Bit depth 1 or 2, grey, deflate, adaptive filters (here: none), no interlace.
+  ihdr.insert(ihdr.end(), {std::uint8_t(grey ? 2 : 1), 0, 0, 0, 0});
+  return PngChunk("IHDR", ihdr);
+}
+
+std::vector<std::uint8_t> PngHead(int width, int height, bool grey, int x_dpi, int y_dpi) {
+  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Append(out, PngHeaderChunk(width, height, grey));
+  std::vector<std::uint8_t> phys;
+  Put32(phys, PixelsPerMetre(x_dpi));
+  Put32(phys, PixelsPerMetre(y_dpi));
+  phys.push_back(1);  // the unit is the metre
+  Append(out, PngChunk("pHYs", phys));
+  Append(out, PngChunk("IDAT", ZlibStream::Begin()));
+  return out;
+}
+
+DeflatePiece PngRows(const Raster& raster, int x_dpi, bool grey, std::span<const int> perforations) {
+  const std::size_t stride = std::size_t(raster.stride);
+  const std::size_t row_bytes = grey ? (std::size_t(raster.width) * 2 + 7) / 8 : stride;
+  std::vector<std::uint8_t> rows;
+  rows.reserve((row_bytes + 1) * std::size_t(raster.height));
+  const std::vector<std::uint8_t> two_bits = grey ? GreyRows(raster, x_dpi, perforations) : std::vector<std::uint8_t>();
+  for (int y = 0; y < raster.height; ++y) {
+    rows.push_back(0);  // filter: none
+    if (grey) {
+      const auto from = two_bits.begin() + std::ptrdiff_t(std::size_t(y) * stride * 2);
+      rows.insert(rows.end(), from, from + std::ptrdiff_t(row_bytes));
+    } else {
+      // 1 is ink here and black (0) in the file.
+      for (std::size_t i = 0; i < row_bytes; ++i) rows.push_back(std::uint8_t(~raster.bits[std::size_t(y) * stride + i]));
+    }
+  }
+  return Deflate(rows);
+}
+
+std::vector<std::uint8_t> PngEnd(const ZlibStream& rows) {
+  std::vector<std::uint8_t> out = PngChunk("IDAT", rows.End());
+  Append(out, PngChunk("IEND", {}));
+  return out;
+}
 
 bool PngImage(const Raster& raster, int x_dpi, int y_dpi, std::vector<std::uint8_t>& image, std::string& error,
               std::span<const int> perforations) {
@@ -107,58 +176,121 @@ bool PngImage(const Raster& raster, int x_dpi, int y_dpi, std::vector<std::uint8
     error = "the picture is empty";
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    error = "libpng failed";
-    return false;
-  }
-  png_set_write_fn(png, &image, AppendPng, FlushNothing);
-  png_set_compression_level(png, 6);
-  // Perforations need a grey: two bits a pixel, 0 ink, 2 a dash, 3 paper.
   const bool grey = !perforations.empty();
-  png_set_IHDR(png, info, png_uint_32(raster.width), png_uint_32(raster.height), grey ? 2 : 1, PNG_COLOR_TYPE_GRAY,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_pHYs(png, info, PixelsPerMetre(x_dpi), PixelsPerMetre(y_dpi), PNG_RESOLUTION_METER);
-  png_write_info(png, info);
-  if (!grey) {
-    png_set_invert_mono(png);  // 1 is ink here and black in the file
-    for (int y = 0; y < raster.height; ++y) {
-      png_write_row(png, raster.bits.data() + std::size_t(y) * std::size_t(raster.stride));
-    }
-  } else {
-    const std::vector<std::uint8_t> rows = GreyRows(raster, x_dpi, perforations);
-    for (int y = 0; y < raster.height; ++y) {
-      png_write_row(png, const_cast<png_bytep>(rows.data() + std::size_t(y) * std::size_t(raster.stride) * 2));
+  const DeflatePiece rows = PngRows(raster, x_dpi, grey, perforations);
+  ZlibStream stream;
+  stream.Add(rows);
+  image = PngHead(raster.width, raster.height, grey, x_dpi, y_dpi);
+  Append(image, PngChunk("IDAT", rows.bytes));
+  Append(image, PngEnd(stream));
+  return true;
+}
+
+// ---------------------------------------------------------------- PDF
+
+std::vector<std::uint8_t> PdfBegin(PdfFile& pdf) {
+  pdf = PdfFile{};
+  pdf.offsets = {0, 0};  // 1: the catalogue, 2: the page tree, written at the end
+  std::vector<std::uint8_t> out;
+  Append(out, "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+  pdf.size = out.size();
+  return out;
+}
+
+DeflatePiece MaskRows(const Raster& raster) { return Deflate(raster.bits); }
+
+std::vector<std::uint8_t> PdfMask(PdfFile& pdf, int width, int height, const DeflatePiece& rows, int& object) {
+  ZlibStream stream;
+  stream.Add(rows);
+  const std::vector<std::uint8_t> begin = ZlibStream::Begin(), end = stream.End();
+  const std::array<std::span<const std::uint8_t>, 3> parts{begin, rows.bytes, end};
+  object = 0;
+  return StreamObject(pdf, object,
+                      "/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+                          std::to_string(height) +
+                          " /ImageMask true /BitsPerComponent 1 /Decode [1 0] /Filter /FlateDecode",
+                      parts);
+}
+
+std::vector<std::uint8_t> PdfPage(PdfFile& pdf, std::int64_t width, std::int64_t height, int x_dpi, int y_dpi,
+                                  std::span<const PlacedMask> masks, std::span<const int> perforations) {
+  constexpr double kUnitsPerPoint = kUnitsPerInch / 72.0;
+  const double page_w = double(width) / kUnitsPerPoint, page_h = double(height) / kUnitsPerPoint;
+  const double sx = 72.0 / x_dpi, sy = 72.0 / y_dpi;
+  std::string draw, names;
+  // The perforations as grey dashes across the page, under the ink.
+  if (!perforations.empty() && !masks.empty()) {
+    const int across = masks.front().width;
+    const int dash = std::max(1, x_dpi / 8), gap = std::max(1, x_dpi / 16);
+    draw += "0.6 g\n";
+    for (const int row : perforations) {
+      const double top = page_h - (row + 0.5 + kPerforationRows / 2.0) * sy;
+      for (int x = 0; x < across; x += dash + gap) {
+        draw += Number(x * sx) + " " + Number(top) + " " + Number(std::min(dash, across - x) * sx) + " " +
+                Number(kPerforationRows * sy) + " re f\n";
+      }
     }
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  for (std::size_t k = 0; k < masks.size(); ++k) {
+    const PlacedMask& m = masks[k];
+    const std::string name = "/S" + std::to_string(k + 1);
+    draw += "q 0 g " + Number(m.width * sx) + " 0 0 " + Number(m.height * sy) + " 0 " +
+            Number(page_h - double(m.top_row + m.height) * sy) + " cm " + name + " Do Q\n";
+    names += name + " " + std::to_string(m.object) + " 0 R ";
+  }
+  int contents = 0;
+  const std::span<const std::uint8_t> text(reinterpret_cast<const std::uint8_t*>(draw.data()), draw.size());
+  const std::array<std::span<const std::uint8_t>, 1> parts{text};
+  std::vector<std::uint8_t> out = StreamObject(pdf, contents, "", parts);
+  int page = 0;
+  Append(out, Object(pdf, page,
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 " + Number(page_w) + " " + Number(page_h) +
+                         " ] /Resources << /XObject << " + names + ">> >> /Contents " + std::to_string(contents) +
+                         " 0 R >>"));
+  pdf.pages.push_back(page);
+  return out;
+}
+
+std::vector<std::uint8_t> PdfEnd(PdfFile& pdf) {
+  std::string kids;
+  for (const int page : pdf.pages) kids += std::to_string(page) + " 0 R ";
+  int tree = 2, catalogue = 1;
+  std::vector<std::uint8_t> out =
+      Object(pdf, tree, "<< /Type /Pages /Kids [ " + kids + "] /Count " + std::to_string(pdf.pages.size()) + " >>");
+  Append(out, Object(pdf, catalogue, "<< /Type /Catalog /Pages 2 0 R >>"));
+  const std::uint64_t xref = pdf.size;
+  std::string table = "xref\n0 " + std::to_string(pdf.offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::uint64_t at : pdf.offsets) {
+    std::array<char, 24> line{};
+    std::snprintf(line.data(), line.size(), "%010llu 00000 n \n", static_cast<unsigned long long>(at));
+    table += line.data();
+  }
+  table += "trailer\n<< /Size " + std::to_string(pdf.offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+  Append(out, table);
+  pdf.size += table.size();
+  return out;
 }
 
 bool PdfImage(std::span<const Raster> pages, const SheetSize& sheet, int x_dpi, int y_dpi,
               std::vector<std::uint8_t>& image, std::string& error,
               std::span<const std::vector<int>> perforations) {
   image.clear();
-  constexpr double kUnitsPerPoint = kUnitsPerInch / 72.0;
-  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(AppendPdf, &image, sheet.width / kUnitsPerPoint,
-                                                                 sheet.height / kUnitsPerPoint);
-  cairo_t* cr = cairo_create(surface);
-  bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-  for (std::size_t p = 0; p < pages.size(); ++p) {
-    if (!ok) break;
-    if (p < perforations.size()) PaintPerforations(cr, perforations[p], pages[p].width, x_dpi, y_dpi);
-    ok = PaintRaster(cr, pages[p], x_dpi, y_dpi);
-    cairo_show_page(cr);
+  if (pages.empty()) {
+    error = "no pages";
+    return false;
   }
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-  if (!ok) error = cairo_status_to_string(cairo_surface_status(surface));
-  cairo_surface_destroy(surface);
-  return ok;
+  PdfFile pdf;
+  image = PdfBegin(pdf);
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    int mask = 0;
+    Append(image, PdfMask(pdf, pages[p].width, pages[p].height, MaskRows(pages[p]), mask));
+    const PlacedMask placed{mask, pages[p].width, pages[p].height, 0};
+    Append(image, PdfPage(pdf, sheet.width, sheet.height, x_dpi, y_dpi, std::span(&placed, 1),
+                          p < perforations.size() ? std::span<const int>(perforations[p]) : std::span<const int>()));
+  }
+  Append(image, PdfEnd(pdf));
+  return true;
 }
 
 }  // namespace escp

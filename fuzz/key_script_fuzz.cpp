@@ -11,8 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   for (const platform::ScriptStep& step : script) {
-    Check(!step.idle || step.keys.empty(), "an IDLE step that carries keys");
-    Check(step.idle || !step.keys.empty(), "a step without keys that is not IDLE");
+    Check(!step.idle || (step.keys.empty() && step.pointer.empty()), "an IDLE step that carries keys");
+    Check(step.keys.empty() || step.pointer.empty(), "a step with keys and pointer events");
+    Check(step.idle || !step.keys.empty() || !step.pointer.empty(), "an empty step that is not IDLE");
     for (const platform::KeyPress& key : step.keys) {
       Check(key.size() == 1 || (key.size() == 2 && key[0] == '\0'), "a key that is neither a character nor a scan code");
     }

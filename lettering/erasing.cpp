@@ -5,6 +5,7 @@
 #include "lettering/lettering.hpp"
 #include "platform/platform.hpp"
 #include "screen/moving.hpp"
+#include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "screen/ui.hpp"
@@ -40,7 +41,18 @@ void HideFrame(int x, int y) { screen::PutBlock(x, y, screen::Shared().BlockBuff
 void EraseTool() {
   screen::ClearWorkArea();
   int x = kStartX, y = kStartY, s = 0;
+  auto keep_on_card = [&] {
+    x = std::max(std::min(x, kMaxX), kMinX);
+    y = std::max(std::min(y, kMaxY), kMinY);
+  };
   ShowFrame(x, y);
+  const screen::PointerScope pointer(screen::FollowPointer(kFrameWidth, kFrameHeight, [&](int left, int top) {
+    HideFrame(x, y);
+    x = left;
+    y = top;
+    keep_on_card();
+    ShowFrame(x, y);
+  }));
   for (;;) {
     const int code = screen::PollLatestKey();
     if (code == screen::key::None) {
@@ -55,8 +67,7 @@ void EraseTool() {
       continue;
     }
     screen::MoveByKey(code, s, x, y);
-    x = std::max(std::min(x, kMaxX), kMinX);
-    y = std::max(std::min(y, kMaxY), kMinY);
+    keep_on_card();
     ShowFrame(x, y);
     s = screen::NextStep(s);
     platform::Pause(screen::kMovePause);
@@ -68,7 +79,7 @@ void EraseTool() {
 void Erasing() {
   screen::ShowStatus(screen::StatusErase);
   screen::PrintAt(kQuestionRow, kQuestionColumn, kWholeCardQuestion);
-  if (screen::IsYes(platform::WaitKey())) {
+  if (screen::IsYes(screen::WaitAnswer(kQuestionRow, kQuestionColumn, kWholeCardQuestion))) {
     const screen::Rect& card = screen::kCardArea;
     screen::FillRect(card.x1, card.y1, card.x2, card.y2);
     return;

@@ -10,6 +10,7 @@
 #include "screen/file_picker.hpp"
 #include "platform/platform.hpp"
 #include "screen/moving.hpp"
+#include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "screen/ui.hpp"
@@ -85,7 +86,22 @@ void PlaceLine(const Font& font) {
     screen::GetBlock(x, y, x + l, y + h, background);
     screen::PutBlock(x, y, line, screen::Action::Or);
   };
+  // The blank last column and the row under the ink may reach the frame;
+  // the ink itself stays on the card.
+  auto keep_on_card = [&] {
+    x = std::max(x, card.x1);
+    y = std::max(y, card.y1);
+    x = std::min(x, card.x2 + 1 - l);
+    y = std::min(y, card.y2 + 1 - h);
+  };
   show();
+  const screen::PointerScope pointer(screen::FollowPointer(l, h, [&](int left, int top) {
+    screen::PutBlock(x, y, background, screen::Action::Pset);
+    x = left;
+    y = top;
+    keep_on_card();
+    show();
+  }));
   for (;;) {
     const int code = screen::PollLatestKey();
     if (code == screen::key::None) {
@@ -101,12 +117,7 @@ void PlaceLine(const Font& font) {
     }
     screen::PutBlock(x, y, background, screen::Action::Pset);
     screen::MoveByKey(code, s, x, y);
-    // The blank last column and the row under the ink may reach the
-    // frame; the ink itself stays on the card.
-    x = std::max(x, card.x1);
-    y = std::max(y, card.y1);
-    x = std::min(x, card.x2 + 1 - l);
-    y = std::min(y, card.y2 + 1 - h);
+    keep_on_card();
     s = screen::NextStep(s);
     show();
     platform::Pause(screen::kMovePause);

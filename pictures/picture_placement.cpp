@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "screen/file_picker.hpp"
@@ -14,6 +15,7 @@
 #include "pictures/pictures.hpp"
 #include "platform/platform.hpp"
 #include "screen/moving.hpp"
+#include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "screen/ui.hpp"
@@ -78,10 +80,10 @@ void ShowPage(PictureRun& run) {
 void AskQuestions(int slot) {
   screen::PrintAt(kNoteRow, kQuestionColumn, kNegateQuestion);
   platform::Beep();
-  while (screen::IsYes(platform::WaitKey())) NegateSlot(slot);
+  while (screen::IsYes(screen::WaitAnswer(kNoteRow, kQuestionColumn, kNegateQuestion))) NegateSlot(slot);
   screen::PrintAt(kNoteRow, kQuestionColumn, kFlipQuestion);
   platform::Beep();
-  while (screen::IsYes(platform::WaitKey())) FlipSlot(slot);
+  while (screen::IsYes(screen::WaitAnswer(kNoteRow, kQuestionColumn, kFlipQuestion))) FlipSlot(slot);
   screen::PrintAt(kNoteRow, kQuestionColumn, kQuestionGone);
   DrawSlotCursor(slot, 0);
   screen::ShowStatus(screen::StatusPosition);
@@ -102,6 +104,14 @@ void MovePicture(int slot) {
   Placement at{kStartX, kStartY, 0};
   TakeBackground(at);
   screen::PutBlock(at.x, at.y, picture, screen::Action::Or);
+  const screen::PointerScope pointer(screen::FollowPointer(kPictureWidth, kPictureHeight, [&](int x, int y) {
+    screen::PutBlock(at.x, at.y, background, screen::Action::Pset);
+    at.x = x;
+    at.y = y;
+    KeepOnCard(at);
+    TakeBackground(at);
+    screen::PutBlock(at.x, at.y, picture, screen::Action::Or);
+  }));
   for (;;) {
     const int code = screen::PollLatestKey();
     if (code == key::None) {
@@ -118,9 +128,34 @@ void MovePicture(int slot) {
   }
 }
 
+// The slot whose picture (with the inner cursor line) lies under a pixel, or 0.
+int SlotUnder(int x, int y) {
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    if (x >= SlotLeft(slot) - 2 && x <= SlotLeft(slot) + kPictureWidth + 1 && y >= SlotTop(slot) - 2 &&
+        y <= SlotTop(slot) + kPictureHeight + 1) {
+      return slot;
+    }
+  }
+  return 0;
+}
+
+// A click on a picture: the cursor keys from the slot cursor to it, and CR.
+screen::PointerKeys SlotPointer(const platform::PointerEvent& event, int from) {
+  if (!screen::IsPress(event, platform::PointerButton::Left)) return screen::WheelPages(event);
+  const int to = SlotUnder(event.x, event.y);
+  if (to == 0) return {};
+  const int rows = (to - 1) / kSlotColumns - (from - 1) / kSlotColumns;
+  const int columns = (to - 1) % kSlotColumns - (from - 1) % kSlotColumns;
+  screen::PointerKeys keys(std::size_t(std::abs(rows)), screen::ExtendedKey(rows > 0 ? key::Down : key::Up));
+  keys.insert(keys.end(), std::size_t(std::abs(columns)), screen::ExtendedKey(columns > 0 ? key::Right : key::Left));
+  keys.push_back(screen::EnterKey());
+  return keys;
+}
+
 // Choosing a slot on the page; returns when the user leaves with ESC.
 void ChooseSlots(PictureRun& run) {
   ShowPage(run);
+  const screen::PointerScope pointer([&](const platform::PointerEvent& event) { return SlotPointer(event, run.slot); });
   for (;;) {
     const int code = screen::PollKey();
     DrawSlotCursor(run.slot, 1);
@@ -207,12 +242,16 @@ void FlipSlot(int slot) {
   screen::PutBlock(SlotLeft(slot), SlotTop(slot), block, screen::Action::Pset);
 }
 
-void MovePlacement(Placement& at, int code) {
-  screen::MoveByKey(code, at.step, at.x, at.y);
+void KeepOnCard(Placement& at) {
   if (at.x < kPlacementLeft) at.x = kPlacementLeft;
   if (at.y < kPlacementTop) at.y = kPlacementTop;
   if (at.x > kPlacementRight) at.x = kPlacementRight;
   if (at.y > kPlacementBottom) at.y = kPlacementBottom;
+}
+
+void MovePlacement(Placement& at, int code) {
+  screen::MoveByKey(code, at.step, at.x, at.y);
+  KeepOnCard(at);
   at.step = screen::NextStep(at.step);
 }
 

@@ -28,6 +28,8 @@ struct Placement {
 constexpr int kPlacementLeft = 3, kPlacementTop = 2;
 constexpr int kPlacementRight = 195, kPlacementBottom = 294;
 
+// Keeps the picture's top-left pixel inside the placement bounds.
+void KeepOnCard(Placement& placement);
 // One move for a key: the position goes 1 + step in the key's direction
 // (other keys leave it), is kept inside the card, and the step grows.
 void MovePlacement(Placement& placement, int code);

@@ -7,5 +7,6 @@ namespace pictures {
 
 void PlacePictures();  // F2
 void PlaceFrame();     // F1
+void DrawOnCard();     // "Zeichnen": the drawing tools on the card
 
 }  // namespace pictures

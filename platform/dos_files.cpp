@@ -277,31 +277,49 @@ bool IsStaleTemporary(const std::string& name, const struct stat& st, std::int64
   return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH && rested >= kDeadOwnerRest;
 }
 
-int CreateTemporaryBeside(const std::filesystem::path& file, std::string& temp) {
-  const std::filesystem::path folder = file.parent_path();
-  RemoveStaleTemporaries(folder);
+namespace {
+
+int MakeTemporaryIn(const std::filesystem::path& folder, std::string& temp) {
   temp = (folder / (std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
   return ::mkostemp(temp.data(), O_CLOEXEC);
 }
 
-int WriteTemporaryBeside(const std::filesystem::path& file, std::string_view bytes, std::filesystem::path& temp) {
-  std::string name;
-  const int fd = CreateTemporaryBeside(file, name);
-  if (fd < 0) return errno;
+}  // namespace
+
+int CreateTemporaryBeside(const std::filesystem::path& file, std::string& temp) {
+  RemoveStaleTemporaries(file.parent_path());
+  return MakeTemporaryIn(file.parent_path(), temp);
+}
+
+int OpenTemporaryBeside(const std::filesystem::path& file, std::string& temp, bool sweep) {
+  const int fd = sweep ? CreateTemporaryBeside(file, temp) : MakeTemporaryIn(file.parent_path(), temp);
+  if (fd < 0) return -1;
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
-  int err = 0;
-  for (std::size_t done = 0; done < bytes.size() && err == 0;) {
+  return fd;
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += std::size_t(n);
     } else if (n == 0) {
-      err = ENOSPC;
+      return ENOSPC;
     } else if (errno != EINTR) {
-      err = errno;
+      return errno;
     }
   }
+  return 0;
+}
+
+int WriteTemporaryBeside(const std::filesystem::path& file, std::string_view bytes, std::filesystem::path& temp,
+                         bool sweep) {
+  std::string name;
+  const int fd = OpenTemporaryBeside(file, name, sweep);
+  if (fd < 0) return errno;
+  int err = WriteAll(fd, bytes);
   if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) ::unlink(name.c_str());

@@ -65,6 +65,12 @@ constexpr std::size_t kKeyBufferSize = 15;
 // is lost.
 bool PushKey(const KeyPress& key);
 void ClearKeyBuffer();
+// A pointer event into the buffer; false when it is lost (no reader in
+// force, or kPointerBufferSize events wait already). A move right after
+// a move of the same button replaces it: only where the pointer went
+// matters.
+constexpr std::size_t kPointerBufferSize = 64;
+bool PushPointer(const PointerEvent& event);
 // Keys from a script enter the buffer one (or one group) at a time, only
 // when the program reads the keyboard and finds the buffer empty; a group
 // brings at most its first kScriptGroupKeys keys.

@@ -48,7 +48,10 @@ ErrorCode ErrorFromErrno(int err);
 // makes it, with the usual permissions of a new file) and puts it on the
 // disk; temp is its path. Returns 0 or the errno value; a failure leaves no
 // file.
-int WriteTemporaryBeside(const std::filesystem::path& file, std::string_view bytes, std::filesystem::path& temp);
+// sweep false leaves out the look for stale temporaries (CreateTemporaryBeside),
+// for the later temporaries of a write that made many in one folder.
+int WriteTemporaryBeside(const std::filesystem::path& file, std::string_view bytes, std::filesystem::path& temp,
+                         bool sweep = true);
 
 // What a write of file replaces, checked before anything is made: the
 // file at the path, or the file a symbolic link there points to (the link
@@ -85,6 +88,11 @@ int RenameNew(const std::filesystem::path& temp, const std::filesystem::path& fi
 // folder are removed first. Returns the descriptor (temp names the file),
 // or -1 with errno set.
 int CreateTemporaryBeside(const std::filesystem::path& file, std::string& temp);
+// A temporary as CreateTemporaryBeside makes it (sweep false: without the
+// look for stale ones), with the usual permissions of a new file.
+int OpenTemporaryBeside(const std::filesystem::path& file, std::string& temp, bool sweep);
+// Writes all bytes to fd: 0 or the errno value.
+int WriteAll(int fd, std::string_view bytes);
 
 // True for a file in folder that a run of ours left behind while writing:
 // a regular file of this user named as CreateTemporaryBeside names them,

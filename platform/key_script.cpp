@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <span>
 #include <string_view>
 
 namespace platform {
@@ -46,7 +47,7 @@ struct NamedKey {
 constexpr NamedKey kNamedKeys[] = {
     {"F1", -1, 59},    {"F2", -1, 60},    {"F3", -1, 61},    {"F4", -1, 62},   {"F5", -1, 63},
     {"F6", -1, 64},    {"F7", -1, 65},    {"F8", -1, 66},    {"F9", -1, 67},   {"F10", -1, 68},
-    {"F11", -1, 133},
+    {"F11", -1, 133}, {"F12", -1, 134},
     {"ESC", 27, 0},    {"CR", 13, 0},     {"ENTER", 13, 0},  {"BS", 8, 0},     {"TAB", 9, 0},
     {"SPACE", 32, 0},  {"UP", -1, 72},    {"DOWN", -1, 80},  {"LEFT", -1, 75}, {"RIGHT", -1, 77},
     {"PGUP", -1, 73},  {"PGDN", -1, 81},  {"HOME", -1, 71},  {"END", -1, 79},  {"INS", -1, 82},
@@ -198,6 +199,71 @@ bool SplitRepeat(std::string_view token, std::string_view& base, long& count) {
   return true;
 }
 
+// The pointer's words: each takes the place X Y in page pixels, WHEEL
+// takes UP or DOWN and turns where the pointer was last.
+struct PointerWord {
+  std::string_view name;
+  bool wheel;
+  std::array<PointerAction, 2> actions;  // the events in order
+  int events;                            // how many of them
+  PointerButton button;
+};
+
+constexpr PointerWord kPointerWords[] = {
+    {"MOVE", false, {PointerAction::Move}, 1, PointerButton::None},
+    {"DRAG", false, {PointerAction::Move}, 1, PointerButton::Left},
+    {"PRESS", false, {PointerAction::Press}, 1, PointerButton::Left},
+    {"RELEASE", false, {PointerAction::Release}, 1, PointerButton::Left},
+    {"CLICK", false, {PointerAction::Press, PointerAction::Release}, 2, PointerButton::Left},
+    {"RCLICK", false, {PointerAction::Press, PointerAction::Release}, 2, PointerButton::Right},
+    {"WHEEL", true, {}, 0, PointerButton::None},
+};
+
+const PointerWord* FindPointerWord(std::string_view upper) {
+  for (const PointerWord& word : kPointerWords) {
+    if (upper == word.name) return &word;
+  }
+  return nullptr;
+}
+
+// Where the script's pointer was last: a WHEEL turns there.
+struct PointerSpot {
+  int x = 0, y = 0;
+};
+
+// A whole number from 0 to limit - 1; false otherwise.
+bool PagePixel(std::string_view digits, int limit, int& value) {
+  if (digits.empty() || digits.size() > 3 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  value = std::stoi(std::string(digits));
+  return value < limit;
+}
+
+bool PointerEvents(const PointerWord& word, std::span<const std::string_view> operands, PointerSpot& spot,
+                   std::vector<PointerEvent>& events, std::string& why) {
+  if (word.wheel) {
+    const std::string direction = Upper(operands[0]);
+    if (direction != "UP" && direction != "DOWN") {
+      why = "needs UP or DOWN";
+      return false;
+    }
+    events.push_back(PointerEvent{direction == "UP" ? PointerAction::WheelUp : PointerAction::WheelDown, spot.x,
+                                  spot.y, PointerButton::None});
+    return true;
+  }
+  int x = 0, y = 0;
+  if (!PagePixel(operands[0], kPageWidth, x) || !PagePixel(operands[1], kPageHeight, y)) {
+    why = "needs X from 0 to " + std::to_string(kPageWidth - 1) + " and Y from 0 to " +
+          std::to_string(kPageHeight - 1);
+    return false;
+  }
+  spot = PointerSpot{x, y};
+  for (int k = 0; k < word.events; ++k) events.push_back(PointerEvent{word.actions[std::size_t(k)], x, y, word.button});
+  return true;
+}
+
 // A script holds at most this many keys and IDLE steps, repeats counted:
 // each costs memory, and a few repeat counts of seven digits would
 // otherwise take gigabytes.
@@ -222,29 +288,32 @@ bool ParseKeyScript(const std::string& text, KeyScript& script, KeyScriptError& 
   bool in_group = false;
   int group_line = 0;
   ScriptStep group;
-  std::size_t steps = 0;  // keys and IDLE steps so far
+  std::size_t steps = 0;  // keys, IDLE and pointer steps so far
   std::size_t i = 0;
+  PointerSpot spot;
   auto fail = [&](int at, std::string message) {
     error.line = at;
     error.message = std::move(message);
     return false;
   };
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '\n') {
-      ++line;
-      ++i;
-      continue;
+  auto too_long = [&] { return fail(line, "script too long: more than " + std::to_string(kMaxScriptSteps) + " keys"); };
+  // The next token: up to white space, with quoted parts kept whole; empty
+  // at the end of the text. False on an unterminated string.
+  auto next_token = [&](std::string_view& token) {
+    token = {};
+    while (i < text.size()) {
+      const char c = text[i];
+      if (c == '\n') {
+        ++line;
+        ++i;
+      } else if (std::isspace(static_cast<unsigned char>(c))) {
+        ++i;
+      } else if (c == '#') {
+        while (i < text.size() && text[i] != '\n') ++i;
+      } else {
+        break;
+      }
     }
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      ++i;
-      continue;
-    }
-    if (c == '#') {
-      while (i < text.size() && text[i] != '\n') ++i;
-      continue;
-    }
-    // One token: up to white space, with quoted parts kept whole.
     const std::size_t start = i;
     bool quoted = false;
     while (i < text.size()) {
@@ -263,8 +332,13 @@ bool ParseKeyScript(const std::string& text, KeyScript& script, KeyScriptError& 
       if (d == '"' && i == start) quoted = true;
       ++i;
     }
-    if (quoted) return fail(line, "unterminated string");
-    const std::string_view token(text.data() + start, i - start);
+    token = std::string_view(text.data() + start, i - start);
+    return !quoted;
+  };
+  std::string_view token;
+  for (;;) {
+    if (!next_token(token)) return fail(line, "unterminated string");
+    if (token.empty()) break;
     std::string_view base;
     long count = 1;
     if (!SplitRepeat(token, base, count)) return fail(line, "repeat count too large in '" + std::string(token) + "'");
@@ -279,21 +353,31 @@ bool ParseKeyScript(const std::string& text, KeyScript& script, KeyScriptError& 
     if (base == "}") {
       if (!in_group) return fail(line, "'}' without '{'");
       in_group = false;
-      if (count > 1 && (steps += std::size_t(count - 1) * group.keys.size()) > kMaxScriptSteps) {
-        return fail(line, "script too long: more than " + std::to_string(kMaxScriptSteps) + " keys");
-      }
+      if (count > 1 && (steps += std::size_t(count - 1) * group.keys.size()) > kMaxScriptSteps) return too_long();
       if (!group.keys.empty()) {
         for (long k = 0; k < count; ++k) script.push_back(group);
       }
+      continue;
+    }
+    const std::string word = Upper(base);
+    if (const PointerWord* pointer = FindPointerWord(word)) {
+      if (in_group) return fail(line, word + " inside a group");
+      std::vector<std::string_view> operands(pointer->wheel ? 1 : 2);
+      for (std::string_view& operand : operands) {
+        if (!next_token(operand)) return fail(line, "unterminated string");
+      }
+      std::vector<PointerEvent> events;
+      std::string why;
+      if (!PointerEvents(*pointer, operands, spot, events, why)) return fail(line, word + " " + why);
+      if ((steps += std::size_t(count)) > kMaxScriptSteps) return too_long();
+      for (long k = 0; k < count; ++k) script.push_back(ScriptStep{false, {}, events});
       continue;
     }
     std::vector<std::string> keys;
     bool idle = false;
     std::string why;
     if (!TokenKeys(base, keys, idle, why)) return fail(line, why + ": '" + std::string(token) + "'");
-    if ((steps += std::size_t(count) * std::max<std::size_t>(keys.size(), 1)) > kMaxScriptSteps) {
-      return fail(line, "script too long: more than " + std::to_string(kMaxScriptSteps) + " keys");
-    }
+    if ((steps += std::size_t(count) * std::max<std::size_t>(keys.size(), 1)) > kMaxScriptSteps) return too_long();
     if (in_group) {
       if (idle) return fail(line, "IDLE inside a group");
       for (long k = 0; k < count; ++k) group.keys.insert(group.keys.end(), keys.begin(), keys.end());
@@ -301,9 +385,9 @@ bool ParseKeyScript(const std::string& text, KeyScript& script, KeyScriptError& 
     }
     for (long k = 0; k < count; ++k) {
       if (idle) {
-        script.push_back(ScriptStep{true, {}});
+        script.push_back(ScriptStep{true, {}, {}});
       } else {
-        for (const std::string& key : keys) script.push_back(ScriptStep{false, {key}});
+        for (const std::string& key : keys) script.push_back(ScriptStep{false, {key}, {}});
       }
     }
   }

@@ -7,11 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.hpp"
+
 namespace platform {
 
 struct ScriptStep {
   bool idle = false;               // one non-waiting read finds no key
   std::vector<std::string> keys;   // keys entering the buffer together
+  std::vector<PointerEvent> pointer;  // or pointer events entering it together
 };
 
 using KeyScript = std::vector<ScriptStep>;

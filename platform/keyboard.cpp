@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <thread>
 
 #include "platform/frontend.hpp"
@@ -12,7 +13,17 @@ namespace platform {
 
 namespace {
 
-std::deque<KeyPress> g_buffer;
+// The keyboard buffer: typed keys and pointer events in the order they
+// came. The keys a pointer event stood for are read before the rest.
+struct Input {
+  KeyPress key;
+  std::optional<PointerEvent> pointer;
+};
+std::deque<Input> g_buffer;
+std::size_t g_buffered_keys = 0;
+std::size_t g_buffered_pointer = 0;
+std::deque<KeyPress> g_pointer_keys;
+PointerReader g_pointer_reader;
 KeyScript g_script;
 std::size_t g_script_pos = 0;
 bool g_end_when_done = false;
@@ -64,29 +75,72 @@ bool FeedScript(bool pass_idle) {
       return false;
     }
     for (const KeyPress& key : step.keys) {
-      if (g_buffer.size() < kScriptGroupKeys) g_buffer.push_back(key);
+      if (g_buffered_keys >= kScriptGroupKeys) continue;
+      g_buffer.push_back(Input{key, std::nullopt});
+      ++g_buffered_keys;
     }
+    for (const PointerEvent& event : step.pointer) PushPointer(event);
     return true;
   }
   if (g_end_when_done) throw ProgramEnd{0};
   return false;
 }
 
+bool BufferEmpty() { return g_pointer_keys.empty() && g_buffer.empty(); }
+
+// The next key: one a pointer event stood for, else the next in the
+// buffer. A pointer event that stands for no key gives the empty key.
 KeyPress PopKey() {
-  KeyPress key = g_buffer.front();
-  g_buffer.pop_front();
+  if (g_pointer_keys.empty()) {
+    Input input = std::move(g_buffer.front());
+    g_buffer.pop_front();
+    if (!input.pointer) {
+      --g_buffered_keys;
+      return input.key;
+    }
+    --g_buffered_pointer;
+    if (g_pointer_reader) {
+      for (KeyPress& key : g_pointer_reader(*input.pointer)) g_pointer_keys.push_back(std::move(key));
+    }
+    if (g_pointer_keys.empty()) return {};
+  }
+  KeyPress key = std::move(g_pointer_keys.front());
+  g_pointer_keys.pop_front();
   return key;
 }
 
 }  // namespace
 
 bool PushKey(const KeyPress& key) {
-  if (g_buffer.size() >= kKeyBufferSize) return false;
-  g_buffer.push_back(key);
+  if (g_buffered_keys >= kKeyBufferSize) return false;
+  g_buffer.push_back(Input{key, std::nullopt});
+  ++g_buffered_keys;
   return true;
 }
 
-void ClearKeyBuffer() { g_buffer.clear(); }
+bool PushPointer(const PointerEvent& event) {
+  if (!g_pointer_reader) return false;
+  if (event.action == PointerAction::Move && !g_buffer.empty() && g_buffer.back().pointer &&
+      g_buffer.back().pointer->action == PointerAction::Move && g_buffer.back().pointer->button == event.button) {
+    g_buffer.back().pointer = event;
+    return true;
+  }
+  if (g_buffered_pointer >= kPointerBufferSize) return false;
+  g_buffer.push_back(Input{{}, event});
+  ++g_buffered_pointer;
+  return true;
+}
+
+PointerReader UsePointerReader(PointerReader reader) {
+  std::swap(reader, g_pointer_reader);
+  return reader;
+}
+
+void ClearKeyBuffer() {
+  g_buffer.clear();
+  g_pointer_keys.clear();
+  g_buffered_keys = g_buffered_pointer = 0;
+}
 
 void UseKeyScript(KeyScript script) {
   g_script = std::move(script);
@@ -107,9 +161,9 @@ int IdleWait() { return g_empty_polls >= kRestingPolls && ScriptDone() ? kRestin
 KeyPress ReadKeyNow() {
   Pump(g_empty_polls >= kBusyPolls, IdleWait());
   HandleCloseRequest();
-  if (g_buffer.empty()) ++g_empty_reads;
-  if (g_buffer.empty()) FeedScript(false);
-  if (g_buffer.empty()) {
+  if (BufferEmpty()) ++g_empty_reads;
+  if (BufferEmpty()) FeedScript(false);
+  if (BufferEmpty()) {
     g_empty_polls = std::min(g_empty_polls + 1, kRestingPolls);
     return {};
   }
@@ -120,7 +174,7 @@ KeyPress ReadKeyNow() {
 bool KeyWaiting() {
   Pump(false, 0);
   HandleCloseRequest();
-  return !g_buffer.empty();
+  return g_pointer_keys.empty() && !g_buffer.empty() && !g_buffer.front().pointer;
 }
 
 void DropTypedAhead() {
@@ -132,11 +186,12 @@ KeyPress WaitKey() {
   for (;;) {
     Pump(false, 0);
     HandleCloseRequest();
-    if (g_buffer.empty()) ++g_empty_reads;
-    if (g_buffer.empty()) FeedScript(true);
-    if (!g_buffer.empty()) {
+    if (BufferEmpty()) ++g_empty_reads;
+    if (BufferEmpty()) FeedScript(true);
+    while (!BufferEmpty()) {
       g_empty_polls = 0;
-      return PopKey();
+      KeyPress key = PopKey();
+      if (!key.empty()) return key;
     }
     Pump(true, kKeyWaitMs);
   }

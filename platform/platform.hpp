@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace escp {
 struct Raster;
@@ -62,7 +64,7 @@ void Raise(ErrorCode code);
 
 // What a raised code is about. The platform's operations open a scope with
 // the operation and the DOS path, add the host path once it is known and
-// the host's reason (errno text, cairo or CUPS status) where it fails.
+// the host's reason (errno text or CUPS status) where it fails.
 struct Failure {
   ErrorCode code = ErrorCode::None;
   std::string operation;  // "open", "save", "print to" ...
@@ -118,9 +120,33 @@ void TextScreenLine(const std::string& text);
 using KeyPress = std::string;
 
 KeyPress ReadKeyNow();   // never waits
-bool KeyWaiting();       // never takes a key
+bool KeyWaiting();       // never takes a key (a pointer event waiting is none)
 KeyPress WaitKey();      // waits for one key
 void DropTypedAhead();   // throws away the keys waiting in the buffer
+
+// ---------------------------------------------------------------- pointer
+
+// The mouse on the page, in page pixels (x 0..719, y 0..347). Pointer
+// events wait in the keyboard buffer among the keys, in the order they
+// came; when one is read, the reader in force turns it into the keys a
+// user could have typed there, and those are read one by one before
+// anything after them. A read that finds a pointer event giving no key
+// finds no key.
+enum class PointerAction { Move, Press, Release, WheelUp, WheelDown };
+enum class PointerButton { None, Left, Right };
+struct PointerEvent {
+  PointerAction action = PointerAction::Move;
+  int x = 0, y = 0;
+  // Pressed or released; with Move, the button held (Left: a drag).
+  PointerButton button = PointerButton::None;
+  bool operator==(const PointerEvent&) const = default;
+};
+// What the screen reading the keyboard makes of a pointer event. It may
+// also act itself (a picture follows the pointer), as its keys would.
+using PointerReader = std::function<std::vector<KeyPress>(const PointerEvent&)>;
+// Puts a reader in force and returns the one before. Without one (the
+// empty reader) pointer events give nothing.
+PointerReader UsePointerReader(PointerReader reader);
 
 // ---------------------------------------------------------------- speaker and clock
 

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
+#include <deque>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -60,24 +62,6 @@ int NextNumber(const std::filesystem::path& dir) {
   return highest + 1;
 }
 
-// Runs work(0) ... work(count - 1), the sheets of a long run side by side
-// on the machine's cores; each call touches only its own sheet.
-void InParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
-  const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
-  if (threads <= 1) {
-    for (std::size_t i = 0; i < count; ++i) work(i);
-    return;
-  }
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> pool;
-  for (std::size_t t = 0; t < threads; ++t) {
-    pool.emplace_back([&] {
-      for (std::size_t i = next++; i < count; i = next++) work(i);
-    });
-  }
-  for (std::thread& thread : pool) thread.join();
-}
-
 // The temporary files of one preview; those still here at the end are
 // removed.
 struct Temporaries {
@@ -85,8 +69,10 @@ struct Temporaries {
   Temporaries() = default;
   Temporaries(const Temporaries&) = delete;
   Temporaries& operator=(const Temporaries&) = delete;
-  ~Temporaries() {
+  ~Temporaries() { RemoveAll(); }
+  void RemoveAll() {
     for (const auto& t : left) ::unlink(t.c_str());
+    left.clear();
   }
 };
 
@@ -94,7 +80,339 @@ std::string_view AsText(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// A temporary file written as it grows.
+struct GrowingFile {
+  int fd = -1;
+  std::filesystem::path path;
+  std::uint64_t size = 0;
+  GrowingFile() = default;
+  GrowingFile(const GrowingFile&) = delete;
+  GrowingFile& operator=(const GrowingFile&) = delete;
+  ~GrowingFile() { Remove(); }
+  void Remove() {
+    if (fd >= 0) ::close(fd);
+    if (!path.empty()) ::unlink(path.c_str());
+    fd = -1;
+    path.clear();
+    size = 0;
+  }
+};
+
+// Opens a new temporary beside file; 0 or the errno value.
+int Open(GrowingFile& f, const std::filesystem::path& file, bool sweep) {
+  f.Remove();
+  std::string temp;
+  f.fd = OpenTemporaryBeside(file, temp, sweep);
+  if (f.fd < 0) return errno;
+  f.path = temp;
+  return 0;
+}
+
+// Appends the bytes, or on failure cuts off what was written of them.
+int Append(GrowingFile& f, std::span<const std::uint8_t> bytes) {
+  const int err = WriteAll(f.fd, AsText(bytes));
+  if (err != 0) {
+    [[maybe_unused]] const int cut = ::ftruncate(f.fd, off_t(f.size));
+    [[maybe_unused]] const off_t back = ::lseek(f.fd, off_t(f.size), SEEK_SET);
+    return err;
+  }
+  f.size += bytes.size();
+  return 0;
+}
+
+// Puts the file on the disk.
+int Settle(GrowingFile& f) { return ::fsync(f.fd) != 0 && errno != EINVAL ? errno : 0; }
+
+// How many sheets are drawn at the same time: one for each core the machine
+// has, within bounds that keep the memory of a run small. One means all
+// are drawn in turn on the calling thread.
+std::size_t SheetsInFlight() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8); }
+
 }  // namespace
+
+// A sheet as its files take it: a worker draws it, the run writes it.
+struct DrawnSheet {
+  int width = 0, height = 0;
+  std::vector<int> perforations;  // rows, on the sheet
+  escp::DeflatePiece png;         // the PNG's rows
+  escp::DeflatePiece mask;        // the PDF's image
+  escp::Raster reduced;           // the first sheet, for the screen
+};
+
+struct PreviewRun {
+  escp::Setup setup;
+  std::filesystem::path dir;
+  std::filesystem::path first_free;  // a name in dir, for temporaries beside it
+  bool strip = false;
+  int dpi = escp::kPreviewDpi;
+  escp::Printout paper;   // the printer's sheet and dot, without pages
+  escp::Printer printer;
+  GrowingFile prn;
+
+  // The sheets: the last one the printer finished waits for the next, which
+  // shows whether it is the last (and so has no perforation at its foot).
+  std::optional<escp::Page> held;
+  int sheets = 0;  // given to be drawn
+  std::deque<std::future<DrawnSheet>> drawing;
+
+  // What is written of them.
+  int written = 0;
+  GrowingFile pdf;
+  escp::PdfFile pdf_file;
+  std::vector<escp::PlacedMask> strip_masks;
+  GrowingFile strip_png;  // a strip's one PNG
+  escp::ZlibStream strip_rows;
+  Temporaries pngs;       // each sheet's PNG
+  escp::Raster reduced;
+  std::string broken;     // the first failure writing the pictures
+
+  ~PreviewRun() {
+    for (auto& d : drawing) d.wait();
+  }
+};
+
+void PreviewRunEnd::operator()(PreviewRun* run) const { delete run; }
+
+namespace {
+
+// Draws one sheet; runs on a worker.
+DrawnSheet Draw(const escp::Printout& paper, const escp::Page& page, int dpi, std::vector<int> perforations, bool grey,
+                bool reduce) {
+  DrawnSheet d;
+  const escp::Raster raster = escp::RenderPage(paper, page, {dpi, dpi, escp::DotShape::Round});
+  d.width = raster.width;
+  d.height = raster.height;
+  d.png = escp::PngRows(raster, dpi, grey, perforations);
+  d.mask = escp::MaskRows(raster);
+  d.perforations = std::move(perforations);
+  if (reduce) d.reduced = escp::ReduceForScreen(raster, dpi, dpi);
+  return d;
+}
+
+std::vector<std::uint8_t> Joined(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Writes a drawn sheet to its files; the first failure breaks the run's pictures.
+void Write(PreviewRun& run, DrawnSheet d) {
+  if (!run.broken.empty()) return;
+  const int index = run.written++;
+  int err = 0;
+  if (index == 0) {
+    run.reduced = std::move(d.reduced);
+    err = Open(run.pdf, run.first_free, false);
+    if (err == 0) err = Append(run.pdf, escp::PdfBegin(run.pdf_file));
+    if (err == 0 && run.strip) {
+      err = Open(run.strip_png, run.first_free, false);
+      if (err == 0) err = Append(run.strip_png, escp::PngHead(d.width, 0, !d.perforations.empty(), run.dpi, run.dpi));
+    }
+  }
+  int mask = 0;
+  if (err == 0) err = Append(run.pdf, escp::PdfMask(run.pdf_file, d.width, d.height, d.mask, mask));
+  if (err == 0 && run.strip) {
+    run.strip_masks.push_back({mask, d.width, d.height, std::int64_t(index) * d.height});
+    run.strip_rows.Add(d.png);
+    err = Append(run.strip_png, escp::PngChunk("IDAT", d.png.bytes));
+  } else if (err == 0) {
+    const escp::PlacedMask placed{mask, d.width, d.height, 0};
+    err = Append(run.pdf, escp::PdfPage(run.pdf_file, run.paper.sheet.width, run.paper.sheet.height, run.dpi, run.dpi,
+                                        std::span(&placed, 1), d.perforations));
+    escp::ZlibStream rows;
+    rows.Add(d.png);
+    const std::vector<std::uint8_t> image =
+        Joined(Joined(escp::PngHead(d.width, d.height, !d.perforations.empty(), run.dpi, run.dpi),
+                      escp::PngChunk("IDAT", d.png.bytes)),
+               escp::PngEnd(rows));
+    std::filesystem::path temp;
+    err = WriteTemporaryBeside(run.first_free, AsText(image), temp, false);
+    if (err == 0) run.pngs.left.push_back(temp);
+  }
+  if (err != 0) run.broken = CannotWrite(run.first_free, err);
+}
+
+// Writes the drawn sheets in order: those done, and with `all` or while too
+// many are in flight, those still being drawn.
+void WriteDrawn(PreviewRun& run, bool all) {
+  while (!run.drawing.empty()) {
+    std::future<DrawnSheet>& next = run.drawing.front();
+    const bool wait = all || run.drawing.size() >= SheetsInFlight();
+    if (!wait && next.wait_for(std::chrono::seconds(0)) != std::future_status::ready) break;
+    Write(run, next.get());
+    run.drawing.pop_front();
+  }
+}
+
+// Gives the held sheet to be drawn.
+void Draw(PreviewRun& run, bool last) {
+  const int index = run.sheets++;
+  std::vector<int> perforations;
+  const int rows = (run.paper.sheet.height + escp::kUnitsPerInch / run.dpi - 1) / (escp::kUnitsPerInch / run.dpi);
+  if (run.paper.sheet.continuous) perforations = escp::SheetPerforations(index, last ? index + 1 : index + 2, rows, run.strip);
+  // A strip is grey all along when it has a perforation at all.
+  const bool grey = run.strip ? (index > 0 || !last) : !perforations.empty();
+  const bool in_turn = SheetsInFlight() == 1;
+  run.drawing.push_back(std::async(in_turn ? std::launch::deferred : std::launch::async,
+                                   [paper = &run.paper, page = std::move(*run.held), dpi = run.dpi,
+                                    perforations = std::move(perforations), grey, index]() mutable {
+                                     return Draw(*paper, page, dpi, std::move(perforations), grey, index == 0);
+                                   }));
+  run.held.reset();
+  WriteDrawn(run, false);
+}
+
+void Take(PreviewRun& run, std::vector<escp::Page> pages) {
+  for (escp::Page& page : pages) {
+    if (run.held) Draw(run, false);
+    run.held = std::move(page);
+  }
+}
+
+// The end of the pictures: the sheets still in the printer, the strip's
+// one page, the ends of the files.
+bool FinishPictures(PreviewRun& run, std::string& error) {
+  escp::Printout rest = escp::Finish(std::move(run.printer));
+  Take(run, std::move(rest.pages));
+  if (run.held) Draw(run, true);
+  WriteDrawn(run, true);
+  int err = 0;
+  if (run.broken.empty() && run.written > 0) {
+    if (run.strip) {
+      std::vector<int> perforations;
+      const int rows = run.strip_masks.front().height;
+      for (int p = 1; p < run.written; ++p) perforations.push_back(p * rows);
+      err = Append(run.pdf, escp::PdfPage(run.pdf_file, run.paper.sheet.width,
+                                          run.paper.sheet.height * run.written, run.dpi, run.dpi, run.strip_masks,
+                                          perforations));
+      if (err == 0) err = Append(run.strip_png, escp::PngEnd(run.strip_rows));
+      const std::vector<std::uint8_t> header = escp::PngHeaderChunk(
+          run.strip_masks.front().width, rows * run.written, run.written > 1);
+      if (err == 0 && ::pwrite(run.strip_png.fd, header.data(), header.size(), off_t(escp::kPngHeaderAt)) !=
+                          ssize_t(header.size())) {
+        err = errno != 0 ? errno : EIO;
+      }
+      if (err == 0) err = Settle(run.strip_png);
+    }
+    if (err == 0) err = Append(run.pdf, escp::PdfEnd(run.pdf_file));
+    if (err == 0) err = Settle(run.pdf);
+    if (err != 0) run.broken = CannotWrite(run.first_free, err);
+  }
+  if (!run.broken.empty()) {
+    error = run.broken;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+PreviewRunPtr StartPreview(const escp::Setup& setup, const std::filesystem::path& dir, bool strip,
+                           std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot make the folder " + dir.string() + ": " + ec.message();
+    return nullptr;
+  }
+  PreviewRunPtr run(new PreviewRun);
+  run->setup = setup;
+  run->dir = dir;
+  run->first_free = dir / Numbered(NextNumber(dir), ".prn");
+  run->printer = escp::PowerOn(setup);
+  run->strip = strip && run->printer.sheet.continuous;  // single sheets are never one page
+  run->paper.setup = setup;
+  run->paper.sheet = run->printer.sheet;
+  run->paper.dot_diameter = escp::DotDiameter(setup.model);
+  run->dpi = run->paper.sheet.continuous ? escp::kContinuousPreviewDpi : escp::kPreviewDpi;
+  if (const int err = Open(run->prn, run->first_free, true); err != 0) {
+    error = CannotWrite(run->first_free, err);
+    return nullptr;
+  }
+  return run;
+}
+
+bool FeedPreview(PreviewRun& run, std::span<const std::uint8_t> piece, std::string& error) {
+  const std::uint64_t before = run.prn.size;
+  if (const int err = Append(run.prn, piece); err != 0) {
+    error = CannotWrite(run.first_free, err);
+    return false;
+  }
+  escp::Feed(run.printer, piece);
+  Take(run, escp::TakeFinishedPages(run.printer));
+  if (run.broken.empty()) return true;
+  error = run.broken;
+  [[maybe_unused]] const int cut = ::ftruncate(run.prn.fd, off_t(before));
+  run.prn.size = before;
+  return false;
+}
+
+bool KeptBytes(const PreviewRun& run, std::vector<std::uint8_t>& bytes, std::string& error) {
+  bytes.resize(run.prn.size);
+  for (std::uint64_t at = 0; at < bytes.size();) {
+    const ssize_t n = ::pread(run.prn.fd, bytes.data() + at, bytes.size() - at, off_t(at));
+    if (n <= 0) {
+      error = "cannot read " + run.prn.path.string() + ": " + std::strerror(n < 0 ? errno : EIO);
+      return false;
+    }
+    at += std::uint64_t(n);
+  }
+  return true;
+}
+
+bool FinishPreview(PreviewRun& run, PreviewFiles& files, std::string& error) {
+  files = PreviewFiles{};
+  if (!FinishPictures(run, error)) return false;
+  if (const int err = Settle(run.prn); err != 0) {
+    error = CannotWrite(run.first_free, err);
+    return false;
+  }
+
+  // The run's number is claimed by naming its .prn, never taking over a
+  // file that another run named meanwhile; its other names are then free.
+  int err = EEXIST;
+  for (int number = NextNumber(run.dir), tries = 0; err == EEXIST && tries < 1000; ++number, ++tries) {
+    files.number = number;
+    files.prn = run.dir / Numbered(number, ".prn");
+    err = RenameNew(run.prn.path, files.prn);
+  }
+  if (err != 0) {
+    error = CannotWrite(files.prn, err);
+    files = PreviewFiles{};
+    return false;
+  }
+  run.prn.path.clear();  // named; its descriptor still reads it back
+  // The pictures: the sheets' PNGs (a strip's one), then the PDF.
+  std::vector<std::filesystem::path> temps = run.pngs.left;
+  if (run.strip && run.written > 0) temps.push_back(run.strip_png.path);
+  if (run.written > 0) temps.push_back(run.pdf.path);
+  std::vector<std::filesystem::path> named{files.prn};
+  for (std::size_t i = 0; i < temps.size(); ++i) {
+    const bool pdf = i + 1 == temps.size();
+    const std::filesystem::path file =
+        run.dir / Numbered(files.number, pdf ? ".pdf" : ("-" + std::to_string(i + 1) + ".png").c_str());
+    if (std::rename(temps[i].c_str(), file.c_str()) != 0) {
+      error = CannotWrite(file, errno);
+      for (const auto& n : named) ::unlink(n.c_str());
+      files = PreviewFiles{};
+      return false;
+    }
+    named.push_back(file);
+    if (pdf) {
+      files.pdf = file;
+    } else {
+      files.pngs.push_back(file);
+    }
+  }
+  // Named now: nothing of them is a temporary any more.
+  run.pngs.left.clear();
+  run.strip_png.path.clear();
+  run.pdf.path.clear();
+  run.strip_png.Remove();
+  run.pdf.Remove();
+  files.first_page_reduced = std::move(run.reduced);
+  return true;
+}
+
 
 bool WriteSheetPng(const escp::Raster& raster, int x_dpi, int y_dpi, const std::filesystem::path& file,
                    std::string& error, std::span<const int> perforations) {
@@ -128,87 +446,8 @@ bool WritePreview(std::span<const std::uint8_t> bytes, escp::Model model, const 
 bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup, const std::filesystem::path& dir,
                   std::string& error, PreviewFiles& files, bool strip) {
   files = PreviewFiles{};
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    error = "cannot make the folder " + dir.string() + ": " + ec.message();
-    return false;
-  }
-  // What the files hold: the bytes, a PNG a sheet, the PDF of all sheets.
-  const escp::Printout printout = escp::Interpret(bytes, setup);
-  std::vector<std::vector<std::uint8_t>> images;  // the PNGs, then the PDF
-  if (!printout.pages.empty()) {
-    const int dpi = printout.sheet.continuous ? escp::kContinuousPreviewDpi : escp::kPreviewDpi;
-    const escp::RenderOptions options{dpi, dpi, escp::DotShape::Round};
-    std::vector<escp::Raster> rasters(printout.pages.size());
-    InParallel(rasters.size(),
-               [&](std::size_t p) { rasters[p] = escp::RenderPage(printout, printout.pages[p], options); });
-    files.first_page_reduced = escp::ReduceForScreen(rasters.front(), dpi, dpi);
-    const escp::PreviewPages laid = escp::LayOutPreview(std::move(rasters), printout.sheet, strip);
-    const std::vector<escp::Raster>& pages = laid.pages;
-    const std::vector<std::vector<int>>& perforations = laid.perforations;
-    images.resize(pages.size() + 1);
-    std::vector<std::string> reasons(pages.size() + 1);
-    InParallel(pages.size(), [&](std::size_t p) {
-      escp::PngImage(pages[p], dpi, dpi, images[p], reasons[p], perforations[p]);
-    });
-    if (!escp::PdfImage(pages, laid.page_size, dpi, dpi, images.back(), reasons.back(), perforations) &&
-        reasons.back().empty()) {
-      reasons.back() = "no PDF";
-    }
-    for (const std::string& reason : reasons) {
-      if (!reason.empty()) {
-        error = "cannot draw the preview of the run: " + reason;
-        return false;
-      }
-    }
-  }
-
-  // Each file is written whole under a temporary name first: a run that
-  // cannot be written leaves nothing behind and claims no number.
-  Temporaries temps;
-  const std::filesystem::path first_free = dir / Numbered(NextNumber(dir), ".prn");
-  for (std::size_t i = 0; i <= images.size(); ++i) {
-    std::filesystem::path temp;
-    const std::string_view content = i == 0 ? AsText(bytes) : AsText(images[i - 1]);
-    if (const int err = WriteTemporaryBeside(first_free, content, temp); err != 0) {
-      error = CannotWrite(first_free, err);
-      return false;
-    }
-    temps.left.push_back(temp);
-  }
-
-  // The run's number is claimed by naming its .prn, never taking over a
-  // file that another run named meanwhile; its other names are then free.
-  int err = EEXIST;
-  for (int number = NextNumber(dir), tries = 0; err == EEXIST && tries < 1000; ++number, ++tries) {
-    files.number = number;
-    files.prn = dir / Numbered(number, ".prn");
-    err = RenameNew(temps.left.front(), files.prn);
-  }
-  if (err != 0) {
-    error = CannotWrite(files.prn, err);
-    return false;
-  }
-  std::vector<std::filesystem::path> named{files.prn};
-  for (std::size_t i = 1; i < temps.left.size(); ++i) {
-    const bool pdf = i + 1 == temps.left.size();
-    const std::filesystem::path file =
-        dir / Numbered(files.number, pdf ? ".pdf" : ("-" + std::to_string(i) + ".png").c_str());
-    if (std::rename(temps.left[i].c_str(), file.c_str()) != 0) {
-      error = CannotWrite(file, errno);
-      for (const auto& n : named) ::unlink(n.c_str());
-      return false;
-    }
-    named.push_back(file);
-    if (pdf) {
-      files.pdf = file;
-    } else {
-      files.pngs.push_back(file);
-    }
-  }
-  temps.left.clear();
-  return true;
+  const PreviewRunPtr run = StartPreview(setup, dir, strip, error);
+  return run && FeedPreview(*run, bytes, error) && FinishPreview(*run, files, error);
 }
 
 }  // namespace platform

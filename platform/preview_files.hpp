@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,5 +48,30 @@ bool WritePreview(std::span<const std::uint8_t> bytes, escp::Model model, const 
                   std::string& error);
 bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup, const std::filesystem::path& dir,
                   std::string& error, PreviewFiles& files, bool strip = false);
+
+// The same preview written while the run is sent: every piece goes to the
+// .prn at once and through the printer model, and each sheet the printer
+// finishes is drawn, deflated (a few sheets side by side on the machine's
+// cores) and written to its PNG and the PDF, then dropped. So a run of any
+// length takes the memory of a few sheets. Until FinishPreview names them,
+// the files are temporaries beside their names; a run that is dropped
+// (PreviewRunPtr reset) leaves nothing behind and claims no number.
+struct PreviewRun;
+struct PreviewRunEnd {
+  void operator()(PreviewRun* run) const;
+};
+using PreviewRunPtr = std::unique_ptr<PreviewRun, PreviewRunEnd>;
+// Empty, with the reason, when the folder cannot be made or holds no new file.
+PreviewRunPtr StartPreview(const escp::Setup& setup, const std::filesystem::path& dir, bool strip,
+                           std::string& error);
+// False, with the reason, when the run cannot go on (the .prn cannot take
+// the piece, or a sheet's picture cannot be written); the piece is then not
+// part of the run.
+bool FeedPreview(PreviewRun& run, std::span<const std::uint8_t> piece, std::string& error);
+// Draws the sheets still in the printer and names the files. False, with
+// the reason, when they cannot be written.
+bool FinishPreview(PreviewRun& run, PreviewFiles& files, std::string& error);
+// The bytes the run's .prn holds so far, for a run that could not go on.
+bool KeptBytes(const PreviewRun& run, std::vector<std::uint8_t>& bytes, std::string& error);
 
 }  // namespace platform

@@ -9,8 +9,9 @@
 // a piece that fails there is cut off again, so that the file ends with
 // the last whole piece and a repeat adds the piece once. cups:QUEUE is in
 // printer_cups.cpp.
-// preview:DIR keeps the run's bytes and hands them to the printer model at
-// the end of the run; a preview that cannot be written is a printer fault.
+// preview:DIR writes each piece to the run's .prn and through the printer
+// model as it comes, each sheet drawn as soon as it is finished
+// (preview_files.hpp); a preview that cannot be written is a printer fault.
 // pdf:FILE, and a print queue that takes no raw ESC/P, keep the run's bytes
 // too: at its end printer_sheets.cpp makes its PDF.
 #include <fcntl.h>
@@ -47,7 +48,8 @@ struct Channel {
   bool pipe_like = false;    // a pipe or socket: a write may raise SIGPIPE
   bool regular = false;      // a plain file, appended to
   bool has_status = true;    // the device answers the status request
-  std::vector<std::uint8_t> run_bytes;  // preview, PDF: everything sent so far
+  std::vector<std::uint8_t> run_bytes;  // PDF: everything sent so far; a preview whose folder failed too
+  PreviewRunPtr preview;                // preview: the run written as it comes
   QueueRoute route = QueueRoute::Ask;   // a print queue: asked at the first piece
 };
 
@@ -110,18 +112,60 @@ ErrorCode KeepForPreview(std::span<const std::uint8_t> piece) {
   return ErrorCode::None;
 }
 
-// Writes the run's preview under the next free number; a preview that
+escp::Setup PreviewSetup() {
+  const escp::Model model = g_channel.pins == PrinterPins::TwentyFour ? escp::Model::Pins24 : escp::Model::Pins9;
+  const escp::Paper paper = g_channel.paper == PrinterPaper::Fanfold ? escp::Paper::Fanfold12 : escp::Paper::A4;
+  return escp::DefaultSetup(model, paper);
+}
+
+// The run's bytes kept in memory from now on, its preview's temporaries
+// gone: where the preview cannot begin or go on (its folder cannot be made,
+// the disk is full), the run's end writes it whole or tells why, with
+// nothing left behind while it asks.
+ErrorCode KeepInstead() {
+  std::string error;
+  const bool kept = KeptBytes(*g_channel.preview, g_channel.run_bytes, error);
+  g_channel.preview.reset();
+  if (kept) return ErrorCode::None;
+  NoteReason(error);
+  return ErrorCode::DeviceIo;
+}
+
+// The piece goes into the preview at once.
+ErrorCode SendToPreview(std::span<const std::uint8_t> piece) {
+  if (!g_channel.preview && g_channel.run_bytes.empty()) {
+    std::string ignored;
+    g_channel.preview = StartPreview(PreviewSetup(), g_channel.target.name, CurrentHostSetup().preview_strip, ignored);
+  }
+  std::string ignored;
+  if (g_channel.preview && FeedPreview(*g_channel.preview, piece, ignored)) return ErrorCode::None;
+  if (g_channel.preview) {
+    if (const ErrorCode kept = KeepInstead(); kept != ErrorCode::None) return kept;
+  }
+  return KeepForPreview(piece);
+}
+
+// Finishes the run's preview under the next free number; a preview that
 // cannot be written leaves nothing, so a repeat takes the same number.
 ErrorCode WriteRunPreview() {
-    const escp::Model model = g_channel.pins == PrinterPins::TwentyFour ? escp::Model::Pins24 : escp::Model::Pins9;
-  PreviewFiles files;
   std::string error;
-  const escp::Paper paper = g_channel.paper == PrinterPaper::Fanfold ? escp::Paper::Fanfold12 : escp::Paper::A4;
-  if (!WritePreview(g_channel.run_bytes, escp::DefaultSetup(model, paper), g_channel.target.name, error, files,
-                    CurrentHostSetup().preview_strip)) {
-    NoteReason(error);
-    return ErrorCode::DeviceIo;
+  if (!g_channel.preview) {
+    g_channel.preview =
+        StartPreview(PreviewSetup(), g_channel.target.name, CurrentHostSetup().preview_strip, error);
+    if (!g_channel.preview || !FeedPreview(*g_channel.preview, g_channel.run_bytes, error)) {
+      g_channel.preview.reset();
+      NoteReason(error);
+      return ErrorCode::DeviceIo;
+    }
+    g_channel.run_bytes = {};
   }
+  PreviewFiles files;
+  if (!FinishPreview(*g_channel.preview, files, error)) {
+    NoteReason(error);
+    const ErrorCode kept = KeepInstead();
+    return kept != ErrorCode::None ? kept : ErrorCode::DeviceIo;
+  }
+  g_channel.preview.reset();
   g_last_preview = std::move(files.first_page_reduced);
   std::error_code ec;
   g_last_preview_place = {std::filesystem::absolute(g_channel.target.name, ec).lexically_normal().string(), files.number};
@@ -266,7 +310,7 @@ ErrorCode SendToQueue(std::span<const std::uint8_t> piece) {
 ErrorCode SendOnce(std::span<const std::uint8_t> piece) {
   if (g_double) return g_double(piece);
   switch (g_channel.target.kind) {
-    case PrinterKind::Preview: return KeepForPreview(piece);
+    case PrinterKind::Preview: return SendToPreview(piece);
     case PrinterKind::File: return SendToFile(piece);
     case PrinterKind::Device: return SendToDevice(piece);
     case PrinterKind::Queue: return SendToQueue(piece);
@@ -356,6 +400,7 @@ void EndPrintRun() {
   CloseDevice();
   g_channel.target = {};
   g_channel.run_bytes = {};
+  g_channel.preview.reset();
 }
 
 void AbandonPrintRun() {
@@ -363,6 +408,7 @@ void AbandonPrintRun() {
   CloseDevice();
   g_channel.target = {};
   g_channel.run_bytes = {};
+  g_channel.preview.reset();
 }
 
 PreviewPlace LastPreviewPlace() { return g_last_preview_place; }

@@ -1,5 +1,6 @@
 // The central error handling: the message of a code, the hint line and the
 // question whether to repeat.
+#include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/ui.hpp"
 
@@ -58,7 +59,7 @@ Outcome ErrorHandler(ErrorCode code) {
   platform::Beep();
   PrintAt(kMessageRow, kMessageColumn, kQuestion);
   for (;;) {
-    const platform::KeyPress k = platform::WaitKey();
+    const platform::KeyPress k = WaitAnswer(kMessageRow, kMessageColumn, kQuestion);
     const bool yes = IsYes(k);
     if (yes || k == "n" || k == "N") {
       ClearWorkArea();

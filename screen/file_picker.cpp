@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/platform.hpp"
+#include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "screen/ui.hpp"
@@ -107,6 +108,38 @@ void MakeListing(ListKind kind) {
 
 int NameCount(ListKind kind) { return Count(kind); }
 
+namespace {
+
+constexpr int kFirstListRow = 3;
+constexpr int kListColumns[2] = {40, 60};
+constexpr int kEntryCells = 12;  // marks, name, marks
+
+// The entry shown under a pixel, or 0.
+int EntryAt(const platform::PointerEvent& event) {
+  const Cell cell = CellAt(event.x, event.y);
+  for (int k = 0; k < 2; ++k) {
+    if (cell.row >= kFirstListRow && cell.column >= kListColumns[k] && cell.column < kListColumns[k] + kEntryCells) {
+      return 2 * (cell.row - kFirstListRow) + 1 + k;
+    }
+  }
+  return 0;
+}
+
+// A click on a name: the cursor keys that take the selection there (two
+// entries a row), or CR on the name already selected.
+PointerKeys ListPointer(const platform::PointerEvent& event, int selection, int count) {
+  if (!IsPress(event, platform::PointerButton::Left)) return WheelPages(event);
+  const int entry = EntryAt(event);
+  if (entry < 1 || entry > count) return {};
+  if (entry == selection) return {EnterKey()};
+  const int distance = entry > selection ? entry - selection : selection - entry;
+  PointerKeys keys(std::size_t(distance / 2), ExtendedKey(entry > selection ? key::Down : key::Up));
+  if (distance % 2 != 0) keys.push_back(ExtendedKey(entry > selection ? key::Right : key::Left));
+  return keys;
+}
+
+}  // namespace
+
 std::optional<int> Pick(ListKind kind, Preview preview, Look look) {
   int selection = 1;
   const auto show = [&] {
@@ -115,6 +148,8 @@ std::optional<int> Pick(ListKind kind, Preview preview, Look look) {
   };
   show();
   platform::KeyPress after_look;  // the key that ended a look, read next
+  const PointerScope pointer(
+      [&](const platform::PointerEvent& event) { return ListPointer(event, selection, Count(kind)); });
   for (;;) {
     int code = key::None;
     if (look == nullptr) {

@@ -22,6 +22,10 @@ constexpr int Enter = 2;
 constexpr int F1 = 59;
 constexpr int F10 = 68;
 constexpr int F11 = 133;  // as a PC BIOS reports it
+constexpr int F12 = 134;
+constexpr int Home = 71;
+constexpr int End = 79;
+constexpr int Delete = 83;
 constexpr int Up = 72;
 constexpr int Down = 80;
 constexpr int Left = 75;
@@ -59,5 +63,14 @@ platform::Outcome StartupCheck(platform::ErrorCode code);
 std::string ErrorMessage(platform::ErrorCode code);
 // Whether the code asks the user to repeat or give up.
 bool AsksToRepeat(platform::ErrorCode code);
+
+// ---------------------------------------------------------------- card steps
+
+// A function that changes the card several times in one visit (a drawing
+// tool) marks the end of each change; the shell keeps each as an undo step
+// of its own. Without a note installed it does nothing.
+using CardStepNote = void (*)();
+void InstallCardStepNote(CardStepNote note);
+void CardStepDone();
 
 }  // namespace screen

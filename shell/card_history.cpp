@@ -17,6 +17,7 @@ constexpr int kCardBlockBytes = screen::BlockSize(screen::kCardWidth, screen::kC
 
 std::deque<CardImage> g_undo;  // oldest first
 std::deque<CardImage> g_redo;  // the next step forward last
+CardImage g_step_start;        // the card when the running step began
 
 // One step back or forward: the card as it is goes onto `to`, the newest
 // image of `from` onto the card.
@@ -47,6 +48,15 @@ void NoteCardChange(CardImage before) {
   g_undo.push_back(std::move(before));
   if (g_undo.size() > kCardHistorySteps) g_undo.pop_front();
 }
+
+void BeginCardSteps() { g_step_start = TakeCard(); }
+
+void CardStepBoundary() {
+  NoteCardChange(std::move(g_step_start));
+  g_step_start = TakeCard();
+}
+
+void EndCardSteps() { NoteCardChange(std::move(g_step_start)); }
 
 bool UndoCardChange() { return MoveStep(g_undo, g_redo); }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/frontend.hpp"
+#include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "screen/ui.hpp"
@@ -71,6 +72,20 @@ const Page kFunctions = {
     "F9 Config   Suchwege (CR = alter), Drucker 1/2",
 };
 
+const Page kDrawing = {
+    "Zeichnen (Hauptmenue)",
+    "  F12, Strg+D  Zeichnen auf der Karte",
+    "  S Stift  L Linie  R Rechteck  E Ellipse",
+    "  F Fuellen  G Radierer 1/2/4 Punkte",
+    "  V voll / leer  T Tinte / Papier",
+    "  Cursor 1 Punkt, Pos1 Ende PgUp PgDn 8",
+    "  Leertaste, CR  Punkt setzen (Stift ab/auf)",
+    "  Ellipse: erst die Mitte, dann der Rand",
+    "  ESC  Form zurueck, sonst Ende",
+    "  Jeder Strich, jede Form: ein Schritt fuer",
+    "  Strg+Z im Hauptmenue",
+};
+
 // A text cut into rows of the page's width, the rows after the first
 // indented by two blanks.
 void AddWrapped(Page& page, const std::string& text) {
@@ -129,7 +144,7 @@ Page PlacesPage() {
 // The help's pages, long ones cut to the rows a page holds.
 std::vector<Page> HelpPages() {
   std::vector<Page> pages;
-  for (const Page& page : {kKeys, kFunctions, PlacesPage()}) {
+  for (const Page& page : {kKeys, kFunctions, kDrawing, PlacesPage()}) {
     for (std::size_t at = 0; at < page.size(); at += kRowsPerPage) {
       pages.emplace_back(page.begin() + long(at), page.begin() + long(std::min(page.size(), at + kRowsPerPage)));
     }
@@ -155,6 +170,7 @@ void HelpScreen() {
   const int row = screen::CursorRow(), column = screen::CursorColumn();
   const std::vector<Page> pages = HelpPages();
   std::size_t index = 0;
+  const screen::PointerScope pointer(screen::WheelPages);
   for (;;) {
     ShowPage(pages, index);
     const platform::KeyPress k = platform::WaitKey();

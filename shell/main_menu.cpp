@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 
+#include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "screen/ui.hpp"
@@ -18,10 +19,16 @@ constexpr std::array<const char*, 10> kMenuEntries = {
 
 constexpr char kExitQuestion[] = "Wollen Sie ZIMBELO verlassen ? (j/n)";
 
+constexpr int kExitRow = 13, kExitColumn = 17;
+constexpr int kMenuColumn = 50;
+constexpr int MenuRow(int k) { return 2 * k + 1; }
+
 void DrawExitQuestion() {
   screen::FillRect(101, 165, 619, 184, true);
-  screen::PrintAt(13, 17, kExitQuestion);
+  screen::PrintAt(kExitRow, kExitColumn, kExitQuestion);
 }
+
+bool ExitAnswered() { return screen::IsYes(screen::WaitAnswer(kExitRow, kExitColumn, kExitQuestion)); }
 
 [[noreturn]] void EndProgram() {
   screen::ClearPage();
@@ -35,7 +42,18 @@ void StepCard(bool forward) {
 }
 
 void DrawMenuEntries() {
-  for (int k = 1; k <= 10; ++k) screen::PrintAt(2 * k + 1, 50, kMenuEntries[std::size_t(k - 1)], true);
+  for (int k = 1; k <= 10; ++k) screen::PrintAt(MenuRow(k), kMenuColumn, kMenuEntries[std::size_t(k - 1)], true);
+}
+
+// A click on a menu line is its function key.
+screen::PointerKeys MenuPointer(const platform::PointerEvent& event) {
+  if (!screen::IsPress(event, platform::PointerButton::Left)) return {};
+  for (int k = 1; k <= 10; ++k) {
+    if (screen::OnText(event, MenuRow(k), kMenuColumn, kMenuEntries[std::size_t(k - 1)])) {
+      return {screen::ExtendedKey(screen::key::F1 + k - 1)};
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -43,16 +61,19 @@ void DrawMenuEntries() {
 void MainMenu() {
   screen::ClearWorkArea();
   DrawMenuEntries();
-  for (;;) {
+  const screen::PointerScope pointer(MenuPointer);
+  int entry = 0;
+  while (entry == 0) {
     const platform::KeyPress k = platform::ReadKeyNow();
     const int code = screen::KeyCode() = screen::KeyCodeOf(k);
     if (code == screen::key::Esc) ExitConfirm();
-    if (code >= screen::key::F1 && code <= screen::key::F10) break;
+    if (code >= screen::key::F1 && code <= screen::key::F10) entry = code - (screen::key::F1 - 1);
     if (k == std::string(1, kCtrlZ)) StepCard(false);
     if (k == std::string(1, kCtrlY)) StepCard(true);
     if (code == screen::key::F11 || k == "?") HelpScreen();
+    if (code == screen::key::F12 || k == std::string(1, kCtrlD)) entry = kDrawingEntry;
   }
-  screen::KeyCode() -= screen::key::F1 - 1;
+  screen::KeyCode() = entry;
   screen::ClearWorkArea();
 }
 
@@ -61,7 +82,7 @@ void ExitConfirm() {
   screen::GetBlock(screen::kConfirmBox.x1, screen::kConfirmBox.y1, screen::kConfirmBox.x2, screen::kConfirmBox.y2,
                    block);
   DrawExitQuestion();
-  if (screen::IsYes(platform::WaitKey())) EndProgram();
+  if (ExitAnswered()) EndProgram();
   screen::PutBlock(screen::kConfirmBox.x1, screen::kConfirmBox.y1, block, screen::Action::Pset);
 }
 
@@ -69,7 +90,7 @@ void CloseQuestion() {
   const platform::PageMemory saved = platform::Page();
   const int row = screen::CursorRow(), column = screen::CursorColumn();
   DrawExitQuestion();
-  if (screen::IsYes(platform::WaitKey())) EndProgram();
+  if (ExitAnswered()) EndProgram();
   platform::Page() = saved;
   screen::Locate(row, column);
 }

@@ -14,6 +14,15 @@ namespace shell {
 // Plain keys the main menu acts on besides the function keys.
 constexpr char kCtrlY = 25;  // redo
 constexpr char kCtrlZ = 26;  // undo
+constexpr char kCtrlA = 1;   // a part of the card ("Ausschnitt")
+constexpr char kCtrlB = 2;   // the picture editor ("Bild zeichnen")
+constexpr char kCtrlD = 4;   // drawing on the card ("Zeichnen"), as F12
+
+// The menu's entry numbers past F1..F10 for the functions reached by the
+// keys above.
+constexpr int kDrawingEntry = 11;
+constexpr int kRegionEntry = 12;
+constexpr int kPictureEditorEntry = 13;
 
 // ---------------------------------------------------------------- menu
 
@@ -41,6 +50,12 @@ void NoteCardChange(CardImage before);
 bool UndoCardChange();
 bool RedoCardChange();
 void ForgetCardHistory();
+// The card as it is before a function runs; CardStepBoundary (installed as
+// the ui layer's card step note) makes what changed since an undo step and
+// starts the next one, EndCardSteps the last.
+void BeginCardSteps();
+void CardStepBoundary();
+void EndCardSteps();
 // What the kept steps take, in bytes.
 std::size_t CardHistoryBytes();
 

@@ -31,6 +31,7 @@ void Dispatch(int entry) {
     case 8: VersionScreen(); break;
     case 9: config::ConfigEditor(); break;
     case 10: ExitConfirm(); break;
+    case kDrawingEntry: pictures::DrawOnCard(); break;
     default: break;
   }
 }
@@ -47,14 +48,14 @@ void MainLoopPass() {
   MainMenu();
   // Whatever a function leaves on the card, also when it is abandoned
   // halfway, can be taken back from the menu.
-  CardImage before = TakeCard();
+  BeginCardSteps();
   try {
     Dispatch(screen::KeyCode());
   } catch (const platform::AbandonFunction&) {
-    NoteCardChange(std::move(before));
+    EndCardSteps();
     throw;
   }
-  NoteCardChange(std::move(before));
+  EndCardSteps();
 }
 
 }  // namespace
@@ -66,6 +67,7 @@ void Run() {
   screen::CreateSharedArrays();
   screen::ErrorHint().clear();
   ForgetCardHistory();
+  screen::InstallCardStepNote(CardStepBoundary);
   platform::InstallErrorHandler(screen::ErrorHandler);
   screen::DrawScreenFrame();
   try {

@@ -71,7 +71,12 @@ TEST_P(GoldenRun, LeavesThePageAndThePrinterBytes) {
                       << "\nwhen they are right: tools/accept-golden.sh " << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Golden, GoldenRun, testing::ValuesIn(GoldenNames()),
-                         [](const auto& info) { return info.param; });
+// A folder's name with its hyphens as underscores is its test's name
+// (Golden/GoldenRun.draw_pen for tests/golden/draw-pen).
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenRun, testing::ValuesIn(GoldenNames()), [](const auto& info) {
+  std::string name = info.param;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+});
 
 }  // namespace

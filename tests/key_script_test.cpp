@@ -45,7 +45,7 @@ TEST(KeyScript, NamedKeysInAnyLetterCase) {
       {"ESC", Ch(27)},   {"CR", Ch(13)},    {"ENTER", Ch(13)}, {"BS", Ch(8)},     {"TAB", Ch(9)},
       {"SPACE", Ch(32)}, {"UP", Ext(72)},   {"DOWN", Ext(80)}, {"LEFT", Ext(75)}, {"RIGHT", Ext(77)},
       {"PGUP", Ext(73)}, {"PGDN", Ext(81)}, {"HOME", Ext(71)}, {"END", Ext(79)},  {"INS", Ext(82)},
-      {"DEL", Ext(83)},  {"F11", Ext(133)}, {"f11", Ext(133)}, {"f10", Ext(68)},  {"Esc", Ch(27)},   {"pGdN", Ext(81)}, {"enter", Ch(13)},
+      {"DEL", Ext(83)},  {"F11", Ext(133)}, {"f11", Ext(133)}, {"F12", Ext(134)}, {"f10", Ext(68)},  {"Esc", Ch(27)},   {"pGdN", Ext(81)}, {"enter", Ch(13)},
   };
   for (const Case& c : cases) EXPECT_EQ(KeysOf(c.token), Keys{c.key}) << c.token;
 }
@@ -98,7 +98,7 @@ TEST(KeyScript, ErrorsNameTheLineAndTheToken) {
            Case{"CTRL+1", 1, "CTRL+1"},
            Case{"CTRL+AB", 1, "CTRL+AB"},
            Case{"CTRL+\xC3\xA4", 1, "CTRL+"},                // no control code for an umlaut
-           Case{"F12", 1, "F12"},
+           Case{"F13", 1, "F13"},
            Case{"\xE2\x82\xAC", 1, "\xE2\x82\xAC"},          // the euro sign has no code page 437 code
            Case{"\"x\xE2\x82\xAC\"", 1, "code page 437"},
            Case{"x*99999999", 1, "x*99999999"},
@@ -109,6 +109,56 @@ TEST(KeyScript, ErrorsNameTheLineAndTheToken) {
     platform::KeyScriptError error;
     EXPECT_FALSE(platform::ParseKeyScript(c.text, script, error)) << c.text;
     EXPECT_EQ(error.line, c.line) << c.text;
+    EXPECT_NE(error.message.find(c.says), std::string::npos) << c.text << " -> " << error.message;
+  }
+}
+
+TEST(KeyScript, PointerTokensTakeTheirPlaceInPagePixels) {
+  using platform::PointerAction;
+  using platform::PointerButton;
+  using platform::PointerEvent;
+  using Events = std::vector<PointerEvent>;
+  constexpr auto kLeft = PointerButton::Left, kRight = PointerButton::Right, kNone = PointerButton::None;
+  const KeyScript script = Parse(
+      "MOVE 0 0 click 719 347 RCLICK 5\n6 DRAG 1 2 PRESS 3 4 RELEASE 3 4 WHEEL UP wheel Down CLICK*2 10 20 a");
+  const std::vector<Events> want = {
+      {{PointerAction::Move, 0, 0, kNone}},
+      {{PointerAction::Press, 719, 347, kLeft}, {PointerAction::Release, 719, 347, kLeft}},
+      {{PointerAction::Press, 5, 6, kRight}, {PointerAction::Release, 5, 6, kRight}},
+      {{PointerAction::Move, 1, 2, kLeft}},
+      {{PointerAction::Press, 3, 4, kLeft}},
+      {{PointerAction::Release, 3, 4, kLeft}},
+      {{PointerAction::WheelUp, 3, 4, kNone}},  // where the pointer was last
+      {{PointerAction::WheelDown, 3, 4, kNone}},
+      {{PointerAction::Press, 10, 20, kLeft}, {PointerAction::Release, 10, 20, kLeft}},
+      {{PointerAction::Press, 10, 20, kLeft}, {PointerAction::Release, 10, 20, kLeft}},
+  };
+  ASSERT_EQ(script.size(), want.size() + 1);
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_FALSE(script[i].idle) << i;
+    EXPECT_TRUE(script[i].keys.empty()) << i;
+    EXPECT_EQ(script[i].pointer, want[i]) << "step " << i;
+  }
+  EXPECT_EQ(script.back().keys, Keys{"a"});
+
+  struct Case {
+    const char* text;
+    const char* says;
+  };
+  for (const Case c : {
+           Case{"CLICK 720 0", "X from 0 to 719 and Y from 0 to 347"},
+           Case{"MOVE 0 348", "MOVE needs X"},
+           Case{"DRAG -1 0", "DRAG needs X"},
+           Case{"CLICK 1", "CLICK needs X"},
+           Case{"CLICK x y", "CLICK needs X"},
+           Case{"CLICK 0001 2", "CLICK needs X"},
+           Case{"WHEEL", "WHEEL needs UP or DOWN"},
+           Case{"WHEEL LEFT", "WHEEL needs UP or DOWN"},
+           Case{"{ CLICK 1 2 }", "CLICK inside a group"},
+       }) {
+    KeyScript refused;
+    platform::KeyScriptError error;
+    EXPECT_FALSE(platform::ParseKeyScript(c.text, refused, error)) << c.text;
     EXPECT_NE(error.message.find(c.says), std::string::npos) << c.text << " -> " << error.message;
   }
 }
@@ -179,6 +229,63 @@ TEST_F(KeyFeedTest, AGroupBringsSixteenKeysAndTypingStopsAtFifteen) {
   for (int i = 1; i < 15; ++i) ASSERT_EQ(platform::ReadKeyNow(), Ch('a' + i));
   EXPECT_EQ(platform::ReadKeyNow(), "z");
   EXPECT_FALSE(platform::KeyWaiting());
+}
+
+// Pointer events wait among the keys; the reader in force turns each into
+// keys when it is read, and those are read one by one, never taken for
+// keys typed ahead.
+TEST_F(KeyFeedTest, PointerEventsBecomeTheReadersKeysInTheirTurn) {
+  using platform::PointerAction;
+  std::vector<platform::PointerEvent> seen;
+  platform::UsePointerReader([&](const platform::PointerEvent& event) -> std::vector<platform::KeyPress> {
+    seen.push_back(event);
+    if (event.action == PointerAction::Press) return {Ext(80), Ext(77), Ch(13)};
+    return {};
+  });
+  testing_support::UseKeys("a CLICK 7 8 b { RIGHT RIGHT } MOVE 1 1");
+  EXPECT_EQ(platform::ReadKeyNow(), "a");
+  EXPECT_EQ(screen::PollLatestKey(), screen::key::Down);
+  EXPECT_FALSE(platform::KeyWaiting());
+  EXPECT_EQ(screen::PollLatestKey(), screen::key::Right);
+  EXPECT_EQ(platform::WaitKey(), Ch(13));
+  EXPECT_EQ(platform::WaitKey(), "b");  // passes over the release, which gives nothing
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].action, PointerAction::Press);
+  EXPECT_EQ(seen[0].x, 7);
+  EXPECT_EQ(seen[0].y, 8);
+  EXPECT_EQ(seen[1].action, PointerAction::Release);
+  EXPECT_EQ(screen::PollLatestKey(), screen::key::Right);
+  EXPECT_EQ(platform::ReadKeyNow(), "");  // the move: no key
+  EXPECT_EQ(seen.size(), 3u);
+
+  // From a window: moves of the same button in a row are one, where the
+  // pointer went last; keys and presses keep their order.
+  seen.clear();
+  platform::PushPointer({PointerAction::Move, 1, 1});
+  platform::PushPointer({PointerAction::Move, 2, 2});
+  platform::PushKey("x");
+  platform::PushPointer({PointerAction::Move, 3, 3});
+  platform::PushPointer({PointerAction::Move, 4, 4, platform::PointerButton::Left});
+  EXPECT_EQ(platform::ReadKeyNow(), "");
+  EXPECT_EQ(platform::ReadKeyNow(), "x");
+  EXPECT_EQ(platform::ReadKeyNow(), "");
+  EXPECT_EQ(platform::ReadKeyNow(), "");
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].x, 2);
+  EXPECT_EQ(seen[1].x, 3);
+  EXPECT_EQ(seen[2].x, 4);
+  for (std::size_t i = 0; i < platform::kPointerBufferSize; ++i) {
+    ASSERT_TRUE(platform::PushPointer({PointerAction::WheelUp, 0, 0}));
+  }
+  EXPECT_FALSE(platform::PushPointer({PointerAction::WheelUp, 0, 0}));
+  EXPECT_TRUE(platform::PushKey("k"));  // keys have their own places
+
+  // Without a reader the pointer gives nothing and is not kept.
+  platform::ClearKeyBuffer();
+  platform::UsePointerReader({});
+  EXPECT_FALSE(platform::PushPointer({PointerAction::Press, 1, 1, platform::PointerButton::Left}));
+  testing_support::UseKeys("CLICK 1 1 c");
+  EXPECT_EQ(platform::WaitKey(), "c");
 }
 
 TEST_F(KeyFeedTest, PollKeyCodes) {

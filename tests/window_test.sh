@@ -4,8 +4,9 @@
 # borders, typed keys (umlauts on a German layout, Alt plus keypad digits)
 # arrive as code page 437, closing the window asks the exit question and
 # "n" keeps the program running, Alt+Enter toggles full screen without
-# reaching the program as Enter (when a window manager is at hand), and
-# F10 then j ends the program with status 0. Shift, Ctrl and Alt with F10
+# reaching the program as Enter (when a window manager is at hand), the
+# mouse chooses and places a picture as its keys do, and F10 (clicked)
+# then j ends the program with status 0. Shift, Ctrl and Alt with F10
 # do not count as F10; Ctrl plus a letter types its control code, F11 is
 # the extended key 133. At the end it reports the idle CPU use of three
 # waiting states (bench/idle_cpu.sh).
@@ -67,6 +68,8 @@ reference controls 2 F9 "$typed" ALT+130 BS TAB
 reference help 2 F11
 reference card 2 F4 CR
 reference undone 2 F4 CR CTRL+Z
+reference pictures 2 F2 CR IDLE
+reference placed 2 F2 CR CR n n RIGHT*5 DOWN*3 CR IDLE
 
 # --- the window
 "$zimbelo" --workdir "$work/ws" >"$work/app.log" 2>&1 &
@@ -221,8 +224,30 @@ else
   echo "NOTE: python3 is not installed; closing the window not tested"
 fi
 
-# F10, then j: the program ends with status 0.
-xdotool key F10 j
+# The mouse, at 2 x 3 window pixels a page pixel: a click on the F2 line,
+# on the marked name, on the first picture and on the n of each question;
+# the picture follows the pointer and a click fixes it where the keys
+# RIGHT*5 DOWN*3 would have (its middle at page pixel 159, 197).
+click() {  # click PAGE-X PAGE-Y
+  xdotool mousemove --window "$wid" $(($1 * 2 + 1)) $(($2 * 3 + 1)) click 1
+  sleep 0.2
+}
+click 450 60
+click 391 35
+wait_shows "$work/pictures.png" "the picture page chosen by mouse"
+click 372 46
+click 615 315
+click 615 315
+xdotool mousemove --window "$wid" 100 100 sleep 0.2 mousemove --window "$wid" 319 592
+sleep 0.2
+click 159 197
+wait_shows "$work/placed.png" "the picture placed by mouse"
+xdotool key Escape Escape ctrl+z
+wait_shows "$work/menu.png" "the menu after the picture is taken back"
+
+# F10 (its menu line clicked), then j: the program ends with status 0.
+click 450 284
+xdotool key j
 for _ in $(seq 50); do
   kill -0 "$app_pid" 2>/dev/null || break
   sleep 0.1

@@ -52,6 +52,7 @@ struct Window {
   bool fullscreen = false;
   bool own_fullscreen = false;        // full screen made here, for want of a window manager
   SDL_Rect windowed{};                // where the window was before full screen
+  SDL_Rect page_rect{};               // where the page was presented, in output pixels
   // The speaker: opened on the first beep; a machine without sound stays silent.
   bool audio_tried = false;
   SDL_AudioDeviceID audio = 0;
@@ -250,6 +251,7 @@ void Present() {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(g_win.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
   const SDL_Rect dst = PageRect(w, h);
+  g_win.page_rect = dst;
   SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_win.renderer);
   SDL_RenderCopy(g_win.renderer, g_win.texture, nullptr, &dst);
@@ -341,6 +343,50 @@ void StartClick() {
   SDL_QueueAudio(g_win.audio, g_win.beep.data(), Uint32(samples * sizeof(Sint16)));
 }
 
+// The page pixel under a point of the window (window coordinates, which
+// differ from output pixels on a high-density display); false off the page.
+bool PagePoint(int window_x, int window_y, int& x, int& y) {
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(g_win.window, &ww, &wh);
+  if (SDL_GetRendererOutputSize(g_win.renderer, &ow, &oh) != 0 || ww <= 0 || wh <= 0) return false;
+  const SDL_Rect& page = g_win.page_rect;
+  if (page.w <= 0 || page.h <= 0) return false;
+  const double ox = (window_x + 0.5) * ow / ww - page.x, oy = (window_y + 0.5) * oh / wh - page.y;
+  x = int(std::floor(ox * kPageWidth / page.w));
+  y = int(std::floor(oy * kPageHeight / page.h));
+  return x >= 0 && x < kPageWidth && y >= 0 && y < kPageHeight;
+}
+
+PointerButton ButtonOf(Uint8 button) {
+  if (button == SDL_BUTTON_LEFT) return PointerButton::Left;
+  if (button == SDL_BUTTON_RIGHT) return PointerButton::Right;
+  return PointerButton::None;
+}
+
+// A mouse event as a pointer event on the page; false when it is none
+// (off the page, another button).
+bool PointerOf(const SDL_Event& event, PointerEvent& pointer) {
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      pointer.action = PointerAction::Move;
+      pointer.button = (event.motion.state & SDL_BUTTON_LMASK) != 0 ? PointerButton::Left : PointerButton::None;
+      return PagePoint(event.motion.x, event.motion.y, pointer.x, pointer.y);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      pointer.action = event.type == SDL_MOUSEBUTTONDOWN ? PointerAction::Press : PointerAction::Release;
+      pointer.button = ButtonOf(event.button.button);
+      return pointer.button != PointerButton::None && PagePoint(event.button.x, event.button.y, pointer.x, pointer.y);
+    case SDL_MOUSEWHEEL: {
+      const Sint32 turn = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      if (turn == 0) return false;
+      pointer.action = turn > 0 ? PointerAction::WheelUp : PointerAction::WheelDown;
+      int mx = 0, my = 0;
+      SDL_GetMouseState(&mx, &my);
+      return PagePoint(mx, my, pointer.x, pointer.y);
+    }
+    default: return false;
+  }
+}
 
 // Handles one event; true when it gave the designer something to do.
 bool HandleEvent(const SDL_Event& event) {
@@ -386,6 +432,13 @@ bool HandleEvent(const SDL_Event& event) {
       for (const KeyPress& key : out.keys) lost = !PushKey(key) || lost;
       if (lost) StartClick();
       return !out.keys.empty();
+    }
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL: {
+      PointerEvent pointer;
+      return PointerOf(event, pointer) && PushPointer(pointer);
     }
     default: return false;
   }

@@ -73,6 +73,7 @@ inline void ResetPlatform() {
   PumpHook() = nullptr;
   platform::UseFrontend(fe);
   platform::ClearKeyBuffer();
+  platform::UsePointerReader({});
   platform::UseKeyScript({});
   platform::EndWhenScriptDone(true);
   platform::CloseAllFiles();

@@ -1,96 +1,37 @@
 #!/usr/bin/env python3
-"""The web page in headless chromium, driven by the DevTools protocol over
-a pipe: the page starts, keys are typed, the canvas must show the page of
-the desktop program's --dump for the same keys pixel for pixel, and a card
-saved in the page is there again after a reload.
+"""The web page in headless chromium (tests/support/devtools.py): the page
+starts, keys are typed, and the canvas must show the page of the desktop
+program's --dump for the same keys pixel for pixel; then what a first visit
+meets: keys after a click on a control, F5, the page's fit in two laptop
+windows and in full screen, the end and a new start, an uploaded PNG, the
+on-screen keys, a card kept over a reload, and the page without a network.
 
 Usage: web_browser.py ZIMBELO BUILD_WEB CHROMIUM
 """
-import functools
-import http.server
+import base64
 import json
 import os
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
-native, web_dir, chromium = sys.argv[1:4]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from devtools import DevTools, serve  # noqa: E402
 
-# Keys as the page's script receives them from the keyboard.
-KEYS = {"CR": ("Enter", "Enter"), "ESC": ("Escape", "Escape"), "RIGHT": ("ArrowRight", "ArrowRight"),
-        "LEFT": ("ArrowLeft", "ArrowLeft"), "DOWN": ("ArrowDown", "ArrowDown"), "UP": ("ArrowUp", "ArrowUp")}
-for n in range(1, 11):
-    KEYS["F%d" % n] = ("F%d" % n, "F%d" % n)
+native, web_dir, chromium = sys.argv[1:4]
+convert = os.path.join(os.path.dirname(native), "zimbelo-convert")
+WORKSPACE = "/home/web_user/.local/share/zimbelo"
+
+# Keys as the page's script receives them from the keyboard: key, code,
+# Windows key code (for keys sent through the browser's input).
+KEYS = {"CR": ("Enter", "Enter", 13), "ESC": ("Escape", "Escape", 27), "RIGHT": ("ArrowRight", "ArrowRight", 39),
+        "LEFT": ("ArrowLeft", "ArrowLeft", 37), "DOWN": ("ArrowDown", "ArrowDown", 40),
+        "UP": ("ArrowUp", "ArrowUp", 38)}
+for n in range(1, 13):
+    KEYS["F%d" % n] = ("F%d" % n, "F%d" % n, 111 + n)
 LOAD_AND_PLACE = "F4 CR F2 CR CR RIGHT RIGHT DOWN CR CR"
 SAVE = 'F4 CR F5 "kopie" CR'
-
-
-class DevTools:
-    def __init__(self, profile):
-        self.to_chrome_r, self.to_chrome_w = os.pipe()
-        self.from_chrome_r, self.from_chrome_w = os.pipe()
-        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--user-data-dir=" + profile, "--remote-debugging-pipe", "about:blank"]
-        if os.geteuid() == 0:
-            flags.insert(0, "--no-sandbox")
-
-        def pipes():
-            os.dup2(self.to_chrome_r, 3)
-            os.dup2(self.from_chrome_w, 4)
-
-        self.process = subprocess.Popen([chromium] + flags, preexec_fn=pipes, pass_fds=(3, 4),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(self.to_chrome_r)
-        os.close(self.from_chrome_w)
-        self.buffer = b""
-        self.next_id = 0
-        self.session = None
-
-    def call(self, method, params=None, session=True):
-        self.next_id += 1
-        message = {"id": self.next_id, "method": method, "params": params or {}}
-        if session and self.session:
-            message["sessionId"] = self.session
-        os.write(self.to_chrome_w, json.dumps(message).encode() + b"\0")
-        while True:
-            while b"\0" not in self.buffer:
-                chunk = os.read(self.from_chrome_r, 1 << 20)
-                if not chunk:
-                    raise RuntimeError("chromium ended")
-                self.buffer += chunk
-            line, self.buffer = self.buffer.split(b"\0", 1)
-            reply = json.loads(line)
-            if reply.get("id") == self.next_id:
-                if "error" in reply:
-                    raise RuntimeError("%s: %s" % (method, reply["error"]))
-                return reply["result"]
-
-    def open(self, url):
-        target = self.call("Target.createTarget", {"url": url}, session=False)["targetId"]
-        self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True},
-                                 session=False)["sessionId"]
-
-    def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True,
-                                                "awaitPromise": True})
-        if "exceptionDetails" in result:
-            raise RuntimeError(expression + ": " + json.dumps(result["exceptionDetails"])[:400])
-        return result["result"].get("value")
-
-    def wait_for(self, expression, seconds=60):
-        end = time.time() + seconds
-        while time.time() < end:
-            if self.evaluate(expression):
-                return
-            time.sleep(0.1)
-        raise RuntimeError("timed out waiting for " + expression)
-
-    def close(self):
-        self.process.kill()
-        self.process.wait()
 
 
 def tokens(script):
@@ -110,17 +51,52 @@ def tokens(script):
     return out
 
 
+def taken(tools, send):
+    """Sends a key and waits until the program has read it."""
+    reads = tools.evaluate("Module.zimbeloReads")
+    send()
+    tools.wait_for("Module.zimbeloKeys.length === 0")
+    tools.wait_for("Module.zimbeloReads > %d" % reads)
+
+
 def type_keys(tools, script):
     for t in tokens(script):
-        key, code = KEYS.get(t, (t, ""))
+        key, code, _ = KEYS.get(t, (t, "", 0))
         # One key at a time, when the program waits for it, as a key script
         # gives its keys.
-        tools.evaluate("window.dispatchEvent(new KeyboardEvent('keydown', {key: %s, code: %s}))"
-                       % (json.dumps(key), json.dumps(code)))
-        tools.wait_for("Module.zimbeloKeys.length === 0")
-        taken = tools.evaluate("Module.zimbeloReads")
-        tools.wait_for("Module.zimbeloReads > %d" % taken)
+        taken(tools, lambda: tools.evaluate("window.dispatchEvent(new KeyboardEvent('keydown', {key: %s, code: %s}))"
+                                            % (json.dumps(key), json.dumps(code))))
     settle(tools)
+
+
+def press(tools, name):
+    """A key through the browser's own input, to whatever has the focus."""
+    key, code, vk = KEYS[name]
+
+    def send():
+        for kind in ("rawKeyDown", "keyUp"):
+            tools.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": code,
+                                                  "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk})
+    taken(tools, send)
+    settle(tools)
+
+
+def centre(tools, selector):
+    return tools.evaluate("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
+                          " return [r.x + r.width / 2, r.y + r.height / 2]; })()" % json.dumps(selector))
+
+
+def click(tools, selector):
+    """A mouse click as a user makes it (it moves the focus and counts as a gesture)."""
+    x, y = centre(tools, selector)
+    for kind in ("mousePressed", "mouseReleased"):
+        tools.call("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
+
+def tap(tools, selector):
+    x, y = centre(tools, selector)
+    tools.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+    tools.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
 
 def settle(tools):
@@ -134,10 +110,10 @@ def settle(tools):
         frames = now
 
 
-# The canvas as the page's bits (1 lit), and the number of pixels of neither
+# The program's page as bits (1 lit), and the number of pixels of neither
 # colour of the tint.
 CANVAS_BITS = """(() => {
-  const c = document.getElementById('page'), d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  const c = window.zimbeloSource, d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
   const bytes = new Uint8Array(c.width * c.height / 8);
   let odd = 0;
   for (let i = 0; i < c.width * c.height; i++) {
@@ -149,86 +125,167 @@ CANVAS_BITS = """(() => {
   return [c.width, c.height, odd, btoa(String.fromCharCode.apply(null, bytes))];
 })()"""
 
+# Where the canvas and the status line are, and the viewport.
+PLACES = """(() => {
+  const r = e => { const b = document.getElementById(e).getBoundingClientRect();
+                   return [b.left, b.top, b.right, b.bottom]; };
+  return [r('page'), r('status'), innerWidth, innerHeight, document.fullscreenElement ? document.fullscreenElement.id : ''];
+})()"""
 
-def reload(tools):
-    tools.evaluate("location.reload()")
-    time.sleep(0.5)
+
+def started(tools):
     tools.wait_for("typeof Module === 'object' && (Module.zimbeloFrames || 0) > 0")
     settle(tools)
 
 
-def native_page(work, script):
-    ws = os.path.join(work, "native-ws")
-    subprocess.run([native, "--init-workspace", ws], check=True, stdout=subprocess.DEVNULL)
-    keys = os.path.join(work, "keys")
-    with open(keys, "w") as f:
-        f.write(script + "\n")
-    pbm = os.path.join(work, "page.pbm")
-    subprocess.run([native, "--headless", "--workdir", ws, "--keys", keys, "--dump", pbm], check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    data = open(pbm, "rb").read()
-    return data[data.index(b"\n", 3) + 1:]
+def reload(tools):
+    tools.evaluate("location.reload()")
+    time.sleep(0.5)
+    started(tools)
+
+
+class Check:
+    def __init__(self, work):
+        self.work = work
+        self.failures = 0
+        self.workspace = None
+
+    def result(self, ok, good, bad):
+        print(("ok   " + good) if ok else ("FAIL " + bad))
+        if not ok:
+            self.failures += 1
+
+    def native_workspace(self):
+        ws = os.path.join(self.work, "native-ws")
+        if not os.path.isdir(ws):
+            subprocess.run([native, "--init-workspace", ws], check=True, stdout=subprocess.DEVNULL)
+        return ws
+
+    def native_page(self, script):
+        keys = os.path.join(self.work, "keys")
+        with open(keys, "w") as f:
+            f.write(script + "\n")
+        pbm = os.path.join(self.work, "page.pbm")
+        subprocess.run([native, "--headless", "--workdir", self.native_workspace(), "--keys", keys, "--dump", pbm],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        data = open(pbm, "rb").read()
+        return data[data.index(b"\n", 3) + 1:]
+
+    def page_is(self, tools, script, what):
+        width, height, odd, bits = tools.evaluate(CANVAS_BITS)
+        got, want = base64.b64decode(bits), self.native_page(script)
+        ok = (width, height) == (720, 348) and odd == 0 and got == want
+        differ = sum(bin(a ^ b).count("1") for a, b in zip(got, want))
+        self.result(ok, what, "%s: the canvas is not the desktop page after '%s' (%dx%d, %d odd pixels, %d bits "
+                    "differ)" % (what, script, width, height, odd, differ))
+        if not ok and os.environ.get("ZIMBELO_KEEP"):
+            for name, b in (("browser", got), ("desktop", want)):
+                with open("/tmp/zimbelo-%s.pbm" % name, "wb") as f:
+                    f.write(b"P4\n720 348\n" + b)
+        return ok
+
+
+def viewport(tools, width, height):
+    tools.call("Emulation.setDeviceMetricsOverride", {"width": width, "height": height, "deviceScaleFactor": 1,
+                                                      "mobile": False})
+    time.sleep(0.5)
+
+
+def shape_of(box):
+    return (box[2] - box[0]) / (box[3] - box[1]) / (720 / 522)
 
 
 def main():
-    import base64
     work = tempfile.mkdtemp()
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=web_dir)
-    handler.func.extensions_map[".wasm"] = "application/wasm"
-    handler.func.log_message = lambda *a: None
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = serve(web_dir)
     url = "http://127.0.0.1:%d/zimbelo.html" % server.server_address[1]
-    tools = DevTools(os.path.join(work, "profile"))
-    failures = 0
+    tools = DevTools(chromium, os.path.join(work, "profile"))
+    check = Check(work)
     try:
-        started = time.time()
+        begun = time.time()
         tools.open(url)
-        tools.wait_for("typeof Module === 'object' && (Module.zimbeloFrames || 0) > 0")
-        print("page up after %.1f s" % (time.time() - started))
+        started(tools)
+        print("page up after %.1f s" % (time.time() - begun))
         type_keys(tools, LOAD_AND_PLACE)
-        width, height, odd, bits = tools.evaluate(CANVAS_BITS)
-        want = native_page(work, LOAD_AND_PLACE)
-        got = base64.b64decode(bits)
-        if (width, height) != (720, 348) or odd != 0 or got != want:
-            differ = sum(bin(a ^ b).count("1") for a, b in zip(got, want))
-            print("FAIL the canvas is not the desktop program's page: %dx%d, %d odd pixels, %d bits differ"
-                  % (width, height, odd, differ))
-            failures += 1
-            if os.environ.get("ZIMBELO_KEEP"):
-                for name, bits in (("browser", got), ("desktop", want)):
-                    with open("/tmp/zimbelo-%s.pbm" % name, "wb") as f:
-                        f.write(b"P4\n720 348\n" + bits)
-        else:
-            print("ok   the canvas after '%s' is the desktop page, pixel for pixel" % LOAD_AND_PLACE)
+        check.page_is(tools, LOAD_AND_PLACE, "the canvas after '%s' is the desktop page, pixel for pixel"
+                      % LOAD_AND_PLACE)
 
-        # ZIMBELO_SCREENSHOT=FILE: the page as the browser shows it, for the README.
-        if os.environ.get("ZIMBELO_SCREENSHOT"):
-            tools.call("Emulation.setDeviceMetricsOverride", {"width": 1480, "height": 1160,
-                                                              "deviceScaleFactor": 1, "mobile": False})
-            time.sleep(0.5)
-            shot = tools.call("Page.captureScreenshot", {"format": "png"})["data"]
-            with open(os.environ["ZIMBELO_SCREENSHOT"], "wb") as f:
-                f.write(base64.b64decode(shot))
+        # The page whole in a laptop's and a large screen's browser window.
+        for width, height in ((1366, 657), (1920, 988)):
+            viewport(tools, width, height)
+            page, status, vw, vh, _ = tools.evaluate(PLACES)
+            inside = all(0 <= box[0] and box[2] <= vw and 0 <= box[1] and box[3] <= vh for box in (page, status))
+            check.result(inside and abs(shape_of(page) - 1) < 0.01,
+                         "in %dx%d the canvas (%dx%d) and the status line fit whole, shape 720:522"
+                         % (width, height, page[2] - page[0], page[3] - page[1]),
+                         "in %dx%d the page does not fit: canvas %s, status %s" % (width, height, page, status))
+            if os.environ.get("ZIMBELO_SCREENSHOT") and width == 1366:
+                shot = tools.call("Page.captureScreenshot", {"format": "png"})["data"]
+                with open(os.environ["ZIMBELO_SCREENSHOT"], "wb") as f:
+                    f.write(base64.b64decode(shot))
 
-        # A fresh start of the program at the main menu, then a card saved.
+        # A fresh start at the main menu; a click on a control, and the keys
+        # still reach the designer: F4 lists the cards, F5 asks for a name
+        # and does not reload the page.
         reload(tools)
+        tools.evaluate("window.zimbeloSamePage = true")
+        click(tools, "#save-zip")
+        time.sleep(0.3)
+        press(tools, "F4")
+        check.page_is(tools, "F4", "after a click on a button F4 reaches the designer")
+        press(tools, "ESC")
+        press(tools, "F5")
+        check.page_is(tools, "F5", "F5 in the main menu opens Speichern")
+        check.result(tools.evaluate("window.zimbeloSamePage === true"), "F5 does not reload the page",
+                     "F5 reloaded the page")
+        press(tools, "CR")  # no name: back to the menu
+
+        # Full screen: the page in its shape, black around it.
+        click(tools, "#fullscreen")
+        time.sleep(1)
+        page, status, vw, vh, full = tools.evaluate(PLACES)
+        check.result(full == "screen" and abs(shape_of(page) - 1) < 0.01,
+                     "full screen keeps the shape 720:522 (%.4f)" % shape_of(page),
+                     "full screen: element '%s', canvas %s, shape %.4f" % (full, page, shape_of(page)))
+        tools.evaluate("document.fullscreenElement ? document.exitFullscreen() : 0")
+        time.sleep(0.5)
+
+        # The on-screen keys: a tap on F2 opens the picture files.
+        click(tools, "#show-keys")
+        time.sleep(0.3)
+        taken(tools, lambda: tap(tools, '#keyrow button[data-key="F2"]'))
+        settle(tools)
+        check.page_is(tools, "F2", "a tap on the on-screen F2 opens Bilder")
+        click(tools, "#show-keys")
+        press(tools, "ESC")
+
+        # The end, and a key starts the designer again.
+        type_keys(tools, "ESC")
+        tools.evaluate("window.dispatchEvent(new KeyboardEvent('keydown', {key: 'j', code: 'KeyJ'}))")
+        tools.wait_for("!document.getElementById('notice').hidden")
+        said = tools.evaluate("document.getElementById('notice-text').textContent")
+        tools.evaluate("window.zimbeloSamePage = true")
+        tools.call("Input.dispatchKeyEvent", {"type": "rawKeyDown", "key": "a", "code": "KeyA",
+                                              "windowsVirtualKeyCode": 65})
+        tools.wait_for("window.zimbeloSamePage !== true && typeof Module === 'object' && "
+                       "(Module.zimbeloFrames || 0) > 0", 30)
+        settle(tools)
+        check.result("beendet" in said, "after Ende the page says: %s" % said, "after Ende the page says: %s" % said)
+        check.page_is(tools, "IDLE", "after Ende a key starts the designer again")
+
+        # A card saved, the page reloaded: it is there again.
         type_keys(tools, SAVE)
-        tools.wait_for("FS.readdir('/home/web_user/.local/share/zimbelo/a/karten').includes('KOPIE.eps')")
-        time.sleep(2.5)  # the page stores the workspace every second
+        tools.wait_for("FS.readdir('%s/a/karten').includes('KOPIE.eps')" % WORKSPACE)
+        tools.wait_for("!dirty && !storing", 10)
         reload(tools)
-        time.sleep(1.5)
         cards = tools.evaluate("Array.from(document.getElementById('card').options).map(o => o.textContent)")
-        if "KOPIE.eps" not in (cards or []):
-            print("FAIL after the reload the saved card is gone: %s" % cards)
-            failures += 1
-        else:
-            print("ok   the card saved before the reload is there again: %s" % cards)
+        check.result("KOPIE.eps" in (cards or []), "the card saved before the reload is there again: %s" % cards,
+                     "after the reload the saved card is gone: %s" % cards)
     finally:
         tools.close()
         server.shutdown()
         subprocess.run(["rm", "-rf", work])
-    return 1 if failures else 0
+    return 1 if check.failures else 0
 
 
 sys.exit(main())

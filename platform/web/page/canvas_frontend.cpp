@@ -3,7 +3,7 @@
 // script (shell.html) turns DOM key events into PC keys and queues them;
 // every pump takes them into the keyboard buffer, draws the page when it
 // changed and, built with ASYNCIFY, gives the browser its turn: a wait for
-// a key sleeps in short slices until one comes.
+// a key sleeps until a key comes or its time is up, woken by the page.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -23,7 +23,6 @@ constexpr int kKindScan = 2;     // an extended key's scan code
 constexpr int kKindUnicode = 3;  // a typed character
 // The browser gets its turn at least this often while the program is busy.
 constexpr double kYieldMs = 16;
-constexpr int kWaitSliceMs = 10;
 
 struct Canvas {
   Tint tint = Tint::White;
@@ -43,7 +42,21 @@ EM_JS(int, PageNextKey, (), {
   var q = Module["zimbeloKeys"];
   return q && q.length ? q.shift() : -1;
 });
-EM_JS(void, PageKeepKey, (int key), { Module["zimbeloKeys"].unshift(key); });
+// Sleeps until the page has a key (it calls Module.zimbeloWake) or the
+// time is up: one timer a wait, none while keys come.
+EM_ASYNC_JS(void, PageWait, (int ms), {
+  if (Module["zimbeloKeys"].length) return;
+  await new Promise(function(resolve) {
+    var timer = setTimeout(wake, ms);
+    function wake() {
+      clearTimeout(timer);
+      Module["zimbeloWake"] = null;
+      resolve();
+    }
+    Module["zimbeloWake"] = wake;
+  });
+});
+EM_JS(void, PageEnded, (), { if (Module["zimbeloEnded"]) Module["zimbeloEnded"](); });
 EM_JS(void, PageReads, (double reads), { Module["zimbeloReads"] = reads; });
 EM_JS(void, PageBeep, (), { if (Module["zimbeloBeep"]) Module["zimbeloBeep"](); });
 
@@ -95,16 +108,7 @@ void Pump(bool may_wait, int wait_ms) {
     }
     return;
   }
-  // Waits until a key comes or the time is up.
-  const double until = now + std::max(0, wait_ms);
-  do {
-    emscripten_sleep(unsigned(std::clamp<double>(until - emscripten_get_now(), 0, kWaitSliceMs)));
-    const int key = PageNextKey();
-    if (key >= 0) {
-      PageKeepKey(key);
-      break;
-    }
-  } while (emscripten_get_now() < until);
+  PageWait(std::max(0, wait_ms));
   g_canvas.last_yield = emscripten_get_now();
   TakeKeys();
 }
@@ -115,7 +119,7 @@ Frontend WebFrontend(const WindowOptions& options) {
   g_canvas.tint = options.tint;
   Frontend frontend;
   frontend.open_display = Open;
-  frontend.close_display = [] {};
+  frontend.close_display = PageEnded;
   frontend.pump = Pump;
   frontend.beep = PageBeep;
   frontend.realtime = true;
