@@ -195,6 +195,7 @@ TEST_F(StarterWorkspace, EveryScreenShowsItsOwnStatusLine) {
       {"F8", StatusMenu, "the version"},
       {"F9", StatusTyping, "the settings"},
       {"F11", StatusPaging, "the help"},
+      {"F12", "Cursor > Position  CR > Punkt setzen >ESC<", "drawing"},
       {"F4 ESC F5 CR", StatusMenu, "back in the menu"},
   };
   for (const Case& c : cases) {
