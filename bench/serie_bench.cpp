@@ -32,7 +32,7 @@ std::vector<cards::SeriesCard> Addresses() {
   std::vector<cards::SeriesCard> cards;
   for (int i = 0; i < 100; ++i) {
     const cards::BookAddress a{i + 2, "Erika Mustermann " + std::to_string(i), "", "Heidestr. " + std::to_string(i),
-                               std::to_string(10000 + i), "K\xC3\xB6ln"};
+                               std::to_string(10000 + i), "K\xC3\xB6ln", {}, {}};
     cards.push_back(cards::SeriesCardFor(a));
   }
   return cards;

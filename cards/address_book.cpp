@@ -3,17 +3,14 @@
 // font's code page.
 #include "cards/address_book.hpp"
 
-#include <iconv.h>
-#include <locale.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
-// After the C library's headers, which the chief header's guard must not see.
 #include "cards/cards.hpp"
 #include "cards/csv_rows.hpp"
 #include "platform/key_script.hpp"
+#include "platform/printable.hpp"
 
 namespace cards {
 
@@ -195,8 +192,6 @@ unsigned char Separator(std::string_view text) {
   if (semicolons == 0 && commas == 0 && tabs > 0) return '\t';
   return semicolons > commas ? ';' : ',';
 }
-
-std::vector<std::vector<std::string>> CsvParse(std::string_view text) { return CsvRows(text, Separator(text)); }
 
 // The column of a field named in the map: a number from 1, or a header.
 std::optional<std::size_t> MappedColumn(const std::string& wanted, const std::vector<std::string>& header) {
@@ -387,35 +382,6 @@ BookAddress AddressOfCard(const VcardDraft& card) {
   return a;
 }
 
-// ---------------------------------------------------------------- code page 437
-
-// One character that the code page lacks, as its nearest letters; empty
-// when there are none.
-std::string Nearest(std::string_view utf8_char) {
-  static const locale_t kUtf8Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-  if (kUtf8Locale == locale_t(0)) return {};
-  const locale_t old = uselocale(kUtf8Locale);
-  std::string out;
-  const iconv_t cd = iconv_open("IBM437//TRANSLIT", "UTF-8");
-  if (cd != iconv_t(-1)) {
-    char in_buffer[8] = {};
-    std::copy(utf8_char.begin(), utf8_char.begin() + std::ptrdiff_t(std::min<std::size_t>(utf8_char.size(), 4)),
-              in_buffer);
-    char out_buffer[32] = {};
-    char* in = in_buffer;
-    char* to = out_buffer;
-    std::size_t in_left = std::min<std::size_t>(utf8_char.size(), 4), out_left = sizeof out_buffer;
-    if (iconv(cd, &in, &in_left, &to, &out_left) != std::size_t(-1)) {
-      out.assign(out_buffer, std::size_t(to - out_buffer));
-    }
-    iconv_close(cd);
-  }
-  uselocale(old);
-  // The transliteration's "don't know".
-  if (out.empty() || out.find('?') != std::string::npos) return {};
-  return out;
-}
-
 }  // namespace
 
 std::string Trim(std::string_view s) {
@@ -464,20 +430,100 @@ bool ParseColumnMap(std::string_view text, ColumnMap& map, std::string& error) {
   return true;
 }
 
+bool Utf16ToUtf8(std::string_view bytes, std::string& utf8, std::string& which) {
+  bool little = true;
+  std::size_t at = 0;
+  if (bytes.starts_with("\xFF\xFE")) {
+    at = 2;
+  } else if (bytes.starts_with("\xFE\xFF")) {
+    little = false;
+    at = 2;
+  } else {
+    // Without a byte order mark: text of Latin letters has a 0 in every
+    // other byte, and none in the others.
+    const std::size_t pairs = std::min<std::size_t>(bytes.size(), 512) / 2;
+    std::size_t zero_even = 0, zero_odd = 0;
+    for (std::size_t i = 0; i < pairs; ++i) {
+      zero_even += bytes[2 * i] == 0;
+      zero_odd += bytes[2 * i + 1] == 0;
+    }
+    if (pairs < 2 || (zero_even > 0) == (zero_odd > 0) || std::max(zero_even, zero_odd) * 2 < pairs) return false;
+    little = zero_odd > 0;
+  }
+  which = little ? "UTF-16LE" : "UTF-16BE";
+  utf8.clear();
+  utf8.reserve(bytes.size());
+  const auto unit = [&](std::size_t i) -> char32_t {
+    const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    return little ? char32_t(a | (b << 8)) : char32_t((a << 8) | b);
+  };
+  for (std::size_t i = at; i + 1 < bytes.size(); i += 2) {
+    char32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;  // half a pair
+    }
+    platform::AppendUtf8(c, utf8);
+  }
+  return true;
+}
+
 std::string BookTextAsUtf8(std::string_view bytes) {
+  std::string utf8, which;
+  if (Utf16ToUtf8(bytes, utf8, which)) return utf8;
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   return IsUtf8(bytes) ? std::string(bytes) : Windows1252ToUtf8(bytes);
 }
 
+std::string ShownField(std::string_view utf8) { return platform::PrintableText(utf8, kShownFieldCharacters); }
+
 AddressBook ReadCsvBook(std::string_view bytes, const ColumnMap& map) {
   AddressBook book;
-  const std::string text = BookTextAsUtf8(bytes);
-  const std::vector<std::vector<std::string>> rows = CsvParse(text);
+  std::string text, which;
+  if (Utf16ToUtf8(bytes, text, which)) {
+    book.notes.push_back({0, "the book is " + which + " text; read as such"});
+  } else {
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    text = std::string(bytes);
+  }
+  const std::vector<CsvRow> rows = CsvRows(text, Separator(text));
   if (rows.empty()) {
     book.problems.push_back({0, "the book is empty: a header row and one row an address were expected"});
     return book;
   }
-  const std::vector<std::string>& header = rows[0];
+  if (rows.size() > kMaxBookRows + 1) {
+    book.problems.push_back({0, "the book has more than 100,000 rows of addresses; split it into smaller books"});
+    return book;
+  }
+  // Each row in UTF-8; a row that is not is Windows-1252. A book that is
+  // Windows-1252 throughout is said once, a row of it among UTF-8 rows
+  // each time.
+  std::vector<std::vector<std::string>> fields(rows.size());
+  std::vector<bool> windows1252(rows.size(), false);
+  bool any_utf8 = false;
+  std::size_t any_windows1252 = 0;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    bool w = false;
+    for (const std::string& f : rows[r].fields) {
+      if (!IsUtf8(f)) w = true;
+    }
+    for (const std::string& f : rows[r].fields) fields[r].push_back(w ? Windows1252ToUtf8(f) : f);
+    windows1252[r] = w;
+    any_windows1252 += w;
+    any_utf8 = any_utf8 || (!w && std::any_of(rows[r].fields.begin(), rows[r].fields.end(), [](const std::string& f) {
+                              return std::any_of(f.begin(), f.end(), [](char c) { return (c & 0x80) != 0; });
+                            }));
+  }
+  if (any_windows1252 > 0 && !any_utf8) book.notes.push_back({0, "the book is not UTF-8; read as Windows-1252"});
+
+  const CsvRow& head = rows[0];
+  if (!head.problem.empty()) {
+    book.problems.push_back({head.line, "the header row cannot be read: " + head.problem});
+    return book;
+  }
+  const std::vector<std::string>& header = fields[0];
   std::array<std::optional<std::size_t>, std::size_t(BookField::Count)> column;
   for (std::size_t i = 0; i < header.size(); ++i) {
     const std::optional<BookField> f = FieldOfHeader(header[i]);
@@ -487,7 +533,7 @@ AddressBook ReadCsvBook(std::string_view bytes, const ColumnMap& map) {
     if (map[f].empty()) continue;
     column[f] = MappedColumn(map[f], header);
     if (!column[f]) {
-      book.problems.push_back({0, "--columns: the book has no column \"" + map[f] + "\""});
+      book.problems.push_back({0, "--columns: the book has no column \"" + ShownField(map[f]) + "\""});
       return book;
     }
   }
@@ -498,16 +544,41 @@ AddressBook ReadCsvBook(std::string_view bytes, const ColumnMap& map) {
                                 "(such as Name, PLZ, Ort); --columns can name them"});
     return book;
   }
+  // Every column the header names that gives no field, once.
+  std::vector<std::string> unused;
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    const std::string name = OneLine(header[i]);
+    const bool used = std::any_of(column.begin(), column.end(), [&](const auto& c) { return c == i; });
+    if (used || name.empty() || std::find(unused.begin(), unused.end(), name) != unused.end()) continue;
+    unused.push_back(name);
+  }
+  for (const std::string& name : unused) {
+    book.notes.push_back({0, "column '" + ShownField(name) + "' not used: map it with --columns"});
+  }
+
   book.kind = "CSV";
   for (std::size_t r = 1; r < rows.size(); ++r) {
-    const std::vector<std::string>& row = rows[r];
+    const std::vector<std::string>& row = fields[r];
+    BookAddress a;
+    a.number = rows[r].line;
+    if (!rows[r].problem.empty()) {
+      const std::string_view line = rows[r].text;
+      a.problems.push_back(rows[r].problem + "; the row is left out and the book read on from the next line: " +
+                           ShownField(IsUtf8(line) ? std::string(line) : Windows1252ToUtf8(line)));
+      book.addresses.push_back(std::move(a));
+      continue;
+    }
     if (std::all_of(row.begin(), row.end(), [](const std::string& f) { return Trim(f).empty(); })) continue;
+    if (std::any_of(row.begin(), row.end(), [](const std::string& f) { return f.find('\0') != std::string::npos; })) {
+      a.problems.push_back("the row holds a NUL byte (is the book a spreadsheet's own file, not CSV?)");
+      book.addresses.push_back(std::move(a));
+      continue;
+    }
+    if (windows1252[r] && any_utf8) a.notes.push_back("not UTF-8; read as Windows-1252");
     const auto get = [&](BookField f) {
       const std::optional<std::size_t> c = column[std::size_t(f)];
       return c && *c < row.size() ? OneLine(row[*c]) : std::string();
     };
-    BookAddress a;
-    a.number = int(r) + 1;
     a.name = get(BookField::Name);
     if (a.name.empty()) a.name = JoinWords({get(BookField::FirstName), get(BookField::LastName)});
     a.extra = get(BookField::Extra);
@@ -581,7 +652,7 @@ Cp437Text ToCp437Nearest(std::string_view utf8) {
       out.text += char(code);
       continue;
     }
-    const std::string nearest = Nearest(one);
+    const std::string nearest = platform::NearestInCp437(one);
     if (nearest.empty()) {
       out.undrawable.emplace_back(one);
       continue;

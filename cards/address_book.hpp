@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@ struct BookAddress {
   std::string street;
   std::string postcode;
   std::string town;
+  // What the reader found in the row itself: why it cannot be read (an
+  // unclosed quote, a NUL), and how it was read (Windows-1252).
+  std::vector<std::string> problems;
+  std::vector<std::string> notes;
 };
 
 // What a book says of a row or card that cannot become an address.
@@ -30,6 +35,9 @@ struct BookProblem {
 struct AddressBook {
   std::vector<BookAddress> addresses;
   std::vector<BookProblem> problems;
+  // Said before anything prints: the book's encoding when it is not UTF-8,
+  // the columns that are not used.
+  std::vector<BookProblem> notes;
   // "CSV", "vCard"; empty when the book could not be read at all.
   std::string kind;
 };
@@ -46,13 +54,34 @@ using ColumnMap = std::array<std::string, std::size_t(BookField::Count)>;
 // twins). False with a reason for an unknown field or an empty column.
 bool ParseColumnMap(std::string_view text, ColumnMap& map, std::string& error);
 
-// Text of a book as UTF-8: a UTF-8 file (with or without its byte order
-// mark) as it is, anything else as Windows-1252.
+// The bounds of a book: its bytes (the reader's caller refuses larger
+// files), rows (CSV) or cards (vCard), and how much of a field a message
+// shows.
+constexpr std::size_t kMaxBookBytes = 16u << 20;
+constexpr std::size_t kMaxBookRows = 100000;
+constexpr std::size_t kShownFieldCharacters = 60;
+
+// UTF-16 text (with a byte order mark, or without one when every other
+// byte of its start is 0) as UTF-8; false when the bytes are not UTF-16.
+// which says "UTF-16LE" or "UTF-16BE".
+bool Utf16ToUtf8(std::string_view bytes, std::string& utf8, std::string& which);
+
+// Text of a small file as UTF-8: UTF-16 (see Utf16ToUtf8), a UTF-8 file
+// (with or without its byte order mark) as it is, anything else as
+// Windows-1252.
 std::string BookTextAsUtf8(std::string_view bytes);
+
+// A field as a message shows it: at most kShownFieldCharacters characters
+// (then "…"), control characters as \xNN.
+std::string ShownField(std::string_view utf8);
 
 // A CSV book: a header row, then one address a row; comma or semicolon
 // between fields, whichever the header uses more. Columns are found by
-// their German or English names unless the map names them.
+// their German or English names unless the map names them; the others are
+// listed in the notes. Each row is read as UTF-8, a row that is not UTF-8
+// as Windows-1252 (and said so); a UTF-16 book is recognised and read. A
+// row that cannot be read (csv_rows.hpp), or that holds a NUL, stays in
+// the book with its problem, and the rows after it are read on.
 AddressBook ReadCsvBook(std::string_view bytes, const ColumnMap& map = {});
 
 // A vCard book (3.0 and 4.0, and the 2.1 that phones still export): one or

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/key_script.hpp"
+
 namespace cards {
 
 namespace {
@@ -16,6 +18,13 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+// An answer (code page 437) as the UTF-8 of a message.
+std::string Utf8OfCp437(std::string_view cp437) {
+  std::string out;
+  for (const char c : cp437) platform::AppendUtf8(platform::Cp437ToUnicode(static_cast<unsigned char>(c)), out);
+  return out;
+}
+
 constexpr const char* kRecipientFieldNames[kRecipientAnswers] = {"Zeile 1", "Zeile 2", "Zeile 3", "PLZ", "Ort"};
 constexpr const char* kSenderFieldNames[kSenderAnswers] = {"Vorwahl", "Telefon", "Zeile 1", "Zeile 2",
                                                            "Zeile 3", "PLZ",     "Ort"};
@@ -25,11 +34,11 @@ void TakeField(const char* field, std::string_view utf8, std::string& answer, st
                std::vector<std::string>& notes) {
   const Cp437Text text = ToCp437Nearest(utf8);
   answer = text.text;
-  for (const std::string& c : text.changed) notes.push_back(std::string(field) + ": " + c);
+  for (const std::string& c : text.changed) notes.push_back(std::string(field) + ": " + ShownField(c) + " (nearest letter)");
   if (!text.undrawable.empty()) {
     std::string list;
     for (const std::string& c : text.undrawable) list += (list.empty() ? "" : " ") + c;
-    problems.push_back(std::string(field) + ": cannot be drawn in the system font: " + list);
+    problems.push_back(std::string(field) + ": cannot be drawn in the system font: " + ShownField(list));
   }
 }
 
@@ -39,7 +48,8 @@ void CheckRooms(AddressBlock block, std::span<const std::string> answers, const 
   for (std::size_t i = 0; i < answers.size(); ++i) {
     const std::size_t room = AnswerRoom(block, answers, int(i));
     if (answers[i].size() <= room) continue;
-    problems.push_back(std::string(fields[i]) + ": \"" + answers[i] + "\" is longer than its line (" +
+    problems.push_back(std::string(fields[i]) + ": \"" + ShownField(Utf8OfCp437(answers[i])) +
+                       "\" is longer than its line (" +
                        std::to_string(answers[i].size()) + " characters, room for " + std::to_string(room) + ")");
   }
 }
@@ -49,6 +59,11 @@ void CheckRooms(AddressBlock block, std::span<const std::string> answers, const 
 SeriesCard SeriesCardFor(const BookAddress& address) {
   SeriesCard card;
   card.number = address.number;
+  card.notes = address.notes;
+  if (!address.problems.empty()) {
+    card.problems = address.problems;
+    return card;
+  }
   const bool extra = !address.extra.empty();
   const std::string fields[kRecipientAnswers] = {address.name, extra ? address.extra : address.street,
                                                  extra ? address.street : std::string(), address.postcode,
@@ -84,7 +99,7 @@ SenderFile ReadSenderFile(std::string_view bytes) {
     if (key == "telvorwahl") index = 0;
     if (key == "telnr" || key == "tel" || key == "telefonnummer") index = 1;
     if (colon == std::string::npos || index < 0) {
-      sender.problems.push_back("line " + std::to_string(line_number) + ": \"" + line +
+      sender.problems.push_back("line " + std::to_string(line_number) + ": \"" + ShownField(line) +
                                 "\" is not \"Field: value\" with a field of Vorwahl, Telefon, Zeile 1, Zeile 2, "
                                 "Zeile 3, PLZ, Ort");
       continue;

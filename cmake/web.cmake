@@ -12,12 +12,15 @@ if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "ZIMBELO_WEB needs emscripten: emcmake cmake -S . -B build-web -DZIMBELO_WEB=ON")
 endif()
 set(ZIMBELO_HOST_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH
-    "The desktop build folder whose text font table and starter disk the web build takes")
+    "The desktop build folder whose text font tables, starter disk and icon the web build takes")
 set(WEB_TEXT_FONT ${ZIMBELO_HOST_BUILD}/generated/text_font.cpp)
 set(WEB_NARROW_FONT ${ZIMBELO_HOST_BUILD}/generated/narrow_font.cpp)
 set(WEB_STARTER ${ZIMBELO_HOST_BUILD}/starter)
-if(NOT EXISTS ${WEB_TEXT_FONT} OR NOT EXISTS ${WEB_NARROW_FONT} OR NOT EXISTS ${WEB_STARTER}/MANIFEST)
-  message(FATAL_ERROR "${ZIMBELO_HOST_BUILD} has no text font table or starter disk: build the desktop "
+set(WEB_ICON ${ZIMBELO_HOST_BUILD}/icons/hicolor/256x256/apps/zimbelo.png)
+set(WEB_ICON_SVG ${ZIMBELO_HOST_BUILD}/icons/hicolor/scalable/apps/zimbelo.svg)
+if(NOT EXISTS ${WEB_TEXT_FONT} OR NOT EXISTS ${WEB_NARROW_FONT} OR NOT EXISTS ${WEB_STARTER}/MANIFEST
+   OR NOT EXISTS ${WEB_ICON})
+  message(FATAL_ERROR "${ZIMBELO_HOST_BUILD} has no text font table, starter disk or icon: build the desktop "
                       "version first (cmake -S . -B build && cmake --build build -j8) or set ZIMBELO_HOST_BUILD")
 endif()
 
@@ -25,7 +28,7 @@ endif()
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 
-set(WEB_ONLY_HOST "/platform/(printer_lines|printer_cups|printer_sheets_queue|host_system|page_png|key_script_file)\\.cpp$")
+set(WEB_ONLY_HOST "/platform/(printer_lines|printer_cups|printer_sheets_queue|host_system|host_text|page_png|key_script_file)\\.cpp$")
 zimbelo_layer(escp DIRS escp escp/web SOURCES ${WEB_TEXT_FONT} EXCLUDE "/escp/deflate\\.cpp$")
 zimbelo_layer(platform DIRS platform platform/web LINKS escp EXCLUDE ${WEB_ONLY_HOST})
 target_compile_definitions(platform PRIVATE ZIMBELO_HOST_ACCESS)
@@ -73,3 +76,22 @@ zimbelo_web_program(zimbelo platform/web/page -sENVIRONMENT=web -sASYNCIFY -sMIN
                     --shell-file ${WEB_SHELL} "SHELL:--preload-file ${CMAKE_BINARY_DIR}/starter@/starter")
 set_target_properties(zimbelo PROPERTIES SUFFIX ".html")
 set_property(TARGET zimbelo APPEND PROPERTY LINK_DEPENDS ${WEB_SHELL})
+
+# What makes the page an app that opens without a network: the manifest and
+# the icon beside the page, and a service worker whose version is made of
+# the hashes of every file it keeps (written after each link of the page).
+set(WEB_PAGE_DIR ${CMAKE_SOURCE_DIR}/platform/web/page)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/zimbelo.webmanifest ${CMAKE_BINARY_DIR}/zimbelo.png ${CMAKE_BINARY_DIR}/zimbelo.svg
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE_DIR}/zimbelo.webmanifest ${CMAKE_BINARY_DIR}/zimbelo.webmanifest
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ICON} ${CMAKE_BINARY_DIR}/zimbelo.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ICON_SVG} ${CMAKE_BINARY_DIR}/zimbelo.svg
+  DEPENDS ${WEB_PAGE_DIR}/zimbelo.webmanifest ${WEB_ICON} ${WEB_ICON_SVG}
+  COMMENT "Copying the web app manifest and the icon")
+add_custom_target(web_app ALL DEPENDS ${CMAKE_BINARY_DIR}/zimbelo.webmanifest)
+add_dependencies(zimbelo web_app)
+set_property(TARGET zimbelo APPEND PROPERTY LINK_DEPENDS ${WEB_PAGE_DIR}/service_worker.js.in)
+add_custom_command(TARGET zimbelo POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DFOLDER=${CMAKE_BINARY_DIR} -DTEMPLATE=${WEB_PAGE_DIR}/service_worker.js.in
+          -P ${CMAKE_SOURCE_DIR}/cmake/web_offline.cmake
+  COMMENT "Writing the service worker")

@@ -8,6 +8,7 @@
 #include "pictures/drawing_tools.hpp"
 #include "pictures/pictures.hpp"
 #include "platform/platform.hpp"
+#include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/ui.hpp"
 
@@ -72,9 +73,13 @@ void DrawOnCard() {
   Drawing d;
   d.pixels = TakeCardRaster();
   d.cursor = kStart;
+  bool moved = false;
+  const screen::PointerScope pointer([&](const platform::PointerEvent& event) {
+    return DrawingPointer(d, event, CardPointAt(event), OnCard(event), moved);
+  });
   for (;;) {
     ShowState(d);
-    const Reaction r = DrawingKey(d, platform::WaitKey());
+    const Reaction r = DrawingKey(d, NextKey(moved));
     if (r == Reaction::StepDone) FixOnCard(d);
     if (r == Reaction::Leave) {
       ShowOnCard(d.pixels);

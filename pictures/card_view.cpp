@@ -53,6 +53,25 @@ void InvertOutline(screen::Point a, screen::Point b) {
   }
 }
 
+screen::Point CardPointAt(const platform::PointerEvent& event) {
+  return {std::clamp(event.x - kCard.x1, 0, screen::kCardWidth - 1),
+          std::clamp(event.y - kCard.y1, 0, screen::kCardHeight - 1)};
+}
+
+bool OnCard(const platform::PointerEvent& event) {
+  return event.x >= kCard.x1 && event.x <= kCard.x2 && event.y >= kCard.y1 && event.y <= kCard.y2;
+}
+
+platform::KeyPress NextKey(bool& moved) {
+  for (;;) {
+    platform::KeyPress key = platform::ReadKeyNow();
+    if (!key.empty() || moved) {
+      moved = false;
+      return key;
+    }
+  }
+}
+
 void ShowPlace(int row, int column, std::string_view label, screen::Point p) {
   char text[40];
   std::snprintf(text, sizeof text, "X %3d  Y %3d", p.x, p.y);

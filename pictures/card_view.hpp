@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "platform/platform.hpp"
 #include "screen/raster.hpp"
 
 namespace pictures {
@@ -18,6 +19,14 @@ void ShowOnCard(const screen::Raster& card);
 void InvertCross(screen::Point p);
 // Inverts the outline of the rectangle with corners a and b.
 void InvertOutline(screen::Point a, screen::Point b);
+
+// The card point under a pointer event, kept on the card; whether the
+// event lies on the card itself.
+screen::Point CardPointAt(const platform::PointerEvent& event);
+bool OnCard(const platform::PointerEvent& event);
+// The next key; the empty key when none is waiting but `moved` was set
+// (the pointer moved a cursor that is to be shown), which it clears.
+platform::KeyPress NextKey(bool& moved);
 
 // "X 140  Y 172" at the row and column (card points, from 0).
 void ShowPlace(int row, int column, std::string_view label, screen::Point p);

@@ -105,9 +105,9 @@ Reaction DrawingKey(Drawing& d, const platform::KeyPress& key) {
     return Reaction::Redraw;
   }
   if (IsPointKey(key)) return SetPoint(d);
-  const Point from = d.cursor;
-  if (MovePoint(d.cursor, code, screen::RasterWidth(d.pixels), screen::RasterHeight(d.pixels))) {
-    if (d.anchor && IsStroke(d.tool)) screen::ForLinePoints(from, d.cursor, [&](Point p) { StrokePoint(d, p); });
+  Point to = d.cursor;
+  if (MovePoint(to, code, screen::RasterWidth(d.pixels), screen::RasterHeight(d.pixels))) {
+    MoveCursor(d, to);
     return Reaction::Redraw;
   }
   switch (KeyLetter(key)) {
@@ -121,6 +121,33 @@ Reaction DrawingKey(Drawing& d, const platform::KeyPress& key) {
     case 'T': d.colour = 1 - d.colour; return Reaction::Redraw;
     default: return Reaction::None;
   }
+}
+
+void MoveCursor(Drawing& d, Point p) {
+  if (d.anchor && IsStroke(d.tool)) screen::ForLinePoints(d.cursor, p, [&](Point q) { StrokePoint(d, q); });
+  d.cursor = p;
+}
+
+std::vector<platform::KeyPress> DrawingPointer(Drawing& d, const platform::PointerEvent& event, Point p, bool on,
+                                               bool& moved) {
+  using platform::PointerAction;
+  using platform::PointerButton;
+  if (event.action == PointerAction::Press && event.button == PointerButton::Right) return {"\x1b"};
+  const bool drag = event.action == PointerAction::Move && event.button == PointerButton::Left;
+  const bool left = event.button == PointerButton::Left;
+  if (event.action == PointerAction::Move && !on && !drag) return {};
+  if ((event.action == PointerAction::Press || event.action == PointerAction::Release) && (!left || (!on && !d.anchor))) {
+    return {};
+  }
+  if (event.action != PointerAction::Move && event.action != PointerAction::Press &&
+      event.action != PointerAction::Release) {
+    return {};
+  }
+  MoveCursor(d, p);
+  moved = true;
+  if (event.action == PointerAction::Press) return {" "};
+  if (event.action == PointerAction::Release && d.anchor) return {" "};
+  return {};
 }
 
 screen::Raster DrawingPreview(const Drawing& d) {

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.hpp"
 #include "screen/raster.hpp"
@@ -45,6 +46,17 @@ bool MovePoint(screen::Point& p, int code, int width, int height);
 
 // One key: a tool letter, a move, a point, ESC.
 Reaction DrawingKey(Drawing& d, const platform::KeyPress& key);
+// The cursor to p; a pen or eraser set down draws on the way.
+void MoveCursor(Drawing& d, screen::Point p);
+// The pointer over the raster, p the raster point under it (kept inside
+// the raster) and on whether it lies on the raster at all: a move takes
+// the cursor there (a move off the raster is ignored, a drag is held at its
+// edge), a left press is Space there and its release Space again when a
+// shape or stroke is pending (so a drag draws a line, a box, an ellipse or
+// a stroke), the right button is ESC. `moved` tells the caller to show the
+// new cursor.
+std::vector<platform::KeyPress> DrawingPointer(Drawing& d, const platform::PointerEvent& event, screen::Point p,
+                                               bool on, bool& moved);
 // Ends a stroke or drops the first point of a shape; StepDone when a
 // stroke was fixed.
 Reaction EndPending(Drawing& d);

@@ -8,5 +8,6 @@ namespace pictures {
 void PlacePictures();  // F2
 void PlaceFrame();     // F1
 void DrawOnCard();     // "Zeichnen": the drawing tools on the card
+void CardRegion();     // "Ausschnitt": move, copy, mirror ... a part of the card
 
 }  // namespace pictures

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <string_view>
 
 #include "platform/printer_channel.hpp"
 
@@ -22,6 +23,19 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string
   }
   value = args[++i];
   return true;
+}
+
+// A whole number from kMinWindowSide to kMaxWindowSide filling text.
+bool WindowSide(std::string_view text, int& side) {
+  const char* const end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, side);
+  return !text.empty() && text.size() <= 5 && ec == std::errc() && stop == end && side >= kMinWindowSide &&
+         side <= kMaxWindowSide;
+}
+
+bool ParseSize(std::string_view value, int& width, int& height) {
+  const std::size_t x = value.find_first_of("xX");
+  return x != std::string_view::npos && WindowSide(value.substr(0, x), width) && WindowSide(value.substr(x + 1), height);
 }
 
 }  // namespace
@@ -48,8 +62,10 @@ std::string UsageText() {
          "  --headless          no window and no sound; keys come from --keys\n"
          "  --keys FILE         a key script ('-' for standard input)\n"
          "  --dump FILE         at the end, write the page as .pbm or .png\n"
-         "  --scale N           window pixels per page pixel across (default: the\n"
-         "                      largest that fits the screen; 2 for --dump)\n"
+         "  --scale N           window pixels per page pixel across, 1 to 16, the page\n"
+         "                      shown 1.5 times as tall (default: the largest window\n"
+         "                      that fits the screen; 2 for --dump)\n"
+         "  --size WxH          the first window's size in window pixels\n"
          "  --tint T            white, amber, green or paper\n"
          "  --fullscreen        start in full screen (Alt+Enter toggles)\n"
          "  --realtime          headless pauses take real time\n"
@@ -109,6 +125,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
       }
       options.scale = scale;
       options.scale_given = true;
+    } else if (name == "--size") {
+      if (!take()) return false;
+      if (!ParseSize(value, options.width, options.height)) {
+        error = "--size needs WIDTHxHEIGHT in window pixels, each from " + std::to_string(kMinWindowSide) + " to " +
+                std::to_string(kMaxWindowSide) + ", for example 1020x740";
+        return false;
+      }
     } else if (name == "--tint") {
       if (!take()) return false;
       if (value == "white") {
@@ -150,6 +173,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
       error = "unknown option '" + arg + "'";
       return false;
     }
+  }
+  if (options.scale_given && options.width > 0) {
+    error = "--scale and --size cannot be used together";
+    return false;
   }
   return true;
 }

@@ -20,6 +20,7 @@ struct Options {
   std::optional<std::filesystem::path> dump;
   int scale = 2;              // of the --dump picture, and of the window when scale_given
   bool scale_given = false;   // else the window takes the largest scale that fits the screen
+  int width = 0, height = 0;  // --size, when given (0: not given)
   platform::Tint tint = platform::Tint::White;
   platform::PrintLook look = platform::PrintLook::Dots;
   bool fullscreen = false;

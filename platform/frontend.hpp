@@ -20,19 +20,25 @@ enum class PrintLook { Dots, Crisp };
 
 // The largest scale (window pixels per page pixel across) a window takes.
 constexpr int kMaxScale = 16;
-// Window rows per page row for a scale across: Hercules pixels are about
-// 1.5 times as tall as wide (1x2, 2x3, 3x5, 4x6 ...).
+// Picture rows per page row for a whole-pixel picture of the page (a PNG
+// dump) at a scale across: Hercules pixels are about 1.5 times as tall as
+// wide (1x2, 2x3, 3x5, 4x6 ...).
 constexpr int ScaleDown(int scale_across) { return (3 * scale_across + 1) / 2; }
+// The page as a window or the browser shows it: 720 x 348 page pixels,
+// each 1.5 times as tall as wide, so 720 : 522.
+constexpr int kShownPageHeight = kPageHeight * 3 / 2;
+// A window asked for with --size: at least this, at most kMaxWindowSide.
+constexpr int kMinWindowSide = 100;
+constexpr int kMaxWindowSide = 16384;
 
 // How the window front end shows the page.
 struct WindowOptions {
-  int scale_x = 2;  // window pixels per page pixel, across
-  int scale_y = 3;  // and down: Hercules pixels are about 1.5 times as tall as wide
+  int width = 2 * kPageWidth;  // the first window's size, in window pixels
+  int height = 2 * kShownPageHeight;
   Tint tint = Tint::White;
   bool fullscreen = false;
-  // Instead of the scale above, the largest whole scale whose window fits
-  // the desktop's usable area (scale 1 on a smaller screen, the window
-  // then no larger than that area).
+  // Instead of the size above, the largest window of the page's shape
+  // that fits the desktop's usable area, frame included.
   bool fit_screen = false;
 };
 

@@ -36,6 +36,10 @@ void AppendUtf8(char32_t cp, std::string& out);
 int UnicodeToCp437(char32_t code_point);
 // The Unicode code point that code page 437 shows for a byte.
 char32_t Cp437ToUnicode(unsigned char code);
+// One UTF-8 character that code page 437 lacks, as its nearest letters
+// there (the host's transliteration); empty when there are none.
+// (host_text.cpp; the web build has no address books and no need of it.)
+std::string NearestInCp437(std::string_view utf8_char);
 
 }  // namespace platform
 

@@ -109,9 +109,14 @@ int Start(int argc, char** argv, const Designer& designer) {
     platform::EndWhenScriptDone(true);
   } else {
     platform::WindowOptions window;
-    window.scale_x = scale_x;
-    window.scale_y = scale_y;
-    window.fit_screen = !options.scale_given;
+    if (options.width > 0) {
+      window.width = options.width;
+      window.height = options.height;
+    } else {
+      window.width = kPageWidth * options.scale;
+      window.height = kShownPageHeight * options.scale;
+    }
+    window.fit_screen = !options.scale_given && options.width == 0;
     window.tint = options.tint;
     window.fullscreen = options.fullscreen;
     platform::Frontend frontend = designer.window(window);

@@ -1,5 +1,8 @@
 // The central error handling: the message of a code, the hint line and the
 // question whether to repeat.
+#include <cstdint>
+#include <vector>
+
 #include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/ui.hpp"
@@ -49,6 +52,13 @@ Outcome ErrorHandler(ErrorCode code) {
     platform::Pause(1);
     return Outcome::Abandon;
   }
+  // "j" goes on as without the fault: the work area (where the running
+  // function may keep a picture page, the lettering preview or the line
+  // being typed) and the text cursor come back as they were; "n" clears it.
+  std::vector<std::uint8_t> work_area(std::size_t(BlockSize(kWorkArea.x2 - kWorkArea.x1 + 1,
+                                                            kWorkArea.y2 - kWorkArea.y1 + 1)));
+  GetBlock(kWorkArea.x1, kWorkArea.y1, kWorkArea.x2, kWorkArea.y2, work_area);
+  const int row = CursorRow(), column = CursorColumn();
   PrintAt(kMessageRow, kMessageColumn, ErrorMessage(code));
   platform::Beep();
   platform::Pause(2);
@@ -62,9 +72,14 @@ Outcome ErrorHandler(ErrorCode code) {
     const platform::KeyPress k = WaitAnswer(kMessageRow, kMessageColumn, kQuestion);
     const bool yes = IsYes(k);
     if (yes || k == "n" || k == "N") {
-      ClearWorkArea();
       g_error_hint.clear();
-      return yes ? Outcome::Repeat : Outcome::Abandon;
+      if (!yes) {
+        ClearWorkArea();
+        return Outcome::Abandon;
+      }
+      PutBlock(kWorkArea.x1, kWorkArea.y1, work_area, Action::Pset);
+      Locate(row, column);
+      return Outcome::Repeat;
     }
   }
 }

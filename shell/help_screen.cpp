@@ -84,6 +84,10 @@ const Page kDrawing = {
     "  ESC  Form zurueck, sonst Ende",
     "  Jeder Strich, jede Form: ein Schritt fuer",
     "  Strg+Z im Hauptmenue",
+    "Strg+A Ausschnitt: Leertaste/CR an 2 Ecken,",
+    "  V schieben  K kopieren  O ersetzen/ODER",
+    "  M U spiegeln  D drehen  N negieren",
+    "  Entf loeschen  CR fest  ESC zurueck",
 };
 
 // A text cut into rows of the page's width, the rows after the first

@@ -72,6 +72,7 @@ void MainMenu() {
     if (k == std::string(1, kCtrlY)) StepCard(true);
     if (code == screen::key::F11 || k == "?") HelpScreen();
     if (code == screen::key::F12 || k == std::string(1, kCtrlD)) entry = kDrawingEntry;
+    if (k == std::string(1, kCtrlA)) entry = kRegionEntry;
   }
   screen::KeyCode() = entry;
   screen::ClearWorkArea();

@@ -32,6 +32,7 @@ void Dispatch(int entry) {
     case 9: config::ConfigEditor(); break;
     case 10: ExitConfirm(); break;
     case kDrawingEntry: pictures::DrawOnCard(); break;
+    case kRegionEntry: pictures::CardRegion(); break;
     default: break;
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cards/series.hpp"
+#include "platform/key_script.hpp"
 #include "support/run_zimbelo.hpp"
 
 namespace {
@@ -145,7 +146,7 @@ TEST(AddressBook, TextTurnsIntoTheSystemFontsCodePage) {
 }
 
 TEST(AddressBook, ASeriesCardPutsTheExtraLineBeforeTheStreetAndNamesItsProblems) {
-  cards::BookAddress a{7, "Max Meier", "c/o Schulze", "Am Hang 5", "01067", "Dresden"};
+  cards::BookAddress a{7, "Max Meier", "c/o Schulze", "Am Hang 5", "01067", "Dresden", {}, {}};
   cards::SeriesCard card = cards::SeriesCardFor(a);
   EXPECT_TRUE(card.problems.empty());
   EXPECT_EQ(card.answers, (cards::RecipientAnswers{"Max Meier", "c/o Schulze", "Am Hang 5", "01067", "Dresden"}));
@@ -170,6 +171,144 @@ TEST(AddressBook, SenderFileFieldsAndItsMistakes) {
   ASSERT_EQ(wrong.problems.size(), 2u);
   EXPECT_NE(wrong.problems[0].find("line 2"), std::string::npos);
   EXPECT_NE(wrong.problems[1].find("line 3"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- bad books
+
+std::string Utf16(std::string_view utf8, bool little, bool bom) {
+  std::u32string code_points;
+  EXPECT_TRUE(platform::DecodeUtf8(utf8, code_points));
+  std::string out = bom ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
+  for (const char32_t c : code_points) {
+    const char hi = char(c >> 8), lo = char(c & 0xFF);
+    out += little ? std::string{lo, hi} : std::string{hi, lo};
+  }
+  return out;
+}
+
+// Ten addresses, rows 2 to 11, each with its number in the name.
+std::string TenRows(const std::string& header = "Name;Straße;PLZ;Ort") {
+  std::string text = header + "\n";
+  for (int row = 2; row <= 11; ++row) text += "Erika " + std::to_string(row) + ";Weg " + std::to_string(row) + ";12345;Köln\n";
+  return text;
+}
+
+std::string Replace(std::string text, const std::string& what, const std::string& with) {
+  text.replace(text.find(what), what.size(), with);
+  return text;
+}
+
+struct BadBook {
+  const char* name;
+  std::string text;
+  std::vector<int> bad_rows;     // the rows with a problem
+  const char* problem;           // in each of their problems
+  const char* note;              // in the notes of the book, or nullptr
+  std::vector<int> noted_rows;   // rows with a note of their own
+};
+
+std::vector<BadBook> BadBooks() {
+  const std::string ten = TenRows();
+  std::string cr = ten;
+  std::replace(cr.begin(), cr.end(), '\n', '\r');
+  return {
+      {"stray quote", Replace(ten, "Erika 3;", "\"Erika 3;"), {3}, "quote that opens column 1 is not closed", nullptr, {}},
+      {"stray quote in the last row", Replace(ten, "Erika 11;", "Erika 11;\""), {11}, "not closed before the end",
+       nullptr, {}},
+      {"quoted field over 20 line ends",
+       Replace(ten, "Weg 11;12345;Köln\n", "\"Weg 11" + std::string(25, '\n')), {11}, "not closed within", nullptr, {}},
+      {"field of 1,001 bytes", Replace(ten, "Weg 5", std::string(1001, 'x')), {5}, "more than 1,000 bytes", nullptr,
+       {}},
+      {"quoted field of 1,001 bytes", Replace(ten, "Weg 5", "\"" + std::string(1001, 'x') + "\""), {5},
+       "not closed within", nullptr, {}},
+      {"a NUL", Replace(ten, "Weg 6", std::string("We\0g", 4)), {6}, "NUL", nullptr, {}},
+      {"one Windows-1252 row", Replace(ten, "Erika 7;Weg 7;12345;Köln", "Erika 7;Weg 7;12345;K\xF6ln"), {}, nullptr,
+       nullptr, {7}},
+      {"Windows-1252 throughout", "Name;Stra\xDF" "e;PLZ;Ort\nJ\xFCrgen;Weg 1;12345;K\xF6ln\n", {}, nullptr,
+       "not UTF-8; read as Windows-1252", {}},
+      {"UTF-16LE with its mark", Utf16(ten, true, true), {}, nullptr, "UTF-16LE", {}},
+      {"UTF-16LE without a mark", Utf16(ten, true, false), {}, nullptr, "UTF-16LE", {}},
+      {"UTF-16BE with its mark", Utf16(ten, false, true), {}, nullptr, "UTF-16BE", {}},
+      {"an unknown column", TenRows("Name;Strasse Nr;PLZ;Ort"), {}, nullptr,
+       "column 'Strasse Nr' not used: map it with --columns", {}},
+      {"line ends of CR alone", cr, {}, nullptr, nullptr, {}},
+  };
+}
+
+TEST(AddressBook, ABadRowIsReportedWithItsNumberAndTheRowsAfterItAreRead) {
+  for (const BadBook& b : BadBooks()) {
+    SCOPED_TRACE(b.name);
+    const cards::AddressBook book = cards::ReadCsvBook(b.text);
+    ASSERT_EQ(book.kind, "CSV");
+    const bool one_row_book = std::string(b.name) == "Windows-1252 throughout";
+    ASSERT_EQ(book.addresses.size(), one_row_book ? 1u : 10u) << "rows were swallowed or lost";
+    for (std::size_t i = 0; i < book.addresses.size(); ++i) {
+      const BookAddress& a = book.addresses[i];
+      const int row = int(i) + 2;
+      EXPECT_EQ(a.number, row);
+      const bool bad = std::find(b.bad_rows.begin(), b.bad_rows.end(), row) != b.bad_rows.end();
+      ASSERT_EQ(a.problems.empty(), !bad) << "row " << row << ": " << (a.problems.empty() ? "" : a.problems[0]);
+      if (bad) {
+        EXPECT_NE(a.problems[0].find(b.problem), std::string::npos) << a.problems[0];
+        EXPECT_LT(a.problems[0].size(), 400u) << "the message shows more than 60 characters of the field";
+        continue;
+      }
+      const bool noted = std::find(b.noted_rows.begin(), b.noted_rows.end(), row) != b.noted_rows.end();
+      EXPECT_EQ(a.notes.empty(), !noted) << "row " << row;
+      if (one_row_book) {
+        EXPECT_EQ(a.name, "Jürgen");
+        EXPECT_EQ(a.street, "Weg 1") << "the Straße column was lost";
+        EXPECT_EQ(a.town, "Köln");
+        continue;
+      }
+      EXPECT_EQ(a.name, "Erika " + std::to_string(row));
+      EXPECT_EQ(a.town, "Köln");
+      if (std::string(b.name) != "an unknown column") {
+        EXPECT_EQ(a.street, "Weg " + std::to_string(row));
+      }
+    }
+    std::string notes;
+    for (const cards::BookProblem& n : book.notes) notes += n.text + "\n";
+    if (b.note != nullptr) {
+      EXPECT_NE(notes.find(b.note), std::string::npos) << notes;
+    } else {
+      EXPECT_TRUE(notes.empty()) << notes;
+    }
+  }
+}
+
+TEST(AddressBook, AHugeFieldIsRefusedAtOnceAndShownShort) {
+  const std::string field(10u << 20, 'x');
+  for (const std::string& text : {"Name;PLZ;Ort\n" + field + ";1;Ulm\nA;2;Bonn\n",
+                                  "Name;PLZ;Ort\n\"" + field + "\";1;Ulm\nA;2;Bonn\n"}) {
+    const cards::AddressBook book = cards::ReadCsvBook(text);
+    ASSERT_EQ(book.addresses.size(), 2u);
+    ASSERT_EQ(book.addresses[0].problems.size(), 1u);
+    EXPECT_LT(book.addresses[0].problems[0].size(), 300u);
+    EXPECT_NE(book.addresses[0].problems[0].find(std::string(59, 'x') + "…"), std::string::npos);
+    EXPECT_EQ(book.addresses[1].name, "A");
+  }
+  std::string rows = "Name;PLZ;Ort\n";
+  for (std::size_t i = 0; i <= cards::kMaxBookRows; ++i) rows += "A;1;B\n";
+  const cards::AddressBook big = cards::ReadCsvBook(rows);
+  EXPECT_TRUE(big.kind.empty());
+  ASSERT_EQ(big.problems.size(), 1u);
+  EXPECT_NE(big.problems[0].text.find("100,000"), std::string::npos);
+}
+
+TEST(AddressBook, ControlCharactersOfAFieldNeverReachAMessage) {
+  const cards::AddressBook book = cards::ReadCsvBook("Name;PLZ;Ort\nA\x1b[2J\xC2\x9b" "31m;1;\n");
+  ASSERT_EQ(book.addresses.size(), 1u);
+  const cards::SeriesCard card = cards::SeriesCardFor(book.addresses[0]);
+  for (const std::string& p : card.problems) {
+    EXPECT_EQ(p.find('\x1b'), std::string::npos) << p;
+    EXPECT_EQ(p.find("\xC2\x9b"), std::string::npos) << p;
+  }
+  EXPECT_EQ(cards::ShownField("a\x1b[2J\nb\xC2\x9b\xFF"), "a\\x1b[2J\\x0ab\\x9b\\xff");
 }
 
 }  // namespace

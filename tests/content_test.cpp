@@ -608,6 +608,41 @@ TEST(StarterDisk, FontsAreCompleteWithWidthsAndSamples) {
     }
     const Bitmap space = font.Glyph(' ');
     EXPECT_EQ(std::count(space.ink.begin(), space.ink.end(), 1), 0) << "erasing draws the space over characters";
+    // Two dots on every umlaut: in its top rows (as many as a dot has) the ink
+    // falls into parts at least a sixteenth of the height apart.
+    for (const int c : {132, 148, 129, 142, 153, 154}) {
+      const Bitmap g = font.Glyph(c);
+      auto row_inked = [&](int y) {
+        for (int x = 0; x < g.width; ++x) {
+          if (g.At(x, y)) return true;
+        }
+        return false;
+      };
+      int first = 0;
+      while (first < h && !row_inked(first)) ++first;
+      int end = first;
+      while (end < h && row_inked(end) && end < first + std::max(2, h / 10)) ++end;
+      int widest = 0, run = 0, parts = 0;
+      for (int x = 0; x < g.width; ++x) {
+        bool inked = false;
+        for (int y = first; y < end; ++y) inked = inked || g.At(x, y);
+        if (inked) {
+          if (parts++ > 0) widest = std::max(widest, run);
+          run = 0;
+        } else {
+          ++run;
+        }
+      }
+      EXPECT_GE(widest, std::max(1, h / 16)) << "the dots of code " << c << " run together";
+    }
+    // F and J not alike (script faces draw both from one stem).
+    const Bitmap f = font.Glyph('F'), j = font.Glyph('J');
+    int either = 0, one = 0;
+    for (std::size_t k = 0; k < f.ink.size(); ++k) {
+      either += f.ink[k] || j.ink[k];
+      one += f.ink[k] != j.ink[k];
+    }
+    EXPECT_GE(2 * one, either) << "F and J share more than half their ink";
   }
   EXPECT_GE(lettering, 16);
   EXPECT_LE(fons.size(), 35u) << "the font list holds 35";
@@ -628,8 +663,9 @@ TEST(StarterDisk, PictureFilesHoldDistinctPicturesWithAMargin) {
   const auto shps = Files(kStarter / "a" / "bilder", ".shp");
   EXPECT_GE(shps.size(), 8u);
   std::size_t all = 0;
-  // No picture twice on the whole disk: the same bits in two places are a repeat.
-  std::map<std::vector<std::uint8_t>, std::string> seen;
+  // No near repeats on the whole disk: any two pictures differ in at least
+  // 15 % of the pixels inked in either.
+  std::vector<std::pair<std::string, Bitmap>> seen;
   for (const fs::path& shp : shps) {
     std::string error;
     EXPECT_TRUE(content::ValidDosFileName(shp.filename().string(), ".shp", error)) << error;
@@ -647,8 +683,15 @@ TEST(StarterDisk, PictureFilesHoldDistinctPicturesWithAMargin) {
       EXPECT_LT(ink, 88 * 52 * 3 / 4) << where << " is (nearly) solid";
       // A margin: nothing on the outermost rows and columns.
       for (int x = 0; x < 88; ++x) EXPECT_FALSE(p.At(x, 0) || p.At(x, 51)) << where;
-      const auto [it, fresh] = seen.emplace(p.ink, where);
-      EXPECT_TRUE(fresh) << where << " repeats " << it->second;
+      for (const auto& [other_where, other] : seen) {
+        int either = 0, one = 0;
+        for (std::size_t k = 0; k < p.ink.size(); ++k) {
+          either += p.ink[k] || other.ink[k];
+          one += p.ink[k] != other.ink[k];
+        }
+        EXPECT_GE(100 * one, 15 * either) << where << " is a near repeat of " << other_where;
+      }
+      seen.emplace_back(where, p);
     }
     all += pictures.size();
   }

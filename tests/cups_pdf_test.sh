@@ -8,16 +8,14 @@
 # dot-matrix driver and a queue without a driver still get the exact ESC/P
 # bytes; ?raw and ?pdf force either way; pdf:FILE writes the same document;
 # a stopped PDF queue brings the printer question and leaves no job.
-# Skips (77) where no cupsd, Ghostscript or Python is installed, or where
-# cupsd cannot start here.
+# Cannot run (tests/support/skip.sh) where no cupsd, Ghostscript or Python
+# is installed, or where cupsd cannot start here.
 set -uo pipefail
 ZIMBELO="$1"
 HERE="$(cd "$(dirname "$0")" && pwd)"
-for tool in gs python3; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
 # shellcheck source=support/private_cupsd.sh
 . "$HERE/support/private_cupsd.sh"
+need_tools gs python3
 
 begin_queue_test
 

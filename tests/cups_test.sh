@@ -6,7 +6,8 @@
 # A print run must arrive as one job, byte for byte what the program writes
 # to a printer file; a stopped, refusing or missing queue, and a printer out
 # of paper, bring the printer question and leave no job behind.
-# Skips (77) where no cupsd is installed or it cannot start here.
+# Cannot run (tests/support/skip.sh) where no cupsd is installed or it cannot
+# start here.
 set -uo pipefail
 ZIMBELO="$1"
 HERE="$(cd "$(dirname "$0")" && pwd)"

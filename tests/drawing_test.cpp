@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "pictures/card_view.hpp"
 #include "pictures/pictures.hpp"
 #include "screen/raster.hpp"
 #include "screen/screen_page.hpp"
@@ -321,3 +322,105 @@ TEST_F(DrawingUndoTest, EveryStrokeAndShapeIsOneStep) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- a part of the card
+
+namespace region {
+
+// A card with something of its own in every corner, so mirroring and
+// turning show: a filled box, a line, an ellipse.
+Raster SampleCard() {
+  Raster r = screen::MakeRaster(screen::kCardWidth, screen::kCardHeight);
+  screen::RasterBox(r, {100, 150}, {120, 160}, 1, true);
+  screen::RasterLine(r, {100, 190}, {150, 200}, 1);
+  screen::RasterEllipse(r, {140, 175}, 8, 5, 1, false);
+  return r;
+}
+
+// The keys that choose (100, 150)-(159, 209) from the cursor's start (140, 172).
+constexpr const char* kChoose = "HOME*5 PGUP*2 UP*6 SPACE END*7 RIGHT*3 PGDN*7 DOWN*3 SPACE";
+
+}  // namespace region
+
+class CardRegionTest : public DrawOnCardTest {
+ protected:
+  Raster Region(const std::string& keys) {
+    screen::ClearPage();
+    pictures::ShowOnCard(region::SampleCard());
+    screen::DrawScreenFrame();
+    screen::DrawCardFrame();
+    testing_support::RunFunction(pictures::CardRegion, keys);
+    Raster card = screen::MakeRaster(screen::kCardWidth, screen::kCardHeight);
+    screen::GetBlock(screen::kCardArea.x1, screen::kCardArea.y1, screen::kCardArea.x2, screen::kCardArea.y2, card);
+    return card;
+  }
+};
+
+TEST_F(CardRegionTest, EachChangeOfThePartIsThePartChanged) {
+  const Raster card = region::SampleCard();
+  const Point a{100, 150}, b{159, 209};
+  auto changed = [&](auto&& change) {
+    Raster expected = card;
+    Raster part = screen::CutRaster(card, a, b);
+    change(part);
+    screen::PasteRaster(expected, part, a, false);
+    return expected;
+  };
+  const std::string choose = std::string(region::kChoose) + " ";
+  EXPECT_EQ(Region(choose + "M ESC ESC"), changed(screen::MirrorLeftRight));
+  EXPECT_EQ(Region(choose + "U ESC ESC"), changed(screen::MirrorUpDown));
+  EXPECT_EQ(Region(choose + "D ESC ESC"), changed(screen::HalfTurn));
+  EXPECT_EQ(Region(choose + "N ESC ESC"), changed(screen::NegateRaster));
+  EXPECT_EQ(Region(choose + "DEL ESC ESC"), changed([](Raster& part) { part = screen::MakeRaster(60, 60); }));
+  // Twice is the part as it was; the corners may be set in any order.
+  EXPECT_EQ(Region(choose + "M M D D ESC ESC"), card);
+  EXPECT_EQ(Region("END*2 RIGHT*3 PGDN*4 DOWN*5 SPACE HOME*7 LEFT*3 PGUP*7 UP*3 SPACE N ESC ESC"), changed(screen::NegateRaster));
+
+  // Moved by (-40, +60): its place cleared; copied: the card kept; ORed
+  // in over the line, or replacing what is under it.
+  const Raster part = screen::CutRaster(card, a, b);
+  Raster moved = card;
+  screen::RasterBox(moved, a, b, 0, true);
+  screen::PasteRaster(moved, part, {60, 210}, false);
+  EXPECT_EQ(Region(choose + "V HOME*5 PGDN*7 DOWN*4 CR ESC ESC"), moved);
+  Raster copied = card;
+  screen::PasteRaster(copied, part, {60, 210}, false);
+  EXPECT_EQ(Region(choose + "K HOME*5 PGDN*7 DOWN*4 CR ESC ESC"), copied);
+  Raster ored = card;
+  screen::PasteRaster(ored, part, {120, 170}, true);
+  EXPECT_EQ(Region(choose + "K O END*2 RIGHT*4 PGDN*2 DOWN*4 CR ESC ESC"), ored);
+  // ESC while it follows the cursor leaves the card as it was.
+  EXPECT_EQ(Region(choose + "V PGDN*9 ESC ESC ESC"), card);
+}
+
+TEST_F(CardRegionTest, AMovedPartStaysWholeOnTheCardAtEveryEdge) {
+  const Raster card = region::SampleCard();
+  const Point a{100, 150}, b{159, 209};
+  const Raster part = screen::CutRaster(card, a, b);
+  const std::pair<const char*, Point> edges[] = {
+      {"HOME*50", {0, 150}}, {"END*50", {220, 150}}, {"PGUP*50", {100, 0}}, {"PGDN*50", {100, 284}}};
+  for (const auto& [keys, at] : edges) {
+    SCOPED_TRACE(keys);
+    Raster expected = card;
+    screen::PasteRaster(expected, part, at, false);
+    EXPECT_EQ(Region(std::string(region::kChoose) + " K " + keys + " CR ESC ESC"), expected);
+  }
+}
+
+TEST_F(DrawingUndoTest, EveryChangeOfAPartIsOneStep) {
+  const std::string card = "F4 CR";
+  const std::string choose = " CTRL+A HOME*12 PGUP*12 SPACE END*20 PGDN*16 SPACE ";
+  const auto before = Page(card);
+  for (const char* change : {"M", "U", "D", "N", "DEL", "V PGDN*5 CR", "K HOME*2 CR", "K O PGUP*3 CR"}) {
+    SCOPED_TRACE(change);
+    const std::string keys = card + choose + change + " ESC ESC";
+    const auto changed = Page(keys);
+    ASSERT_FALSE(changed == before);
+    EXPECT_TRUE(Page(keys + " CTRL+Z") == before);
+    EXPECT_TRUE(Page(keys + " CTRL+Z CTRL+Y") == changed);
+  }
+  // Mirrored, then moved: two steps.
+  const std::string two = card + choose + "M V PGDN*5 CR ESC ESC";
+  EXPECT_TRUE(Page(two + " CTRL+Z") == Page(card + choose + "M ESC ESC"));
+  EXPECT_TRUE(Page(two + " CTRL+Z CTRL+Z") == before);
+}

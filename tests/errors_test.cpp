@@ -81,7 +81,27 @@ TEST_F(ErrorHandlerTest, TheHintIsPrintedOverTheMessageThenTheQuestionAsks) {
   EXPECT_EQ(platform::BeepCount() - beeps, 4u);
   EXPECT_DOUBLE_EQ(platform::Now() - start, 4 * 0.25 + 2 + 2);
   EXPECT_EQ(screen::ErrorHint(), "");
-  EXPECT_EQ(PageText(22, 48, 29), std::string(29, ' '));  // the work area is cleared after the answer
+  EXPECT_EQ(PageText(22, 48, 29), std::string(29, ' '));  // the question goes after the answer
+}
+
+// "j" goes on as without the fault: what the function had in the work area
+// (a picture page, the lettering preview, a line being typed) and the text
+// cursor are back; "n" gives the function up and clears the work area.
+TEST_F(ErrorHandlerTest, JPutsTheWorkAreaAndCursorBackWhileNClearsIt) {
+  for (const char* answer : {"j", "n"}) {
+    SCOPED_TRACE(answer);
+    screen::ClearWorkArea();
+    screen::PrintAt(5, 40, "Bild 3 von 17");
+    screen::PrintAt(22, 50, "? Frohe");
+    testing_support::UseKeys(answer);
+    const bool kept = answer == std::string("j");
+    EXPECT_EQ(Repeats(ErrorCode::NotReady), kept);
+    EXPECT_EQ(PageText(5, 40, 13), kept ? "Bild 3 von 17" : std::string(13, ' '));
+    EXPECT_EQ(PageText(22, 48, 29), kept ? "  ? Frohe" + std::string(20, ' ') : std::string(29, ' '));
+    if (kept) {
+      EXPECT_EQ(std::pair(screen::CursorRow(), screen::CursorColumn()), std::pair(22, 57));
+    }
+  }
 }
 
 TEST_F(ErrorHandlerTest, AShortHintLeavesTheEndOfTheMessageAndAnEmptyHintLeavesItAll) {

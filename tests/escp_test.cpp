@@ -14,6 +14,7 @@
 #include "escp/model.hpp"
 #include "platform/preview_files.hpp"
 #include "escp/render.hpp"
+#include "support/cannot_run.hpp"
 #include "support/run_zimbelo.hpp"
 
 namespace {
@@ -499,7 +500,10 @@ std::string TestPage(double origin_x, double origin_y) {
 }
 
 TEST(EscpGhostscript, ItsPrinterStreamsPrintItsOwnPicture) {
-  if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  if (!HaveGhostscript()) {
+    if (testing_support::InCi()) FAIL() << "Ghostscript (gs) is not installed (CI=true: a test that cannot run fails)";
+    GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  }
   struct Case {
     const char* device;
     const char* resolution;

@@ -49,8 +49,23 @@ using testing_support::WriteFile;
 
 // ---------------------------------------------------------------- the workspace
 
+// A frame file: a shape file of one 280 x 344 block, a border of its own
+// with a pattern inside, so that the frame put on the card shows.
+std::string FrameFileBytes() {
+  constexpr int kWidth = 280, kHeight = 344, kRow = kWidth / 8;
+  std::string block = {char(kWidth & 0xFF), char(kWidth >> 8), char(kHeight & 0xFF), char(kHeight >> 8)};
+  for (int y = 0; y < kHeight; ++y) {
+    for (int i = 0; i < kRow; ++i) {
+      const bool edge = y < 4 || y >= kHeight - 4 || i == 0 || i == kRow - 1;
+      block += edge ? char(0xFF) : char((y * 11 + i * 5) % 9 == 0 ? 0x18 : 0);
+    }
+  }
+  const std::size_t n = block.size();
+  return std::string{char(0xFD), 0, 0, 0, 0, char(n & 0xFF), char(n >> 8)} + block + char(0x1A);
+}
+
 // config.zmb, 17 pictures (two pages), two fonts with all their files, a
-// card and a postcard, the marker files.
+// card and a postcard, a frame, the marker files.
 void MakeFixture(const fs::path& dir) {
   const testing_support::CardDisk disk = testing_support::MakeCardWorkspace(dir);
   testing_support::WritePictureFile(dir / "a" / "bilder" / "blumen.shp", 17);
@@ -63,6 +78,7 @@ void MakeFixture(const fs::path& dir) {
   WriteFile(disk.cards / "GEBURT.eps", testing_support::CardFileBytes(card));
   for (auto& b : card) b = std::uint8_t(~b);
   WriteFile(disk.cards / "P-OSTERN.eps", testing_support::CardFileBytes(card));
+  WriteFile(dir / "a" / "rand" / "kante.rnd", FrameFileBytes());
 }
 
 // What the runs may change on the disk: every file but the listings.
@@ -277,19 +293,15 @@ struct Function {
   const char* name;
   const char* keys;  // the whole function, back to the main menu
   bool at_startup = false;
-  // After "j" the handler clears the work area, and with it what the
-  // function had put there: the slots of a picture page, the preview line
-  // of the lettering. The picture or line then taken onto the card differs
-  // from the one without a fault.
-  bool card_kept_after_repeat = true;
 };
 
 void PrintTo(const Function& f, std::ostream* os) { *os << f.name; }
 
 const Function kFunctions[] = {
     {"start-up", "", true},
-    {"F2 pictures", "F2 CR PGDN PGUP DOWN*4 RIGHT*2 CR n n RIGHT*2 CR ESC ESC", false, false},
-    {"F3 lettering", "F3 RIGHT CR \"Ab\" BS \"c\" CR RIGHT CR ESC ESC", false, false},
+    {"F1 frame", "F1 CR CR ESC"},
+    {"F2 pictures", "F2 CR PGDN PGUP DOWN*4 RIGHT*2 CR n n RIGHT*2 CR ESC ESC"},
+    {"F3 lettering", "F3 RIGHT CR \"Ab\" BS \"c\" CR RIGHT CR ESC ESC"},
     {"F4 load and label", "F4 RIGHT CR j \"Hans\" CR CR CR CR CR \"12\" CR CR \"Anna\" CR CR CR CR CR"},
     {"F5 save over a card", "F5 \"geburt\" CR j"},
     {"F6 erase", "F6 n RIGHT CR ESC"},
@@ -345,7 +357,7 @@ TEST_P(FailureWalk, EveryStepFailsOnceAndJRepeatsItWhileNReturnsToTheMenu) {
         EXPECT_EQ(o.files_after, base.files_after);
         EXPECT_EQ(o.printed, base.printed);
         EXPECT_EQ(o.config, base.config);
-        if (f.card_kept_after_repeat && !f.at_startup) {
+        if (!f.at_startup) {
           EXPECT_TRUE(o.card_after == base.card_after) << "the card differs from the one without the fault";
         }
       } else {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/host_files.hpp"
+#include "support/cannot_run.hpp"
 #include "support/in_process.hpp"
 #include "support/pipe_writer.hpp"
 #include "support/read_only_folder.hpp"
@@ -320,7 +321,10 @@ long long BytesRead() {
 }
 
 TEST_F(DosFilesTest, ATextFileIsReadOnlyAsFarAsItsItemsAreTaken) {
-  if (BytesRead() < 0) GTEST_SKIP() << "/proc/self/io is not readable here";
+  if (BytesRead() < 0) {
+    if (testing_support::InCi()) FAIL() << "/proc/self/io is not readable here (CI=true: a test that cannot run fails)";
+    GTEST_SKIP() << "/proc/self/io is not readable here";
+  }
   // Ten short lines, then a sparse tail: a file of 64 MB that holds almost
   // nothing.
   const fs::path file = work / "CONFIG.ZMB";

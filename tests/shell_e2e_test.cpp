@@ -183,6 +183,9 @@ TEST(ShellEndToEnd, BadCommandLinesExitWithStatusTwo) {
       {"--dump", "x.gif"},   {"--keys", (dir.path / "missing.keys").string()},
       {"--workdir", (dir.path / "missing").string()},  {"--scale"},
       {"--keys", dir.path.string()},                   {"--keys", "/dev/zero"},
+      {"--size", "99x500"},  {"--size", "1000x16385"}, {"--size", "1000"},      {"--size", "1000x"},
+      {"--size", "x500"},    {"--size", "1e3x500"},    {"--size", "-100x500"},  {"--size"},
+      {"--size", "1000x500", "--scale", "2"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args.back() : ""));
@@ -192,6 +195,10 @@ TEST(ShellEndToEnd, BadCommandLinesExitWithStatusTwo) {
     if (args.front() == "--keys") {
       EXPECT_NE(run.err.find("cannot read the key script"), std::string::npos) << run.err;
     }
+  }
+  for (const char* size : {"100x100", "1020X740", "16384x16384"}) {
+    const auto run = RunZimbelo(dir.path / "ws", "IDLE", {"--size", size});
+    EXPECT_EQ(run.status, 0) << size << ": " << run.err;
   }
   // An endless standard input is no script either; a short one is.
   const std::string program = std::string(ZIMBELO_BINARY) + " --headless --workdir '" + (dir.path / "ws").string() +

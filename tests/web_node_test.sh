@@ -3,17 +3,17 @@
 # the same key scripts on fresh workspaces must give the same page dumps,
 # printer bytes and workspace files, and every golden run its expected page
 # and printer bytes. Usage: web_node_test.sh ZIMBELO
-# ZIMBELO_NODE_JS (or $ZIMBELO_WEB_NODE). Skips (77) without node or without
-# a node program given: ctest runs it so, and .ci/run builds the web version
-# afresh and runs it with build-web/zimbelo-node.js, as a web build left
-# from older sources would be compared in vain.
+# ZIMBELO_NODE_JS (or $ZIMBELO_WEB_NODE). ctest runs it where there is a web
+# build (tests/CMakeLists.txt), after bringing that up to date, as a web
+# build left from older sources would be compared in vain. Cannot run
+# (support/skip.sh) without node or without the node program.
 set -euo pipefail
+# shellcheck source=support/skip.sh
+. "$(dirname "$0")/support/skip.sh"
 native="$1"
 web="${2:-${ZIMBELO_WEB_NODE:-}}"
-if ! command -v node >/dev/null || [ -z "$web" ] || [ ! -f "$web" ]; then
-  echo "SKIP: node or the web build's zimbelo-node.js is missing (see .ci/run)"
-  exit 77
-fi
+need_tools node
+[ -n "$web" ] && [ -f "$web" ] || cannot_run "the web build's zimbelo-node.js is missing (${web:-none given})"
 work="$(mktemp -d)"
 [ -n "${ZIMBELO_KEEP:-}" ] && echo "kept in $work" || trap 'rm -rf "$work"' EXIT
 

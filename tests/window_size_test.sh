@@ -1,18 +1,20 @@
 #!/bin/bash
 # The first window on screens of several sizes (Xvfb without a window
-# manager): without --scale it takes the largest whole scale that fits the
-# desktop's usable area and is centred there, scale 1 cut to the area on a
-# screen too small even for that; --scale is taken as given. Alt+Enter goes
-# to full screen and back to the same size and place, also when no window
-# manager is there to grant full screen, and also after --fullscreen.
+# manager): without --scale or --size it is the largest window of the
+# page's shape (720 : 522) that fits the desktop's usable area, centred
+# there; --scale N is 720N x 522N, --size WxH as given. The page shows in
+# its shape as large as fits, centred on black, at any window size, after
+# a resize too. Alt+Enter goes to full screen and back to the same size
+# and place, also when no window manager is there to grant full screen,
+# and also after --fullscreen.
 #
-# Usage: window_size_test.sh ZIMBELO_BINARY. Exits 77 (skipped) when Xvfb,
+# Usage: window_size_test.sh ZIMBELO_BINARY. Cannot run (support/skip.sh) when Xvfb,
 # xdotool or ImageMagick is missing.
 set -u
 
 zimbelo=$1
 . "$(dirname "$0")/support/xvfb.sh"
-need_tools Xvfb xdotool import compare
+need_tools Xvfb xdotool import convert
 
 work=$(mktemp -d)
 app_pid=""
@@ -62,35 +64,41 @@ wait_placement() {  # wait_placement WxH[+X+Y] WHAT
   fail "$2: the window is $got, not $want"
 }
 
-wait_shows() {  # wait_shows REFERENCE WHAT
-  for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || fail "zimbelo ended while showing $2"
-    timeout 5 import -window "$wid" "$work/shot.png" 2>/dev/null
-    [ "$(compare -metric AE "$work/shot.png" "$1" null: 2>&1)" = "0" ] && return 0
-    sleep 0.15
-  done
-  fail "the window does not show $2"
-}
-
 "$zimbelo" --init-workspace "$work/ws" >/dev/null || fail "--init-workspace"
-"$zimbelo" --headless --workdir "$work/ws" --keys /dev/null --scale 1 --dump "$work/menu1.png" ||
-  fail "headless reference"
 
 # Screen, command line, the window expected (position only where the
 # program chooses it).
 cases=(
-  "800x600    -          720x600+40+0"
-  "1024x768   -          720x696+152+36"
-  "1600x1200  -          1440x1044+80+78"
-  "2400x1800  -          2160x1740+120+30"
-  "1024x768   --scale=2  1440x1044"
-  "800x600    --scale=1  720x696"
+  "800x600    -               800x580+0+10"
+  "1024x768   -               1024x742+0+13"
+  "1366x768   -               1059x768+153+0"
+  "1600x1200  -               1600x1160+0+20"
+  "1920x1080  -               1490x1080+215+0"
+  "1600x1200  --scale=2       1440x1044"
+  "800x600    --scale=1       720x522"
+  "1366x768   --size=1000x500 1000x500"
 )
 for c in "${cases[@]}"; do
   read -r screen args want <<<"$c"
   start_x "$screen"
   if [ "$args" = "-" ]; then start_app; else start_app "${args%%=*}" "${args#*=}"; fi
   wait_placement "$want" "on a $screen screen with ${args/-/no options}"
+  size=${want%%+*}
+  wait_page_shape "${size%x*}" "${size#*x}" "on a $screen screen with ${args/-/no options}"
+done
+
+# The page follows a resize, wider and taller than its shape, on a laptop
+# screen and on a large one.
+for first in 1366x768:1059x768+153+0 1920x1080:1490x1080+215+0; do
+  screen=${first%%:*}
+  start_x "$screen"
+  start_app
+  wait_placement "${first#*:}" "the first window on a $screen screen"
+  for size in 1300x600 700x740 1366x768 400x300; do
+    xdotool windowsize "$wid" "${size%x*}" "${size#*x}"
+    wait_placement "$size" "resized to $size on a $screen screen"
+    wait_page_shape "${size%x*}" "${size#*x}" "resized to $size on a $screen screen"
+  done
 done
 
 # A desktop with a panel: the usable area (_NET_WORKAREA) is what counts.
@@ -98,26 +106,28 @@ if command -v xprop >/dev/null 2>&1; then
   start_x 1600x1200
   xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 60, 1600, 1000"
   start_app
-  wait_placement 720x696+440+212 "with a usable area of 1600 x 1000 below a panel"
+  wait_placement 1379x1000+110+60 "with a usable area of 1600 x 1000 below a panel"
 else
   echo "NOTE: xprop is not installed; a usable area smaller than the screen is not tested"
 fi
 
 # Full screen without a window manager, and back.
 start_x 1024x768
-start_app
-wait_placement 720x696+152+36 "before full screen"
-wait_shows "$work/menu1.png" "the menu at 1 x 2"
+start_app --scale 1
+wait_placement 720x522 "before full screen"
+before=$(placement)
+wait_page_shape 720 522 "before full screen"
 xdotool key alt+Return
 wait_placement 1024x768+0+0 "in full screen"
+wait_page_shape 1024 768 "in full screen"
 xdotool key alt+Return
-wait_placement 720x696+152+36 "back from full screen"
-wait_shows "$work/menu1.png" "the menu back from full screen"
+wait_placement "$before" "back from full screen"
+wait_page_shape 720 522 "back from full screen"
 
 # Started in full screen, Alt+Enter comes to the window that fits.
 start_app --fullscreen
 wait_placement 1024x768+0+0 "started with --fullscreen"
 xdotool key alt+Return
-wait_placement 720x696+152+36 "back from --fullscreen"
-wait_shows "$work/menu1.png" "the menu back from --fullscreen"
+wait_placement 1024x742+0+13 "back from --fullscreen"
+wait_page_shape 1024 742 "back from --fullscreen"
 echo "PASS"

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The real window under Xvfb: the menu shows exactly as the headless dump
-# of the same state, a resized window keeps whole-pixel scaling with black
-# borders, typed keys (umlauts on a German layout, Alt plus keypad digits)
+# of the same state (at --scale 2), a resized window shows the page in its
+# shape as large as fits, centred on black, typed keys (umlauts on a German layout, Alt plus keypad digits)
 # arrive as code page 437, closing the window asks the exit question and
 # "n" keeps the program running, Alt+Enter toggles full screen without
 # reaching the program as Enter (when a window manager is at hand), the
@@ -11,13 +11,13 @@
 # the extended key 133. At the end it reports the idle CPU use of three
 # waiting states (bench/idle_cpu.sh).
 #
-# Usage: window_test.sh ZIMBELO_BINARY. Exits 77 (skipped) when Xvfb,
+# Usage: window_test.sh ZIMBELO_BINARY. Cannot run (support/skip.sh) when Xvfb,
 # xdotool or ImageMagick is missing.
 set -u
 
 zimbelo=$1
 . "$(dirname "$0")/support/xvfb.sh"
-need_tools Xvfb xdotool import compare identify
+need_tools Xvfb xdotool import compare identify convert
 
 work=$(mktemp -d)
 app_pid=""
@@ -61,7 +61,6 @@ reference() {  # reference NAME SCALE KEYS...
 }
 if [ "$german" = 1 ]; then typed='"xäöüÄÖÜß"'; else typed='"xyz"'; fi
 reference menu 2
-reference menu1 1
 reference question 2 ESC
 reference typed 2 F9 "$typed" ALT+130
 reference controls 2 F9 "$typed" ALT+130 BS TAB
@@ -71,8 +70,8 @@ reference undone 2 F4 CR CTRL+Z
 reference pictures 2 F2 CR IDLE
 reference placed 2 F2 CR CR n n RIGHT*5 DOWN*3 CR IDLE
 
-# --- the window
-"$zimbelo" --workdir "$work/ws" >"$work/app.log" 2>&1 &
+# --- the window, at 2 x 3 window pixels a page pixel (--scale 2)
+"$zimbelo" --workdir "$work/ws" --scale 2 >"$work/app.log" 2>&1 &
 app_pid=$!
 find_window "$app_pid"
 # The class can show before the title does on a busy machine.
@@ -123,13 +122,12 @@ all_black() {  # all_black CROP
 wait_geometry 1440x1044
 wait_shows "$work/menu.png" "the menu at 2 x 3"
 
-# Resized: the largest whole scale that fits (1 x 2 in 1000 x 800), centred,
-# with black borders.
+# Resized: the page as large as fits in its shape (1000 x 725 in 1000 x
+# 800), centred, with black borders above and below.
 xdotool windowsize "$wid" 1000 800
 wait_geometry 1000x800
-wait_shows "$work/menu1.png" "the menu at 1 x 2 in a resized window" 720x696+140+52
-all_black 140x800+0+0 && all_black 1000x52+0+0 && all_black 140x800+860+0 && all_black 1000x52+0+748 ||
-  fail "the border around the page is not black"
+wait_page_shape 1000 800 "a resized window"
+all_black 1000x37+0+0 && all_black 1000x37+0+763 || fail "the border around the page is not black"
 xdotool windowsize "$wid" 1440 1044
 wait_geometry 1440x1044
 wait_shows "$work/menu.png" "the menu after resizing back"
@@ -151,8 +149,7 @@ if command -v openbox >/dev/null 2>&1; then
   xdotool windowactivate --sync "$wid" >/dev/null 2>&1
   xdotool key alt+Return
   wait_geometry "${screen_w}x${screen_h}"
-  wait_shows "$work/typed.png" "the page centred in full screen" \
-    "1440x1044+$(((screen_w - 1440) / 2))+$(((screen_h - 1044) / 2))"
+  wait_page_shape "$screen_w" "$screen_h" "full screen"
   xdotool key alt+Return
   wait_geometry 1440x1044
   # Enter would have taken the line and moved on to the next question.

@@ -19,7 +19,7 @@ using content::Bitmap;
 using content::PictureSettings;
 
 // Pictures composed here of drawn shapes and signs.
-enum class Composed { None, Rings, AdventWreath, Nativity, EggZigzag, EggDots, EggStripes, EggWaves, EggFlowers, TwoEggs, EggNest };
+enum class Composed { None, Rings, AdventWreath, Nativity, EggZigzag, EggDots, EggStripes, EggFlowers, TwoEggs, EggNest };
 
 struct Art {
   const char* name;  // German, as quellen.txt and the cards name it
@@ -50,91 +50,91 @@ std::vector<Theme> Themes() {
   return {
       {"weihnach.shp", "Weihnachten und Advent",
        {S(0x1F384, "Weihnachtsbaum"), M(Composed::AdventWreath, "Adventskranz"), M(Composed::Nativity, "Krippe"),
-        S(0x1F385, "Weihnachtsmann"), S(0x2603, "Schneemann"), S(0x26C4, "Schneemann ohne Schnee"),
-        S(0x2744, "Schneeflocke"), S(0x2745, "Schneekristall"), S(0x1F514, "Glocke"), S(0x1F56F, "Kerze"),
+        S(0x1F385, "Weihnachtsmann"), S(0x1F9E4, "Fäustlinge"), S(0x26C4, "Schneemann ohne Schnee"),
+        S(0x2744, "Schneeflocke"), S(0x2728, "Funkeln"), S(0x1F514, "Glocke"), S(0x1F56F, "Kerze"),
         S(0x1F381, "Geschenk"), S(0x2B50, "Stern"), S(0x1F31F, "Leuchtender Stern"), S(0x1F320, "Sternschnuppe"),
-        S(0x1F98C, "Hirsch"), S(0x26EA, "Kirche"), S(0x1F332, "Tanne"), S(0x1F54A, "Friedenstaube"),
-        S(0x1F6F7, "Schlitten"), S(0x1F462, "Nikolausstiefel"), S(0x1F9E6, "Wollsocken"), S(0x1F9E3, "Schal"),
+        S(0x1F98C, "Hirsch"), S(0x26EA, "Kirche"), S(0x1F54A, "Friedenstaube"),
+        S(0x1F6F7, "Schlitten"), S(0x1F462, "Nikolausstiefel"), S(0x1F9E6, "Wollsocken"), S(0x1F9E5, "Wintermantel"),
         S(0x1F36C, "Bonbon"), S(0x1F36D, "Lutscher"), S(0x1F941, "Trommel"), S(0x1F42A, "Kamel"),
         S(0x1F451, "Krone"), C("recreation/holiday/christmas/christmas_tree_02.png", "Geschmückter Baum"),
-        C("recreation/holiday/christmas/tree.png", "Tannenbäumchen"),
-        C("recreation/holiday/snowman_01.png", "Schneemann mit Besen"),
-        C("recreation/holiday/gift01.png", "Päckchen"), C("recreation/sledge_01.png", "Rodelschlitten"),
+        S(0x1F95B, "Glas Milch"),
+        S(0x1F34A, "Mandarine"),
+        S(0x1F3D4, "Berg im Schnee"),
         C("buildings/church_building_01_01.png", "Dorfkirche"),
         C("plants/trees/christmas_balls_mo_01.png", "Christbaumkugeln")}},
       {"ostern.shp", "Ostern und Frühling",
        {M(Composed::EggZigzag, "Osterei mit Zickzack"), M(Composed::EggDots, "Osterei mit Tupfen"),
-        M(Composed::EggStripes, "Osterei mit Streifen"), M(Composed::EggWaves, "Osterei mit Wellen"),
+        M(Composed::EggStripes, "Osterei mit Streifen"), S(0x2614, "Aprilregen"),
         M(Composed::EggFlowers, "Osterei mit Blüten"), M(Composed::TwoEggs, "Zwei Ostereier"),
-        M(Composed::EggNest, "Osternest"), S(0x1F423, "Schlüpfendes Küken"), S(0x1F424, "Küken"),
-        S(0x1F425, "Küken von vorn"), S(0x1F407, "Osterhase"), S(0x1F430, "Hasenkopf"), S(0x1F95A, "Ei"),
+        M(Composed::EggNest, "Osternest"), S(0x1F373, "Spiegelei"), S(0x1F424, "Küken"),
+        S(0x1F425, "Küken von vorn"), S(0x1F407, "Osterhase"), S(0x1F430, "Hasenkopf"), S(0x1F31E, "Frühlingssonne"),
         S(0x1F337, "Tulpe"), S(0x1F338, "Kirschblüte"), S(0x1F411, "Lamm"),
-        S(0x1F414, "Henne"), S(0x1F413, "Hahn"), S(0x1F331, "Keimling"), S(0x1F98B, "Schmetterling"),
-        S(0x1F41D, "Biene"), S(0x1F426, "Vogel"), S(0x1F340, "Glücksklee"),
-        S(0x1F308, "Regenbogen"), C("animals/mammals/bunny_01.png", "Häschen")}},
+        S(0x1F6B6, "Osterspaziergang"), S(0x1F413, "Hahn"), S(0x1F331, "Keimling"), S(0x1F98B, "Schmetterling"),
+        S(0x1F41C, "Ameise"), S(0x1F426, "Vogel"), S(0x1F340, "Glücksklee"),
+        S(0x1F308, "Regenbogen"), S(0x1F43E, "Hasenspuren")}},
       {"geburtst.shp", "Geburtstag und Feste",
        {S(0x1F382, "Geburtstagstorte"), S(0x1F388, "Luftballon"), S(0x1F389, "Partyknaller"),
         S(0x1F942, "Sektgläser"), S(0x1F37E, "Sektflasche"), S(0x1F370, "Tortenstück"), S(0x1F380, "Schleife"),
         S(0x1F3B5, "Note"), S(0x1F3B6, "Noten"), S(0x1F3B8, "Gitarre"), S(0x1F3B9, "Klavier"), S(0x1F3B7, "Saxofon"),
-        S(0x1F3BB, "Geige"), S(0x1F3A9, "Zylinder"), S(0x1F3A0, "Karussellpferd"), S(0x1F3A1, "Riesenrad"),
+        S(0x1F3BC, "Notenblatt"), S(0x1F452, "Damenhut"), S(0x1F454, "Krawatte"), S(0x1F3A1, "Riesenrad"),
         S(0x1F366, "Softeis"), S(0x1F3AA, "Zirkuszelt"),
         S(0x1F377, "Weinglas"), S(0x1F378, "Cocktail"), S(0x1F37A, "Bierkrug"),
-        S(0x1F3A4, "Mikrofon"), S(0x1F3A7, "Kopfhörer"), S(0x1F4EF, "Posthorn"), S(0x1F37F, "Popcorn"),
-        S(0x1F964, "Becher mit Halm"), S(0x1F967, "Kuchen"), S(0x1F36E, "Pudding"),
-        C("recreation/party/balloons-aj.png", "Luftballons"), C("recreation/holiday/gift05.png", "Großes Geschenk")}},
+        S(0x1F3A4, "Mikrofon"), S(0x1F3A7, "Kopfhörer"), S(0x1F4EF, "Posthorn"), S(0x1F375, "Teetasse"),
+        S(0x1F964, "Becher mit Halm"), S(0x1F4F7, "Fotoapparat"), S(0x1F950, "Hörnchen"),
+        S(0x2660, "Pik"), C("recreation/holiday/gift05.png", "Großes Geschenk")}},
       {"hochzeit.shp", "Liebe und Hochzeit",
-       {S(0x2764, "Herz"), S(0x2661, "Herz hohl"), S(0x1F48D, "Ring"), S(0x1F492, "Hochzeit"),
-        S(0x1F470, "Braut"), S(0x1F935, "Bräutigam"),
+       {S(0x2764, "Herz"), S(0x2661, "Herz hohl"), S(0x1F48D, "Ring"), S(0x1F460, "Brautschuh"),
+        S(0x1F4DC, "Trauschein"), S(0x1F935, "Bräutigam"),
         S(0x1F48C, "Liebesbrief"), S(0x1F498, "Herz mit Pfeil"),
-        S(0x1F49D, "Herz mit Schleife"), S(0x1F495, "Zwei Herzen"), S(0x1F49E, "Kreisende Herzen"),
-        S(0x1F49F, "Herzschmuck"), S(0x2763, "Herzausrufezeichen"),
+        S(0x1F58B, "Füllfeder"), S(0x1F495, "Zwei Herzen"), S(0x1F49E, "Kreisende Herzen"),
+        S(0x1F49F, "Herzschmuck"), S(0x1F4E8, "Einladung"),
         S(0x1F46B, "Hand in Hand"), S(0x1F48E, "Edelstein"), M(Composed::Rings, "Eheringe"),
         C("recreation/holiday/valentines/arrow-heart_benji_park_01.png", "Pfeil durchs Herz"),
-        C("recreation/holiday/valentines/heart-arrow_benji_park_01.png", "Amors Pfeil"),
+        S(0x1F3F9, "Amors Bogen"),
         C("recreation/holiday/valentines/heart-ballons_benji_park_01.png", "Herzballons"),
-        C("recreation/holiday/valentines/heart.png", "Herz gezeichnet"),
+        S(0x1F5DD, "Alter Schlüssel"),
         C("recreation/holiday/valentines/heart_cluster_jon_philli_01.png", "Herzen"),
-        C("recreation/holiday/valentines/heart_roberto_u._01.png", "Herz geschwungen")}},
+        S(0x1F497, "Herz im Herzen")}},
       {"familie.shp", "Baby und Familie",
-       {S(0x1F476, "Baby"), S(0x1F37C, "Fläschchen"), S(0x1F6BC, "Babyzeichen"),
+       {S(0x1F476, "Baby"), S(0x1F37C, "Fläschchen"), S(0x1F9D2, "Kind"),
         S(0x1F46A, "Familie"), S(0x1F466, "Junge"), S(0x1F467, "Mädchen"),
-        S(0x1F474, "Opa"), S(0x1F475, "Oma"),
+        S(0x1F468, "Papa"), S(0x1F469, "Mama"),
         S(0x1F3E0, "Haus"), S(0x1F6C1, "Badewanne"), S(0x1F6CF, "Bett"),
-        S(0x1F6F4, "Tretroller"), S(0x1F58D, "Wachsmalstift"), S(0x1F3A8, "Malpalette"), S(0x1F455, "Hemd"),
+        S(0x1F6F4, "Tretroller"), S(0x1F58D, "Wachsmalstift"), S(0x1F58C, "Pinsel"), S(0x1F455, "Hemd"),
         S(0x1F457, "Kleid"), S(0x1F45F, "Turnschuh"), S(0x1F31C, "Mond mit Gesicht"), S(0x1F6B8, "Kinder"), S(0x1F6AA, "Tür"), S(0x1F6CB, "Sofa"),
-        S(0x1F37D, "Gedeck"), S(0x1F4EC, "Briefkasten"), S(0x1F6BF, "Dusche"), S(0x1F4FB, "Radio"),
+        S(0x1F37D, "Gedeck"), S(0x1F4D6, "Bilderbuch"), S(0x1F6BF, "Dusche"), S(0x1F4FB, "Radio"),
         S(0x1F570, "Kaminuhr")}},
       {"blumen.shp", "Blumen",
        { S(0x1F33B, "Sonnenblume"), S(0x1F33C, "Blüte"),
-        S(0x1F940, "Welke Blume"), S(0x273F, "Florette"), S(0x2740, "Florette hohl"), S(0x2741, "Achtblatt"),
+        S(0x2743, "Sternblume"), S(0x273F, "Florette"), S(0x2740, "Florette hohl"), S(0x2741, "Achtblatt"),
         S(0x2698, "Blume"), S(0x1F3F5, "Rosette"), S(0x2618, "Kleeblatt"),
         C("plants/flowers/flower1_juliane_krug_01.png", "Strahlenblüte"),
-        C("plants/flowers/flower2_juliane_krug_01.png", "Aster"), C("plants/flowers/flower_01.png", "Fünfblatt"),
+        S(0x2766, "Blütenherz"), C("plants/flowers/flower_01.png", "Fünfblatt"),
         C("plants/flowers/flower_peterm_01.png", "Blume mit Blatt"),
         C("plants/flowers/flowerandpot_daniel_ste_r.png", "Blumentopf"),
-        C("plants/flowers/funnyflower_02.png", "Margerite"), C("plants/flowers/geranium_ganson.png", "Geranie"),
+        C("plants/flowers/funnyflower_02.png", "Margerite"), S(0x273E, "Sechsblatt"),
         C("plants/flowers/lotas_yogesh_kanitkar_01.png", "Lotusblüte"),
         C("plants/flowers/red_flower_01.png", "Blume am Stiel"),
         C("plants/flowers/red_flower_raphael_seban_01.png", "Runde Blüte"),
         C("plants/flowers/sakura_01.png", "Sakura"), C("plants/flowers/sakura_dave_pena_01.png", "Blütenstern"),
-        C("plants/flowers/tulips_ganson.png", "Tulpen")}},
+        S(0x1F4AE, "Weiße Blüte")}},
       {"garten.shp", "Garten, Bäume und Früchte",
-       {S(0x1F33F, "Kraut"), S(0x1F341, "Ahornblatt"), S(0x1F342, "Herbstlaub"), S(0x1F343, "Blatt im Wind"),
+       {S(0x1F33F, "Kraut"), S(0x1F341, "Ahornblatt"), S(0x1F342, "Herbstlaub"), S(0x1F952, "Gurke"),
         S(0x1F33E, "Ähre"), S(0x1F335, "Kaktus"), S(0x1F334, "Palme"), S(0x1F333, "Laubbaum"), S(0x1F344, "Pilz"),
         S(0x1F330, "Kastanie"), S(0x1F347, "Trauben"), S(0x1F352, "Kirschen"), S(0x1F353, "Erdbeere"),
         S(0x1F34E, "Apfel"), S(0x1F350, "Birne"), S(0x1F34B, "Zitrone"), S(0x1F34C, "Banane"),
-        S(0x1F345, "Tomate"), S(0x1F33D, "Maiskolben"), S(0x1F383, "Kürbis"),
-        C("plants/acorn_jonathan_dietrich_01.png", "Eichel"), C("plants/albero_architetto_france_01.png", "Baum"),
-        C("plants/champignon_01.png", "Champignon"), C("plants/fall_coloured_tree_geral_01.png", "Herbstbaum"),
+        S(0x1F345, "Tomate"), S(0x1F954, "Kartoffel"), S(0x1F383, "Kürbis"),
+        C("plants/acorn_jonathan_dietrich_01.png", "Eichel"), S(0x1F966, "Brokkoli"),
+        S(0x1F336, "Peperoni"), C("plants/fall_coloured_tree_geral_01.png", "Herbstbaum"),
         C("plants/leaf_01.png", "Blatt"), C("plants/mushroom.png", "Fliegenpilz"),
         C("plants/olivier_one_bw_jean-vict_01.png", "Zweig"),
         C("plants/shamrock_for_march_natha_01.png", "Vierblatt"),
-        C("plants/shamrock_symbol_jonadab__01.png", "Dreiblatt"),
-        C("plants/island_palm_and_the_sun_01.png", "Insel")}},
+        S(0x1F34D, "Ananas"),
+        S(0x1F349, "Melone")}},
       {"tiere.shp", "Haus- und Hoftiere",
-       {S(0x1F408, "Katze"), S(0x1F415, "Hund"), S(0x1F40E, "Pferd"), S(0x1F404, "Kuh"), S(0x1F416, "Schwein"),
-        S(0x1F410, "Ziege"), S(0x1F422, "Schildkröte"), S(0x1F41F, "Fisch"), S(0x1F40C, "Schnecke"), S(0x1F986, "Ente"), S(0x1F427, "Pinguin"),
-        S(0x1F43F, "Eichhörnchen"), S(0x1F994, "Igel"), S(0x1F989, "Eule"), S(0x1F987, "Fledermaus"),
+       {S(0x1F408, "Katze"), S(0x1F436, "Hundekopf"), S(0x1F40E, "Pferd"), S(0x1F42E, "Kuhkopf"), S(0x1F437, "Schweinekopf"),
+        S(0x1F40F, "Schafbock"), S(0x1F422, "Schildkröte"), S(0x1F41F, "Fisch"), S(0x1F40C, "Schnecke"), S(0x1F986, "Ente"), S(0x1F427, "Pinguin"),
+        S(0x1F439, "Hamster"), S(0x1F994, "Igel"), S(0x1F989, "Eule"), S(0x1F42D, "Maus"),
         C("animals/birds/jonathon_s_duck_01.png", "Gans"),
         C("animals/bugs/farfalla_contorno_archit_01.png", "Falter"),
         C("animals/bugs/ladybug_01.png", "Marienkäfer"), C("animals/bugs/libellula_architetto_fra_01.png", "Libelle"),
@@ -142,44 +142,44 @@ std::vector<Theme> Themes() {
         C("animals/mammals/bull_utrescu_.png", "Stier", kSilhouette),
         C("animals/birds/contour_bat.png", "Fledermaus im Flug", kSilhouette)}},
       {"wildtier.shp", "Wilde Tiere",
-       {S(0x1F418, "Elefant"), S(0x1F40D, "Schlange"), S(0x1F42C, "Delfin"), S(0x1F433, "Wal"), S(0x1F98A, "Fuchs"),
-        S(0x1F981, "Löwe"), S(0x1F43B, "Bär"), S(0x1F43C, "Panda"), S(0x1F412, "Affe"), S(0x1F992, "Giraffe"), S(0x1F419, "Krake"), S(0x1F42B, "Trampeltier"),
+       {S(0x1F418, "Elefant"), S(0x1F40D, "Schlange"), S(0x1F42C, "Delfin"), S(0x1F988, "Hai"), S(0x1F98A, "Fuchs"),
+        S(0x1F981, "Löwe"), S(0x1F43A, "Wolf"), S(0x1F43C, "Panda"), S(0x1F412, "Affe"), S(0x1F98E, "Eidechse"), S(0x1F419, "Krake"), S(0x1F980, "Krebs"),
         C("animals/mammals/big_cats/contour_cheetah.png", "Gepard", kSilhouette),
         C("animals/mammals/contour_camel.png", "Dromedar", kSilhouette),
-        C("animals/mammals/contour_elephant.png", "Elefant von der Seite", kSilhouette),
+        S(0x1F420, "Tropenfisch"),
         C("animals/mammals/contour_giraffe.png", "Giraffe im Schatten", kSilhouette),
         C("animals/mammals/contour_kangaroo.png", "Känguru", kSilhouette),
         C("animals/mammals/contour_baboon.png", "Pavian", kSilhouette),
         C("animals/mammals/deer_matt_todd_01.png", "Springender Hirsch", kSilhouette),
         C("animals/mammals/fawn_mo_01.png", "Rehkitz", kSilhouette),
         C("animals/mammals/big_cats/leone_01_architetto_fran_01.png", "Löwe stehend"),
-        C("animals/mammals/bears/orso_architetto_francesc_01.png", "Bärenkopf"),
+        S(0x1F438, "Frosch"),
         C("animals/dinosaurs/dinosauro_architetto_fra_01.png", "Dinosaurier"),
-        C("animals/mammals/canguro_architetto_franc_01.png", "Känguru springend")}},
+        S(0x1F40A, "Krokodil")}},
       {"sport.shp", "Sport und Spiel",
        {S(0x26BD, "Fußball"), S(0x1F3BE, "Tennis"), S(0x1F3D0, "Volleyball"),
         S(0x1F3B3, "Kegeln"), S(0x1F3D3, "Tischtennis"), S(0x1F3F8, "Federball"), S(0x26F3, "Golf"),
         S(0x1F3C6, "Pokal"), S(0x1F3C5, "Medaille"), S(0x26F7, "Skifahrer"),
         S(0x26F8, "Schlittschuh"), S(0x1F3CA, "Schwimmer"), S(0x1F6B4, "Radfahrer"),
-        S(0x1F3C7, "Pferderennen"), S(0x1F3CB, "Gewichtheber"), S(0x265E, "Springer"),
-        S(0x265B, "Dame"), S(0x1F3AF, "Zielscheibe"), S(0x1F3B1, "Billardkugel"), S(0x1F3AE, "Spielkonsole"),
+        S(0x1F3C7, "Pferderennen"), S(0x1F94A, "Boxhandschuh"), S(0x265E, "Springer"),
+        S(0x265B, "Dame"), S(0x1F3AF, "Zielscheibe"), S(0x1F3D2, "Eishockey"), S(0x1F3AE, "Spielkonsole"),
         S(0x1F3C3, "Läufer"), S(0x1F93A, "Fechter")}},
       {"reisen.shp", "Reisen und Verkehr",
        {S(0x1F6B2, "Fahrrad"), S(0x1F697, "Auto"), S(0x1F68C, "Bus"), S(0x1F682, "Lokomotive"),
-        S(0x2708, "Flugzeug"), S(0x26F5, "Segelboot"), S(0x1F6A2, "Schiff"), S(0x1F681, "Hubschrauber"),
+        S(0x2708, "Flugzeug"), S(0x26F5, "Segelboot"), S(0x26F4, "Fähre"), S(0x1F681, "Hubschrauber"),
         S(0x1F680, "Rakete"), S(0x26FA, "Zelt"), S(0x1F3D5, "Zeltplatz"), S(0x1F5FA, "Weltkarte"),
         S(0x1F30D, "Globus"), S(0x1F3F0, "Burg"), S(0x1F69C, "Traktor"),
         S(0x1F691, "Krankenwagen"), S(0x1F692, "Feuerwehr"), S(0x1F695, "Taxi"), S(0x1F6A4, "Schnellboot"), S(0x2693, "Anker"),
-        S(0x26F2, "Brunnen")}},
+        S(0x1F6F5, "Motorroller")}},
       {"symbole.shp", "Symbole und Schmuck",
-       {S(0x2600, "Sonne"), S(0x2601, "Wolke"), S(0x2602, "Schirm"), S(0x26A1, "Blitz"), S(0x260E, "Telefon"),
+       {S(0x2600, "Sonne"), S(0x2702, "Schere"), S(0x2602, "Schirm"), S(0x26A1, "Blitz"), S(0x260E, "Telefon"),
         S(0x2709, "Brief"), S(0x2615, "Kaffee"), S(0x262F, "Yin und Yang"), S(0x262E, "Friedenszeichen"),
         S(0x270C, "Victory"), S(0x1F44D, "Daumen hoch"), S(0x270D, "Schreibende Hand"), S(0x23F0, "Wecker"),
         S(0x231B, "Sanduhr"), S(0x1F4DA, "Bücher"), S(0x1F4A1, "Glühbirne"), S(0x1F511, "Schlüssel"),
         S(0x1F393, "Doktorhut"), S(0x267B, "Recycling"), S(0x263A, "Smiley"), S(0x1F319, "Mondsichel"),
         S(0x1F650, "Ranke"), S(0x1F658, "Schnörkel"), S(0x1F65B, "Schnörkel quer"), S(0x1F660, "Knoten"),
         S(0x1F662, "Knoten offen"), S(0x1F668, "Blattkreuz"), S(0x1F66B, "Blattkreuz gerahmt"),
-        S(0x1F66C, "Zeigehand"), S(0x1F670, "Ligatur"), S(0x1F675, "Kaufmannsund"), S(0x2767, "Blattherz"),
+        S(0x1F4CE, "Büroklammer"), S(0x1F670, "Ligatur"), S(0x1F675, "Kaufmannsund"), S(0x1F4BE, "Diskette"),
         S(0x274B, "Sternblüte")}},
   };
 }
@@ -284,14 +284,6 @@ Bitmap Compose(Composed what, content::SignFont& symbola, const fs::path& clipar
       Egg(b, kCx, kCy, kA, kB, [](double x, double y) {
         const double s = std::fmod(y + x * 0.5 + 60.0, 10.0);
         return s < 3.0;
-      });
-      break;
-    case Composed::EggWaves:
-      Egg(b, kCx, kCy, kA, kB, [](double x, double y) {
-        for (double row : {-12.0, 0.0, 12.0}) {
-          if (std::abs(y - row - 2.5 * std::sin(x / 2.5)) < 1.3) return true;
-        }
-        return false;
       });
       break;
     case Composed::EggFlowers: {
@@ -407,31 +399,45 @@ ThemeMade MakeTheme(const Theme& theme, const fs::path& symbola_file, const fs::
 
 }  // namespace
 
+double InkDifference(const Bitmap& a, const Bitmap& b) {
+  std::size_t either = 0, one = 0;
+  for (std::size_t i = 0; i < a.ink.size() && i < b.ink.size(); ++i) {
+    either += (a.ink[i] | b.ink[i]) != 0;
+    one += (a.ink[i] != 0) != (b.ink[i] != 0);
+  }
+  return either == 0 ? 0.0 : double(one) / double(either);
+}
+
 bool MakePictureFiles(const fs::path& symbola, const fs::path& clipart, MadePictures& made, std::string& error) {
   std::vector<std::future<ThemeMade>> running;
   for (const Theme& theme : Themes()) {
     running.push_back(std::async(std::launch::async, [theme, &symbola, &clipart] { return MakeTheme(theme, symbola, clipart); }));
   }
-  std::set<std::vector<std::uint8_t>> seen;
-  for (auto& r : running) {
-    ThemeMade theme = r.get();
+  std::vector<std::pair<std::string, const Bitmap*>> seen;
+  std::vector<ThemeMade> themes;
+  for (auto& r : running) themes.push_back(r.get());
+  for (ThemeMade& theme : themes) {
     if (!theme.error.empty()) {
       error = theme.error;
       return false;
     }
     for (std::size_t i = 0; i < theme.names.size(); ++i) {
       const Bitmap& picture = theme.file.pictures[i];
-      if (!seen.insert(picture.ink).second) {
-        error = theme.file.file + ": " + theme.names[i] + " repeats another picture of the disk";
-        return false;
+      for (const auto& [name, other] : seen) {
+        if (InkDifference(picture, *other) < kLeastInkDifference) {
+          error = theme.file.file + ": " + theme.names[i] + " differs from " + name + " in " +
+                  std::to_string(int(100 * InkDifference(picture, *other))) + " % of their ink only";
+          return false;
+        }
       }
+      seen.emplace_back(theme.names[i], &picture);
       if (!made.by_name.emplace(theme.names[i], picture).second) {
         error = theme.file.file + ": a second picture is named " + theme.names[i];
         return false;
       }
     }
-    made.files.push_back(std::move(theme.file));
   }
+  for (ThemeMade& theme : themes) made.files.push_back(std::move(theme.file));
   return true;
 }
 

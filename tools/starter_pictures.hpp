@@ -25,8 +25,17 @@ struct MadePictures {
   std::map<std::string, content::Bitmap> by_name;  // every picture by its German name
 };
 
+// The share of the ink of two pictures that only one of them has: the
+// pixels they differ in over the pixels inked in either (0 the same, 1
+// nothing in common).
+double InkDifference(const content::Bitmap& a, const content::Bitmap& b);
+// No two pictures of the disk are closer than this, so that none is a near
+// repeat of another.
+constexpr double kLeastInkDifference = 0.15;
+
 // Draws every picture file. False, with a reason, when a source is missing
-// or comes out blank, or when a picture repeats another.
+// or comes out blank, or when a picture differs from another in less than
+// kLeastInkDifference of their ink.
 bool MakePictureFiles(const std::filesystem::path& symbola, const std::filesystem::path& clipart, MadePictures& made,
                       std::string& error);
 

@@ -41,6 +41,8 @@ struct Window {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  SDL_Texture* prescaled = nullptr;   // the page enlarged by whole numbers, a render target
+  int prescaled_w = 0, prescaled_h = 0;
   std::vector<std::uint32_t> pixels;  // the page as the texture holds it
   PageMemory shown{};                 // the page last put into the texture
   bool have_shown = false;
@@ -70,6 +72,7 @@ bool Fail() {
 
 void CloseDisplay() {
   if (g_win.audio != 0) SDL_CloseAudioDevice(g_win.audio);
+  if (g_win.prescaled != nullptr) SDL_DestroyTexture(g_win.prescaled);
   if (g_win.texture != nullptr) SDL_DestroyTexture(g_win.texture);
   if (g_win.renderer != nullptr) SDL_DestroyRenderer(g_win.renderer);
   if (g_win.window != nullptr) SDL_DestroyWindow(g_win.window);
@@ -84,11 +87,17 @@ void CloseDisplay() {
 constexpr int kFrameTries = 10;
 constexpr Uint32 kFrameTryMs = 20;
 
-// The largest whole scale whose page fits w x h; 1 when none does.
-int FitScale(int w, int h) {
-  int across = 1;
-  while (across < kMaxScale && kPageWidth * (across + 1) <= w && kPageHeight * ScaleDown(across + 1) <= h) ++across;
-  return across;
+// Where the page goes in an output of w x h pixels: 720 x 348 page pixels
+// shown 1.5 times as tall as wide (720 : 522), as large as fits, centred.
+SDL_Rect PageRect(int w, int h) {
+  int pw = w, ph = int(std::lround(double(w) * kShownPageHeight / kPageWidth));
+  if (ph > h) {
+    ph = h;
+    pw = int(std::lround(double(h) * kPageWidth / kShownPageHeight));
+  }
+  pw = std::max(pw, 1);
+  ph = std::max(ph, 1);
+  return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
 }
 
 // The desktop's usable area (without panels and docks) of the display the
@@ -103,8 +112,7 @@ SDL_Rect UsableArea() {
 }
 
 // Sizes the new window for the usable area, its frame included, and
-// centres it there: the largest whole scale that fits, else scale 1 cut to
-// the area (the page is then shrunk to fit, as in a small resized window).
+// centres it there: the largest window of the page's shape that fits.
 void FitWindowToScreen() {
   const SDL_Rect area = UsableArea();
   if (area.w <= 0 || area.h <= 0) return;
@@ -119,8 +127,8 @@ void FitWindowToScreen() {
     SDL_Delay(kFrameTryMs);
   }
   const int free_w = std::max(1, area.w - left - right), free_h = std::max(1, area.h - top - bottom);
-  const int across = FitScale(free_w, free_h);
-  const int w = std::min(kPageWidth * across, free_w), h = std::min(kPageHeight * ScaleDown(across), free_h);
+  const SDL_Rect fit = PageRect(free_w, free_h);
+  const int w = fit.w, h = fit.h;
   SDL_SetWindowSize(g_win.window, w, h);
   SDL_SetWindowPosition(g_win.window, area.x + left + (free_w - w) / 2, area.y + top + (free_h - h) / 2);
   g_win.presents_owed = 1;
@@ -171,7 +179,6 @@ bool OpenDisplay() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A program waiting in its menu must not keep the screen saver away.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail();
   // Without a display SDL falls back on drivers that show nothing (a window
   // nobody can see); those count only when asked for by name.
@@ -185,10 +192,8 @@ bool OpenDisplay() {
   }
 
   const WindowOptions& o = g_win.options;
-  const int width = kPageWidth * std::max(1, o.scale_x);
-  const int height = kPageHeight * std::max(1, o.scale_y);
-  g_win.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                  SDL_WINDOW_RESIZABLE);
+  g_win.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, std::max(1, o.width),
+                                  std::max(1, o.height), SDL_WINDOW_RESIZABLE);
   if (g_win.window == nullptr) {
     Fail();
     CloseDisplay();
@@ -219,27 +224,45 @@ bool OpenDisplay() {
   return true;
 }
 
-// Where the page goes in a window of w x h pixels: the largest whole
-// number of window pixels per page pixel that fits, 1.5 times as many down
-// as across (rounded up at halves: 1x2, 2x3, 3x5, 4x6 ...), centred. A
-// window too small even for 1x2 gets the page shrunk in the same aspect.
-SDL_Rect PageRect(int w, int h) {
-  for (int across = std::min(w / kPageWidth, 64); across >= 1; --across) {
-    const int down = ScaleDown(across);
-    if (kPageHeight * down <= h) {
-      const int pw = kPageWidth * across, ph = kPageHeight * down;
-      return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
+// The whole-number enlargement of the page before it is smoothed to its
+// shown size: the smallest that reaches that size (at most what a texture
+// of the renderer can hold), so the smoothing only ever shrinks, by less
+// than half, and edges stay sharp with no row doubled more than another.
+int Prescale(int shown, int page, int max_texture) {
+  const int reach = (shown + page - 1) / page;
+  return std::max(1, std::min(reach, max_texture > 0 ? max_texture / page : reach));
+}
+
+// The page texture enlarged by whole numbers (nearest pixel) into a
+// render target, which is then drawn smoothly; the page texture itself,
+// smoothed, where the renderer has no render targets.
+SDL_Texture* Prescaled(const SDL_Rect& shown) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(g_win.renderer, &info) != 0 || (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) {
+    SDL_SetTextureScaleMode(g_win.texture, SDL_ScaleModeLinear);
+    return g_win.texture;
+  }
+  const int w = kPageWidth * Prescale(shown.w, kPageWidth, info.max_texture_width);
+  const int h = kPageHeight * Prescale(shown.h, kPageHeight, info.max_texture_height);
+  if (g_win.prescaled != nullptr && (g_win.prescaled_w != w || g_win.prescaled_h != h)) {
+    SDL_DestroyTexture(g_win.prescaled);
+    g_win.prescaled = nullptr;
+  }
+  if (g_win.prescaled == nullptr) {
+    g_win.prescaled = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (g_win.prescaled == nullptr) {
+      SDL_SetTextureScaleMode(g_win.texture, SDL_ScaleModeLinear);
+      return g_win.texture;
     }
+    SDL_SetTextureScaleMode(g_win.prescaled, SDL_ScaleModeLinear);
+    g_win.prescaled_w = w;
+    g_win.prescaled_h = h;
   }
-  const double aspect = double(kPageWidth) / (1.5 * kPageHeight);
-  int pw = w, ph = int(std::lround(w / aspect));
-  if (ph > h) {
-    ph = h;
-    pw = int(std::lround(h * aspect));
-  }
-  pw = std::max(pw, 1);
-  ph = std::max(ph, 1);
-  return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
+  SDL_SetTextureScaleMode(g_win.texture, SDL_ScaleModeNearest);
+  SDL_SetRenderTarget(g_win.renderer, g_win.prescaled);
+  SDL_RenderCopy(g_win.renderer, g_win.texture, nullptr, nullptr);
+  SDL_SetRenderTarget(g_win.renderer, nullptr);
+  return g_win.prescaled;
 }
 
 void Present() {
@@ -252,9 +275,10 @@ void Present() {
   if (SDL_GetRendererOutputSize(g_win.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return;
   const SDL_Rect dst = PageRect(w, h);
   g_win.page_rect = dst;
+  SDL_Texture* const shown = Prescaled(dst);
   SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_win.renderer);
-  SDL_RenderCopy(g_win.renderer, g_win.texture, nullptr, &dst);
+  SDL_RenderCopy(g_win.renderer, shown, nullptr, &dst);
   SDL_RenderPresent(g_win.renderer);
 }
 
@@ -413,7 +437,9 @@ bool HandleEvent(const SDL_Event& event) {
         default: return false;
       }
     case SDL_RENDER_DEVICE_RESET:
-      // The texture is gone with the device: make a new one.
+      // The textures are gone with the device: make new ones.
+      if (g_win.prescaled != nullptr) SDL_DestroyTexture(g_win.prescaled);
+      g_win.prescaled = nullptr;
       SDL_DestroyTexture(g_win.texture);
       g_win.texture = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                         kPageWidth, kPageHeight);

@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     return kExitBadCommandLine;
   }
   if (missing > 0) std::cerr << "zimbelo-banner: " << missing << " characters outside code page 437 became '?'\n";
-  const std::optional<printing::Banner> banner = printing::ComposeBanner(text, font, options);
+  const std::optional<printing::BannerPlan> banner = printing::PlanBanner(text, font, options);
   if (!banner) {
     std::cerr << "zimbelo-banner: no letter of the text has ink in " << font_file.string() << "\n";
     return kExitBadCommandLine;
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     std::cerr << "zimbelo-banner: " << error << "\n";
     return kExitFailed;
   }
-  const double inches = double(banner->dots.height) / banner->layout.grid.row_dpi;
+  const double inches = double(banner->rows) / banner->layout.grid.row_dpi;
   std::printf("Banner of %zu characters, %.1f inches long (%d sheets of 12 inches), printed to %s\n", text.size(),
               inches, int((inches + 11.999) / 12), target.printer.c_str());
   return 0;

@@ -20,11 +20,13 @@
 #include "platform/headless.hpp"
 #include "platform/host_files.hpp"
 #include "platform/platform.hpp"
+#include "platform/printable.hpp"
 #include "platform/printer_channel.hpp"
 #include "platform/workspace.hpp"
 #include "printing/dot_grid.hpp"
 #include "escp/writers.hpp"
 #include "printing/printing.hpp"
+#include "programs/common/formats.hpp"
 #include "programs/common/print_run.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
@@ -35,9 +37,6 @@ namespace fs = std::filesystem;
 
 using programs::kExitBadCommandLine;
 using programs::kExitFailed;
-// An address book larger than this is not one (a few thousand addresses
-// take a few hundred kilobytes).
-constexpr std::uintmax_t kMaxBookBytes = 16u << 20;
 // The drive through which the card is read.
 constexpr char kCardDrive = 'Z';
 
@@ -47,8 +46,9 @@ std::string Usage() {
          "address of an address book, lettered with the sender and the recipient as the\n"
          "designer letters a postcard; all cards go out as one print run.\n"
          "\n"
-         "  --addresses FILE    the address book: CSV (comma or semicolon, UTF-8 or Windows-1252,\n"
-         "                      a header row) or vCard (.vcf, one or many cards)\n"
+         "  --addresses FILE    the address book: CSV (comma or semicolon, UTF-8, Windows-1252 or\n"
+         "                      UTF-16, a header row) or vCard (.vcf, one or many cards); at most\n"
+         "                      16 MB and 100,000 addresses, a field at most 1,000 bytes\n"
          "  --columns MAP       which CSV columns hold the fields, as FIELD=COLUMN,... with the\n"
          "                      fields name, vorname, nachname, zusatz, strasse, hausnummer, plz,\n"
          "                      ort and a column's header or number (1 for the first)\n"
@@ -72,8 +72,9 @@ std::string Usage() {
          "  --help              show this help and exit\n"
          "  --version           show the version and exit\n"
          "\n"
-         "Exit status: 0 every card printed, 1 some skipped or printing failed, 2 a bad command\n"
-         "line or a book that cannot be read.\n";
+         "Exit status: 0 every card printed; 1 some skipped, a card, book or sender file that cannot\n"
+         "be used, or printing failed (the message says what reached the printer); 2 a bad command\n"
+         "line.\n";
 }
 
 struct Options {
@@ -181,11 +182,11 @@ bool ParseOnly(const std::string& text, std::set<int>& numbers) {
 bool ReadHostFile(const fs::path& file, std::string& bytes, std::string& error) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
-    error = "cannot read " + file.string() + ": not a file";
+    error = "cannot read " + file.string() + (fs::exists(file, ec) ? ": not a regular file" : ": no such file");
     return false;
   }
-  if (fs::file_size(file, ec) > kMaxBookBytes) {
-    error = "cannot read " + file.string() + ": larger than an address book can be";
+  if (fs::file_size(file, ec) > cards::kMaxBookBytes) {
+    error = "cannot read " + file.string() + ": larger than the 16 MB an address book may have";
     return false;
   }
   std::ifstream in(file, std::ios::binary);
@@ -196,6 +197,10 @@ bool ReadHostFile(const fs::path& file, std::string& bytes, std::string& error) 
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
 }
+
+// One line on standard error, cleaned of control characters: names and
+// fields come from files and the command line.
+void Say(const std::string& line) { std::cerr << "zimbelo-serie: " << platform::PrintableText(line) << "\n"; }
 
 // ---------------------------------------------------------------- printer faults
 
@@ -221,7 +226,14 @@ platform::ErrorCode g_last_error = platform::ErrorCode::None;
 
 platform::Outcome SeriesErrorHandler(platform::ErrorCode code) {
   g_last_error = code;
-  std::cerr << "zimbelo-serie: " << Reason(code) << " (code " << int(code) << ")\n";
+  // The host's reason where it gave one: a full disk, a missing folder.
+  const platform::Failure& failure = platform::LastFailure();
+  if (!failure.reason.empty()) {
+    Say(failure.operation + (failure.host_path.empty() ? "" : " " + failure.host_path) + ": " + failure.reason +
+        " (code " + std::to_string(int(code)) + ")");
+  } else {
+    Say(std::string(Reason(code)) + " (code " + std::to_string(int(code)) + ")");
+  }
   const bool printer = code == platform::ErrorCode::PrinterTimeout || code == platform::ErrorCode::PaperOut ||
                        code == platform::ErrorCode::DeviceIo;
   if (!printer || !g_ask) return platform::Outcome::Abandon;
@@ -262,13 +274,62 @@ bool WriteCardPng(const fs::path& file, std::string& error) {
 
 std::string NumberWord(const std::string& kind) { return kind == "vCard" ? "card" : "row"; }
 
+std::uintmax_t SizeOf(const std::string& file) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::is_regular_file(file, ec) ? fs::file_size(file, ec) : 0;
+  return ec ? 0 : size;
+}
+
+// What a run that failed left at its target. Previews and PDFs are written
+// at the run's end and print jobs cancelled, so nothing of them stays; a
+// file holds the pieces it took whole, which may end inside a card; a
+// device or pipe took the cards sent before the one that failed.
+struct Sent {
+  std::vector<int> numbers;          // the rows or vCards of the cards sent whole
+  std::vector<std::uintmax_t> ends;  // file: its size after each of them
+  std::uintmax_t start = 0;          // file: its size before the run
+  int current = 0;                   // the card being sent when it failed
+};
+
+std::string WhatReached(const platform::PrinterTarget& target, const Sent& sent, const std::string& word) {
+  using platform::PrinterKind;
+  const auto last = [&](std::size_t n) {
+    return n == 0 ? std::string("no whole card")
+                  : std::to_string(n) + (n == 1 ? " whole card" : " whole cards") + " (the last for " + word + " " +
+                        std::to_string(sent.numbers[n - 1]) + ")";
+  };
+  switch (target.kind) {
+    case PrinterKind::Preview:
+    case PrinterKind::Pdf: return "nothing was written to " + target.name;
+    case PrinterKind::Queue: return "the print job was cancelled: nothing of it prints";
+    default: break;
+  }
+  std::error_code ec;
+  if (target.kind == PrinterKind::File && fs::is_regular_file(target.name, ec)) {
+    const std::uintmax_t now = SizeOf(target.name);
+    std::size_t whole = 0;
+    while (whole < sent.ends.size() && sent.ends[whole] <= now) ++whole;
+    const std::uintmax_t whole_end = whole == 0 ? sent.start : sent.ends[whole - 1];
+    std::string text = target.name + " holds " + last(whole) + " of this run";
+    if (now > whole_end) {
+      const int cut = whole < sent.numbers.size() ? sent.numbers[whole] : sent.current;
+      text += " and the first " + std::to_string(now - whole_end) + " bytes of the card for " + word + " " +
+              std::to_string(cut) + ", cut off";
+    }
+    return text;
+  }
+  std::string text = last(sent.numbers.size()) + " had been sent to " + target.name;
+  if (sent.current != 0) text += "; the card for " + word + " " + std::to_string(sent.current) + " was being sent";
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
   std::string error;
   if (!Parse(std::vector<std::string>(argv + 1, argv + argc), o, error)) {
-    std::cerr << "zimbelo-serie: " << error << "\nTry 'zimbelo-serie --help'.\n";
+    std::cerr << "zimbelo-serie: " << platform::PrintableText(error) << "\nTry 'zimbelo-serie --help'.\n";
     return kExitBadCommandLine;
   }
   if (o.help) {
@@ -283,58 +344,83 @@ int main(int argc, char** argv) {
   // --- the command line's values
   std::set<int> only;
   if (!o.only.empty() && !ParseOnly(o.only, only)) {
-    std::cerr << "zimbelo-serie: --only " << o.only << ": expected numbers and ranges such as 2,5-9\n";
+    Say("--only " + o.only + ": expected numbers and ranges such as 2,5-9");
     return kExitBadCommandLine;
   }
   std::string margin;
   if (!programs::MarginBlanks(o.margin, margin)) {
-    std::cerr << "zimbelo-serie: --margin " << o.margin << ": expected a number of blanks, 0 or more\n";
+    Say("--margin " + o.margin + ": expected a number of blanks, 0 or more");
     return kExitBadCommandLine;
   }
   cards::ColumnMap columns;
   if (!o.columns.empty() && !cards::ParseColumnMap(o.columns, columns, error)) {
-    std::cerr << "zimbelo-serie: " << error << "\n";
+    Say(error);
     return kExitBadCommandLine;
   }
-  const fs::path card_file = o.card;
-  const std::string card_stem = card_file.stem().string();
-  if (card_stem.size() < 3 || card_stem.size() > 8 || (card_stem.rfind("P-", 0) != 0 && card_stem.rfind("p-", 0) != 0)) {
-    std::cerr << "zimbelo-serie: " << o.card
-              << " is not a stored postcard: its name must begin with P- and have at most 8 characters\n";
+  if (platform::ParsePrinterTarget(o.printer.value_or("preview:x")).kind == platform::PrinterKind::None) {
+    Say("--printer " + *o.printer + ": expected preview:DIR, file:PATH, device:PATH, cups:QUEUE or pdf:FILE");
     return kExitBadCommandLine;
+  }
+  std::error_code ec;
+  if (o.workdir && !fs::is_directory(*o.workdir, ec)) {
+    Say("--workdir " + *o.workdir + " is not a folder");
+    return kExitBadCommandLine;
+  }
+
+  // --- the card: named as the designer names it (code page 437), a
+  // postcard, a whole stored card
+  const fs::path card_file = o.card;
+  const std::optional<std::string> card_name = platform::HostNameToDos(card_file.filename().string());
+  if (!card_name) {
+    Say(o.card + ": the designer cannot name this file (its name is not UTF-8 or holds a character that code "
+                 "page 437 lacks)");
+    return kExitFailed;
+  }
+  const std::string card_stem = card_name->substr(0, card_name->find('.'));
+  if (card_stem.size() < 3 || card_stem.size() > 8 || (card_stem.rfind("P-", 0) != 0 && card_stem.rfind("p-", 0) != 0)) {
+    Say(o.card + " is not a stored postcard: its name must begin with P- and have at most 8 characters");
+    return kExitFailed;
   }
   std::string card_bytes;
   if (!ReadHostFile(card_file, card_bytes, error)) {
-    std::cerr << "zimbelo-serie: " << error << "\n";
-    return kExitBadCommandLine;
+    Say(error);
+    return kExitFailed;
+  }
+  {
+    content::Bitmap image;
+    const std::vector<std::uint8_t> bytes(card_bytes.begin(), card_bytes.end());
+    if (!content::ReadCard(bytes, image, error)) {
+      Say(o.card + ": " + error);
+      return kExitFailed;
+    }
   }
 
   // --- the book and the sender, checked before anything is printed
   std::string book_bytes;
   if (!ReadHostFile(o.addresses, book_bytes, error)) {
-    std::cerr << "zimbelo-serie: " << error << "\n";
-    return kExitBadCommandLine;
+    Say(error);
+    return kExitFailed;
   }
   const cards::AddressBook book = cards::ReadAddressBook(book_bytes, columns);
   const std::string word = NumberWord(book.kind);
+  for (const cards::BookProblem& n : book.notes) Say(o.addresses + ": " + n.text);
   for (const cards::BookProblem& p : book.problems) {
-    std::cerr << "zimbelo-serie: " << o.addresses << (p.number ? ": " + word + " " + std::to_string(p.number) : "")
-              << ": " << p.text << "\n";
+    Say(o.addresses + (p.number ? ": " + word + " " + std::to_string(p.number) : "") + ": " + p.text);
   }
-  if (book.kind.empty()) return kExitBadCommandLine;
+  if (book.kind.empty()) return kExitFailed;
 
   cards::SenderAnswers sender;
   if (!o.sender.empty()) {
     std::string sender_bytes;
     if (!ReadHostFile(o.sender, sender_bytes, error)) {
-      std::cerr << "zimbelo-serie: " << error << "\n";
-      return kExitBadCommandLine;
+      Say(error);
+      return kExitFailed;
     }
     const cards::SenderFile file = cards::ReadSenderFile(sender_bytes);
-    for (const std::string& n : file.notes) std::cerr << "zimbelo-serie: " << o.sender << ": " << n << "\n";
-    for (const std::string& p : file.problems) std::cerr << "zimbelo-serie: " << o.sender << ": " << p << "\n";
+    for (const std::string& n : file.notes) Say(o.sender + ": " + n);
+    for (const std::string& p : file.problems) Say(o.sender + ": " + p);
     if (!file.problems.empty()) {
-      std::cerr << "zimbelo-serie: the sender has problems; nothing printed\n";
+      Say("the sender has problems; nothing printed");
       return kExitFailed;
     }
     sender = file.answers;
@@ -346,35 +432,29 @@ int main(int argc, char** argv) {
     if (!only.empty() && !only.count(address.number)) continue;
     cards::SeriesCard card = cards::SeriesCardFor(address);
     const std::string where = o.addresses + ": " + word + " " + std::to_string(card.number) + ": ";
-    for (const std::string& n : card.notes) std::cerr << "zimbelo-serie: " << where << n << " (nearest letter)\n";
-    for (const std::string& p : card.problems) std::cerr << "zimbelo-serie: " << where << p << "\n";
+    for (const std::string& n : card.notes) Say(where + n);
+    for (const std::string& p : card.problems) Say(where + p);
     if (!card.problems.empty()) ++bad;
     series.push_back(std::move(card));
   }
   if (series.empty()) {
-    std::cerr << "zimbelo-serie: " << o.addresses << ": no address " << (only.empty() ? "in the book" : "chosen by --only")
-              << "\n";
+    Say(o.addresses + ": no address " + (only.empty() ? "in the book" : "chosen by --only"));
     return kExitFailed;
   }
   if (bad > 0 && !o.skip_bad && !o.dry_run) {
-    std::cerr << "zimbelo-serie: " << bad << " of " << series.size()
-              << " addresses have problems; nothing printed (--skip-bad prints the others)\n";
+    Say(std::to_string(bad) + " of " + std::to_string(series.size()) +
+        " addresses have problems; nothing printed (--skip-bad prints the others)");
     return kExitFailed;
   }
 
   // --- the workspace the designer would use
-  std::error_code ec;
   fs::path workdir;
   if (o.workdir) {
     workdir = *o.workdir;
-    if (!fs::is_directory(workdir, ec)) {
-      std::cerr << "zimbelo-serie: --workdir " << workdir.string() << " is not a folder\n";
-      return kExitBadCommandLine;
-    }
   } else {
     workdir = platform::DefaultWorkspace();
     if (!fs::exists(workdir / "config.zmb", ec) && !platform::CreateWorkspace(workdir, error)) {
-      std::cerr << "zimbelo-serie: " << error << "\n";
+      Say(error);
       return kExitFailed;
     }
   }
@@ -383,13 +463,9 @@ int main(int argc, char** argv) {
   setup.workdir = workdir;
   setup.drives[kCardDrive] = fs::absolute(card_file, ec).parent_path();
   setup.printer = o.printer.value_or("preview:" + (workdir / "druck").string());
-  if (platform::ParsePrinterTarget(setup.printer).kind == platform::PrinterKind::None) {
-    std::cerr << "zimbelo-serie: --printer " << setup.printer
-              << ": expected preview:DIR, file:PATH, device:PATH, cups:QUEUE or pdf:FILE\n";
-    return kExitBadCommandLine;
-  }
-  if (!programs::CheckOutputPath(platform::ParsePrinterTarget(setup.printer), error)) {
-    std::cerr << "zimbelo-serie: " << error << "\n";
+  const platform::PrinterTarget target = platform::ParsePrinterTarget(setup.printer);
+  if (!programs::CheckOutputPath(target, error)) {
+    Say(error);
     return kExitFailed;
   }
   platform::UseHostSetup(setup);
@@ -401,7 +477,7 @@ int main(int argc, char** argv) {
     screen::CreateSharedArrays();
     config::LoadConfig();
   } catch (const platform::AbandonFunction&) {
-    std::cerr << "zimbelo-serie: cannot read the workspace's config.zmb in " << workdir.string() << "\n";
+    Say("cannot read the workspace's config.zmb in " + workdir.string());
     return kExitFailed;
   }
 
@@ -416,18 +492,20 @@ int main(int argc, char** argv) {
     pins = pin_text == "24" ? platform::PrinterPins::TwentyFour : platform::PrinterPins::Nine;
     key = key_text.size() == 1 && key_text[0] >= '1' && key_text[0] <= '9' ? key_text[0] - '0' : 0;
     if ((pin_text != "9" && pin_text != "24") || !printing::MenuLayout(pins, key)) {
-      std::cerr << "zimbelo-serie: --layout " << o.layout << ": expected 9:F1 to 9:F3 or 24:F1 to 24:F5\n";
+      Say("--layout " + o.layout + ": expected 9:F1 to 9:F3 or 24:F1 to 24:F5");
       return kExitBadCommandLine;
     }
   }
   const printing::LayoutFn layout = printing::MenuLayout(pins, key);
-  const std::string card_dos = std::string(1, kCardDrive) + ":\\" + card_file.filename().string();
+  const std::string card_dos = std::string(1, kCardDrive) + ":\\" + *card_name;
 
   // --- the cards
   const fs::path book_path = o.addresses;
   int printed = 0, skipped = 0;
-  int last_printed_number = 0;
   bool failed = false;
+  Sent sent;
+  const bool to_file = target.kind == platform::PrinterKind::File;
+  sent.start = to_file ? SizeOf(target.name) : 0;
   try {
     if (!o.dry_run) printing::BeginSeries(pins);
     for (std::size_t i = 0; i < series.size(); ++i) {
@@ -436,6 +514,7 @@ int main(int argc, char** argv) {
         ++skipped;
         continue;
       }
+      sent.current = card.number;
       cards::PutCardFile(card_dos);
       if (!o.sender_from_card) cards::DrawAddressBlock(cards::AddressBlock::Sender, sender);
       cards::DrawAddressBlock(cards::AddressBlock::Recipient, card.answers);
@@ -443,7 +522,7 @@ int main(int argc, char** argv) {
         const fs::path png = book_path.parent_path() /
                              (book_path.stem().string() + "-" + std::to_string(card.number) + ".png");
         if (!WriteCardPng(png, error)) {
-          std::cerr << "zimbelo-serie: " << error << "\n";
+          Say(error);
           failed = true;
           break;
         }
@@ -453,8 +532,12 @@ int main(int argc, char** argv) {
       screen::DrawCardFrame(0);
       layout(margin);
       ++printed;
-      last_printed_number = card.number;
-      if (isatty(STDERR_FILENO)) std::cerr << "\rzimbelo-serie: card " << printed << " of " << series.size() - std::size_t(bad) << std::flush;
+      sent.numbers.push_back(card.number);
+      if (to_file) sent.ends.push_back(SizeOf(target.name));
+      sent.current = 0;
+      if (isatty(STDERR_FILENO)) {
+        std::cerr << "\rzimbelo-serie: card " << printed << " of " << series.size() - std::size_t(bad) << std::flush;
+      }
     }
     if (!o.dry_run && !failed) printing::EndSeries();
   } catch (const platform::AbandonFunction&) {
@@ -466,22 +549,15 @@ int main(int argc, char** argv) {
 
   if (o.dry_run) {
     if (failed) return kExitFailed;
-    std::cerr << "zimbelo-serie: " << series.size() - std::size_t(bad) << " of " << series.size()
-              << " addresses can be printed; the lettered cards are " << book_path.stem().string()
-              << "-N.png beside the book\n";
+    Say(std::to_string(series.size() - std::size_t(bad)) + " of " + std::to_string(series.size()) +
+        " addresses can be printed; the lettered cards are " + book_path.stem().string() + "-N.png beside the book");
     return bad > 0 ? kExitFailed : 0;
   }
   if (failed) {
-    std::cerr << "zimbelo-serie: printing failed";
-    if (printed > 0) {
-      std::cerr << " after " << printed << " cards had been sent (the last one for " << word << " "
-                << last_printed_number << "); the run was given up and may not have printed";
-    }
-    std::cerr << "\n";
+    Say("printing failed and the run was given up: " + WhatReached(target, sent, word));
     return kExitFailed;
   }
-  std::cerr << "zimbelo-serie: " << printed << " cards printed to " << setup.printer;
-  if (skipped > 0) std::cerr << ", " << skipped << " skipped";
-  std::cerr << "\n";
+  Say(std::to_string(printed) + " cards printed to " + setup.printer +
+      (skipped > 0 ? ", " + std::to_string(skipped) + " skipped" : ""));
   return skipped > 0 ? kExitFailed : 0;
 }

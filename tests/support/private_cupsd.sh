@@ -9,7 +9,7 @@
 #                             DIR/cupsd
 #   start_private_cupsd DIR   starts it in DIR, whose parent folders the
 #                             server's own user must be able to enter
-#                             (exits 77 where it cannot start);
+#                             (cannot_run where it cannot start);
 #                             exports CUPS_SERVER, sets CUPSD_PID
 #   tofile_queue NAME FILE [lpadmin options...]
 #                             a queue whose jobs go to FILE
@@ -17,6 +17,9 @@
 #   cupsd_running             whether it answers
 #   random_card_workspace DIR a workspace with one card of random ink,
 #                             a:\karten\KARTE.eps, and the 9-pin printer
+
+# shellcheck source=skip.sh
+. "$(dirname "${BASH_SOURCE[0]}")/skip.sh"
 
 # The server and lpadmin live in /usr/sbin, which a normal user's PATH lacks.
 PATH="$PATH:/usr/sbin:/sbin"
@@ -29,7 +32,7 @@ cupsd_running() { timeout 5 lpstat -r 2>/dev/null | grep -q 'is running'; }
 start_private_cupsd() {
   CUPSD_DIR="$1"
   for tool in "$CUPSD" lpadmin lpstat cupsdisable cupsenable cupsreject cupsaccept lp; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+    command -v "$tool" >/dev/null 2>&1 || cannot_run "$tool is not installed"
   done
   mkdir -p "$CUPSD_DIR"/{conf,spool,tmp,cache,state,log,bin/backend} && chmod 0755 "$CUPSD_DIR"
   for part in daemon filter monitor notifier; do
@@ -87,9 +90,8 @@ END
     sleep 0.1
   done
   if ! cupsd_running; then
-    echo "SKIP: a private cupsd does not start here"
     cat "$CUPSD_DIR/log/cupsd.out" "$CUPSD_DIR/log/error_log" 2>/dev/null | tail -5
-    exit 77
+    cannot_run "a private cupsd does not start here"
   fi
 }
 

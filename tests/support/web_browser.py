@@ -281,9 +281,20 @@ def main():
         cards = tools.evaluate("Array.from(document.getElementById('card').options).map(o => o.textContent)")
         check.result("KOPIE.eps" in (cards or []), "the card saved before the reload is there again: %s" % cards,
                      "after the reload the saved card is gone: %s" % cards)
+
+        # An app to install, and the page without a network after this visit.
+        tools.wait_for("navigator.serviceWorker.controller !== null", 30)
+        errors = tools.call("Page.getInstallabilityErrors").get("installabilityErrors", [])
+        check.result(not errors, "the page can be installed as an app",
+                     "the page cannot be installed: %s" % json.dumps(errors))
+        server.shutdown()
+        server.server_close()
+        reload(tools)
+        check.page_is(tools, "IDLE", "with the server gone the page opens again from its offline copy")
     finally:
         tools.close()
         server.shutdown()
+        server.server_close()
         subprocess.run(["rm", "-rf", work])
     return 1 if check.failures else 0
 

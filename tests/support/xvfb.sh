@@ -6,15 +6,21 @@
 #   fail MESSAGE                says it with the program's output, keeps the
 #                               last screenshot as TEST-ACTUAL.png in TMPDIR
 #                               (or /tmp) and exits 1
-#   need_tools TOOL...          exits 77 (skipped) when one is missing
+#   need_tools TOOL...          cannot_run when one is missing (skip.sh)
 #   start_xvfb SCREEN [XVFB-ARGS...]
 #                               Xvfb with screen 0 as SCREEN (WxHxDEPTH);
-#                               exports DISPLAY, sets XVFB_PID (exits 77
+#                               exports DISPLAY, sets XVFB_PID (cannot_run
 #                               where it does not start)
 #   stop_xvfb                   ends it
 #   find_window PID             sets wid to the window of class zimbelo, once
 #                               it shows; fails when the program PID ends
 #                               first or none shows
+#   wait_page_shape W H WHAT    waits until the window (W x H) shows the page
+#                               720 : 522 within 1 %, filling it across or
+#                               down, centred on black; fails otherwise
+
+# shellcheck source=skip.sh
+. "$(dirname "${BASH_SOURCE[0]}")/skip.sh"
 
 XVFB_PID=""
 
@@ -24,15 +30,6 @@ fail() {
   [ -f "$work/app.log" ] && sed 's/^/  zimbelo: /' "$work/app.log"
   [ -f "$work/shot.png" ] && cp "$work/shot.png" "$shot" && echo "  last screenshot: $shot"
   exit 1
-}
-
-need_tools() {
-  for tool in "$@"; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-      echo "SKIP: $tool is not installed"
-      exit 77
-    fi
-  done
 }
 
 start_xvfb() {
@@ -46,7 +43,10 @@ start_xvfb() {
     kill -0 "$XVFB_PID" 2>/dev/null || break
     sleep 0.1
   done
-  [ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }
+  if [ ! -s "$work/display" ]; then
+    cat "$work/xvfb.log"
+    cannot_run "Xvfb did not start"
+  fi
   export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
 }
 
@@ -56,14 +56,6 @@ stop_xvfb() {
     wait "$XVFB_PID" 2>/dev/null
   fi
   XVFB_PID=""
-
-fail() {
-  local shot="${TMPDIR:-/tmp}/$(basename "$0" .sh)-ACTUAL.png"
-  echo "FAIL: $*"
-  [ -f "$work/app.log" ] && sed 's/^/  zimbelo: /' "$work/app.log"
-  [ -f "$work/shot.png" ] && cp "$work/shot.png" "$shot" && echo "  last screenshot: $shot"
-  exit 1
-}
 }
 
 find_window() {
@@ -75,4 +67,28 @@ find_window() {
     sleep 0.1
   done
   fail "no window of class zimbelo"
+}
+
+# Where the page shows in a screenshot: "W H X Y" of all that is not black
+# (the page's own frame is lit, so the box is the whole page).
+page_box() {  # page_box IMAGE
+  convert "$1" -bordercolor black -border 1 -trim -format '%w %h %[fx:page.x-1] %[fx:page.y-1]' info: 2>/dev/null
+}
+
+wait_page_shape() {  # wait_page_shape W H WHAT
+  local w=$1 h=$2 box=""
+  for _ in $(seq 100); do
+    timeout 5 import -window "$wid" "$work/shot.png" 2>/dev/null
+    box=$(page_box "$work/shot.png")
+    if [ -n "$box" ] && awk -v w="$w" -v h="$h" -v box="$box" 'BEGIN {
+        split(box, b, " ")
+        ratio = (b[1] / b[2]) / (720 / 522)
+        fills = b[1] == w || b[2] == h
+        centred = (b[3] - (w - b[1] - b[3]))^2 <= 4 && (b[4] - (h - b[2] - b[4]))^2 <= 4
+        exit !(ratio > 0.99 && ratio < 1.01 && fills && centred) }'; then
+      return 0
+    fi
+    sleep 0.15
+  done
+  fail "$3: the page shows as $box (W H X Y) in $w x $h, not 720 : 522 filling it centred"
 }

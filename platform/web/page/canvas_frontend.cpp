@@ -21,13 +21,17 @@ namespace {
 constexpr int kKindByte = 1;     // a code page 437 byte (Alt+keypad code, control code)
 constexpr int kKindScan = 2;     // an extended key's scan code
 constexpr int kKindUnicode = 3;  // a typed character
-// The browser gets its turn at least this often while the program is busy.
+// The browser gets its turn at least this often while the program is busy,
+// and a change made while it is busy is shown after this long.
 constexpr double kYieldMs = 16;
+constexpr double kBusyFrameMs = 16;
 
 struct Canvas {
   Tint tint = Tint::White;
   PageMemory shown{};
   bool have_shown = false;
+  bool unshown = false;  // the page differs from the one shown, since unshown_since
+  double unshown_since = 0;
   std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(std::size_t(kPageWidth) * kPageHeight);
   std::vector<std::uint8_t> rgba = std::vector<std::uint8_t>(std::size_t(kPageWidth) * kPageHeight * 4);
   double last_yield = 0;
@@ -79,9 +83,23 @@ void TakeKeys() {
   }
 }
 
-void ShowPage() {
+// The page is shown when the program rests on it; a change seen while the
+// program is busy only once it has stayed unshown for a frame's time, so a
+// drawing loop that never waits is still seen moving and a cursor that is
+// off only between two waits is never shown off (as in the window).
+void ShowPage(bool resting) {
   const PageMemory& page = Page();
-  if (g_canvas.have_shown && page == g_canvas.shown) return;
+  if (g_canvas.have_shown && page == g_canvas.shown) {
+    g_canvas.unshown = false;
+    return;
+  }
+  const double now = emscripten_get_now();
+  if (!g_canvas.unshown) {
+    g_canvas.unshown = true;
+    g_canvas.unshown_since = now;
+  }
+  if (!resting && now - g_canvas.unshown_since < kBusyFrameMs) return;
+  g_canvas.unshown = false;
   g_canvas.shown = page;
   g_canvas.have_shown = true;
   PageToPixels(page, PaletteFor(g_canvas.tint), g_canvas.pixels.data());
@@ -98,7 +116,7 @@ void ShowPage() {
 void Pump(bool may_wait, int wait_ms) {
   PageReads(double(EmptyKeyboardReads()));
   TakeKeys();
-  ShowPage();
+  ShowPage(may_wait);
   const double now = emscripten_get_now();
   if (!may_wait) {
     if (now - g_canvas.last_yield >= kYieldMs) {

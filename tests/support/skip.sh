@@ -1,0 +1,34 @@
+# How a shell test that cannot run says so, sourced by the tests:
+#
+#   cannot_run REASON...   the machine lacks a tool or a service did not
+#                          start: a skip (exit 77) at a user's desk, but a
+#                          failure (exit 1) under CI=true, where everything
+#                          the tests need is installed and must work
+#   need_tools TOOL...     cannot_run for the first TOOL not installed
+#   user_skip REASON...    a reason of the user's own machine that CI cannot
+#                          mend either (root-only mounts, permissions that do
+#                          not bind root): a skip everywhere
+#
+# The reason goes to standard output as "SKIP: REASON", where .ci/skips
+# finds it in ctest's log.
+
+cannot_run() {
+  if [ "${CI:-}" = true ]; then
+    echo "FAIL: $* (CI=true: a test that cannot run fails)"
+    exit 1
+  fi
+  echo "SKIP: $*"
+  exit 77
+}
+
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || cannot_run "$tool is not installed"
+  done
+}
+
+user_skip() {
+  echo "SKIP: $*"
+  exit 77
+}
