@@ -90,7 +90,6 @@ void LoadConfig() {
 }
 
 void ConfigEditor() {
-  screen::ShowStatus(screen::StatusTyping);
   for (const PathLabel& path : kPaths) EditPath(path);
   AskPrinterType();
   platform::OpenFile(kWriteName, platform::FileMode::Output);

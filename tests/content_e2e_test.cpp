@@ -193,7 +193,7 @@ TEST_F(StarterWorkspace, EveryScreenShowsItsOwnStatusLine) {
       {"F7 F11 F1 CR", StatusTyping, "the folded card's margin"},
       {"F7 F11 F1 CR CR", StatusContinue, "turning the sheet"},
       {"F8", StatusMenu, "the version"},
-      {"F9", StatusTyping, "the settings"},
+      {"F9", StatusMenu, "the settings (F9 changes nothing outside the work area)"},
       {"F11", StatusPaging, "the help"},
       {"F12", "Cursor > Position  CR > Punkt setzen >ESC<", "drawing"},
       {"F4 ESC F5 CR", StatusMenu, "back in the menu"},
