@@ -118,7 +118,7 @@ std::string HostFolder(const std::string& dos_path) {
   const platform::HostPlace place = platform::FolderOfDosPath(dos_path);
   if (place.error == platform::ErrorCode::NotReady) return "(Laufwerk fehlt)";
   if (place.error != platform::ErrorCode::None) return "(Ordner fehlt)";
-  return place.folder;
+  return platform::HostTextForPage(place.folder);
 }
 
 Page PlacesPage() {
@@ -133,7 +133,7 @@ Page PlacesPage() {
   const platform::HostSetup& setup = platform::CurrentHostSetup();
   Page page = {"Ablage auf diesem Rechner"};
   page.push_back("Arbeitsordner");
-  AddWrapped(page, setup.workdir.string());
+  AddWrapped(page, platform::HostTextForPage(setup.workdir.string()));
   // The drives the search paths name, and those given a folder of their own.
   std::string letters;
   for (const Place& place : kPlaces) {
@@ -148,7 +148,7 @@ Page PlacesPage() {
   for (const char letter : letters) {
     page.push_back(std::string("Laufwerk ") + letter + ":");
     const platform::HostPlace drive = platform::DriveFolder(letter);
-    AddWrapped(page, drive.folder + (drive.exists ? "" : " (fehlt)"));
+    AddWrapped(page, platform::HostTextForPage(drive.folder) + (drive.exists ? "" : " (fehlt)"));
   }
   for (const Place& place : kPlaces) {
     const std::string& path = screen::ConfigEntry(place.entry);
@@ -156,7 +156,7 @@ Page PlacesPage() {
     AddWrapped(page, HostFolder(path));
   }
   page.push_back("Druck");
-  AddWrapped(page, setup.printer.empty() ? std::string("(kein Drucker)") : setup.printer);
+  AddWrapped(page, setup.printer.empty() ? std::string("(kein Drucker)") : platform::HostTextForPage(setup.printer));
   return page;
 }
 
@@ -172,6 +172,7 @@ std::vector<Page> HelpPages() {
 }
 
 void ShowPage(const std::vector<Page>& pages, std::size_t index) {
+  screen::ShowStatus(screen::StatusPaging);
   screen::ClearWorkArea();
   const std::string number = "Seite " + std::to_string(index + 1) + "/" + std::to_string(pages.size());
   screen::PrintAt(kTitleRow, kColumn, kTitle);
