@@ -101,11 +101,15 @@ bool DecodeUtf8(std::string_view s, std::u32string& out) {
       return false;
     }
     for (int k = 1; k <= more; ++k) {
-      if (i + k >= s.size()) return false;
+      if (i + k >= s.size()) return false;  // cut short
       const auto d = static_cast<unsigned char>(s[i + k]);
       if ((d & 0xC0) != 0x80) return false;
       cp = (cp << 6) | (d & 0x3F);
     }
+    // Strict: the shortest form only (C0 AE is not '.'), no surrogate
+    // halves, nothing past U+10FFFF (which leads F5 to F7 would give).
+    constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kShortest[more] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
     out.push_back(cp);
     i += std::size_t(more) + 1;
   }
