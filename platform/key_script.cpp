@@ -81,37 +81,43 @@ void AppendUtf8(char32_t cp, std::string& out) {
   }
 }
 
+char32_t NextUtf8(std::string_view s, std::size_t& i) {
+  const std::size_t at = i;
+  const auto c = static_cast<unsigned char>(s[i++]);
+  if (c < 0x80) return c;
+  int more = 0;
+  char32_t cp = 0;
+  if ((c & 0xE0) == 0xC0) {
+    more = 1;
+    cp = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    more = 2;
+    cp = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    more = 3;
+    cp = c & 0x07;
+  } else {
+    return kNotUtf8;
+  }
+  for (int k = 1; k <= more; ++k) {
+    const std::size_t next = at + std::size_t(k);
+    // Cut short or broken: only the lead is taken.
+    if (next >= s.size() || (static_cast<unsigned char>(s[next]) & 0xC0) != 0x80) return kNotUtf8;
+    cp = (cp << 6) | (static_cast<unsigned char>(s[next]) & 0x3F);
+  }
+  // Strict: the shortest form only (C0 AE is not '.'), no surrogate
+  // halves, nothing past U+10FFFF (which leads F5 to F7 would give).
+  constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kShortest[more] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return kNotUtf8;
+  i = at + std::size_t(more) + 1;
+  return cp;
+}
+
 bool DecodeUtf8(std::string_view s, std::u32string& out) {
   for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int more = 0;
-    char32_t cp = 0;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c & 0xE0) == 0xC0) {
-      more = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      more = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      more = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    for (int k = 1; k <= more; ++k) {
-      if (i + k >= s.size()) return false;  // cut short
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    // Strict: the shortest form only (C0 AE is not '.'), no surrogate
-    // halves, nothing past U+10FFFF (which leads F5 to F7 would give).
-    constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kShortest[more] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+    const char32_t cp = NextUtf8(s, i);
+    if (cp == kNotUtf8) return false;
     out.push_back(cp);
-    i += std::size_t(more) + 1;
   }
   return true;
 }

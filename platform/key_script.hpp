@@ -33,6 +33,11 @@ bool ParseKeyScript(const std::string& text, KeyScript& script, KeyScriptError& 
 // over-long form (C0 AE, E0 80 AF ...), a surrogate half (ED A0 80 ...) or
 // a code point past U+10FFFF (F4 90 80 80, and the leads F5 to F7).
 bool DecodeUtf8(std::string_view s, std::u32string& out);
+// The one step of it, for readers that go on past a bad byte: the code
+// point of the sequence at s[i] (i < s.size()), i moved past it; for a
+// malformed one kNotUtf8, i moved past its first byte only.
+constexpr char32_t kNotUtf8 = 0xFFFFFFFF;
+char32_t NextUtf8(std::string_view s, std::size_t& i);
 // Appends a code point to out as UTF-8.
 void AppendUtf8(char32_t cp, std::string& out);
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One table of UTF-8 byte sequences, well formed and not, run against every
 // way text comes in through the platform: the decoder itself, a string of a
-// key script, and a host file name turned into a DOS name (a name that is
-// not UTF-8 is not listed). Over-long forms, surrogate halves, the leads
+// key script, a host file name turned into a DOS name (a name that is not
+// UTF-8 is not listed) and the programs' text into code page 437. Over-long forms, surrogate halves, the leads
 // F5 to FF and sequences cut short are refused everywhere alike.
 #include <gtest/gtest.h>
 
@@ -10,41 +10,15 @@
 
 #include "platform/host_files.hpp"
 #include "platform/key_script.hpp"
+#include "programs/common/cp437.hpp"
+#include "support/utf8_cases.hpp"
 
 namespace {
 
-struct Case {
-  const char* name;
-  std::string bytes;
-  bool valid;
-  char32_t code_point = 0;  // of a valid one
-};
-
-const Case kCases[] = {
-    {"ASCII", "A", true, U'A'},
-    {"ä, two bytes", "\xC3\xA4", true, U'ä'},
-    {"€, three bytes", "\xE2\x82\xAC", true, U'€'},
-    {"U+10FFFF, the last", "\xF4\x8F\xBF\xBF", true, 0x10FFFF},
-    {"over-long '.' (C0 AE)", "\xC0\xAE", false},
-    {"over-long 'A' (C1 81)", "\xC1\x81", false},
-    {"over-long '/' in three bytes", "\xE0\x80\xAF", false},
-    {"over-long '/' in four bytes", "\xF0\x80\x80\xAF", false},
-    {"a surrogate half (U+D800)", "\xED\xA0\x80", false},
-    {"the last surrogate half (U+DFFF)", "\xED\xBF\xBF", false},
-    {"past U+10FFFF (F4 90)", "\xF4\x90\x80\x80", false},
-    {"lead F5", "\xF5\x80\x80\x80", false},
-    {"lead F8", "\xF8\x88\x80\x80\x80", false},
-    {"byte FF", "\xFF", false},
-    {"byte FE", "\xFE", false},
-    {"a lone continuation byte", "\x80", false},
-    {"two bytes cut short", "\xC3", false},
-    {"three bytes cut short", "\xE2\x82", false},
-    {"four bytes cut short", "\xF0\x9F\x98", false},
-    {"a broken sequence", "\xE2\x28\xA1", false},
-};
+using testing_support::kUtf8Cases;
 
 TEST(Utf8, EveryEntryPointTakesTheSameSequencesAndRefusesTheSame) {
-  for (const Case& c : kCases) {
+  for (const testing_support::Utf8Case& c : kUtf8Cases) {
     SCOPED_TRACE(c.name);
     // The decoder.
     std::u32string cps;
@@ -72,6 +46,17 @@ TEST(Utf8, EveryEntryPointTakesTheSameSequencesAndRefusesTheSame) {
       EXPECT_EQ(dos, "zz\x84.shp");
     } else if (!c.valid) {
       EXPECT_EQ(dos, std::nullopt) << "listed as " << dos.value_or("");
+    }
+
+    // The programs' text (a banner, a font's name): a sequence that is not
+    // UTF-8 is one missing character a byte, never a character it is not.
+    int missing = 0;
+    const std::string cp437 = content::Utf8ToCp437(c.bytes, missing);
+    if (c.valid) {
+      EXPECT_EQ(missing, platform::UnicodeToCp437(c.code_point) >= 0 ? 0 : 1);
+    } else {
+      EXPECT_EQ(cp437, std::string(std::size_t(missing), '?'));
+      EXPECT_GE(missing, 1);
     }
   }
 }

@@ -168,31 +168,6 @@ KeyOutcome KeyUp(const SDL_KeyboardEvent& event) {
   return out;
 }
 
-// Decodes one UTF-8 sequence at text[i]; -1 for a malformed one.
-long NextCodePoint(const unsigned char* text, std::size_t& i) {
-  const unsigned char lead = text[i++];
-  int extra = 0;
-  long cp = 0;
-  if (lead < 0x80) return lead;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = lead & 0x07;
-  } else {
-    return -1;
-  }
-  for (int k = 0; k < extra; ++k) {
-    if ((text[i] & 0xC0) != 0x80) return -1;  // also stops at the terminating zero
-    cp = (cp << 6) | (text[i++] & 0x3F);
-  }
-  return cp;
-}
-
 }  // namespace
 
 int ExtendedScanCode(SDL_Scancode key, Uint16 mod) {
@@ -233,12 +208,11 @@ int ExtendedScanCode(SDL_Scancode key, Uint16 mod) {
 
 std::vector<KeyPress> TextToKeys(const char* utf8) {
   std::vector<KeyPress> keys;
-  const auto* text = reinterpret_cast<const unsigned char*>(utf8);
-  std::size_t i = 0;
-  while (text[i] != 0) {
-    const long cp = NextCodePoint(text, i);
-    if (cp <= 0) continue;
-    const int code = UnicodeToCp437(char32_t(cp));
+  const std::string_view text(utf8);
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t cp = NextUtf8(text, i);  // the platform's strict reading
+    if (cp == kNotUtf8 || cp == 0) continue;
+    const int code = UnicodeToCp437(cp);
     if (code > 0 && code < 256) keys.push_back(KeyPress(1, char(code)));
   }
   return keys;
