@@ -4,39 +4,38 @@
 #include <array>
 
 #include "platform/key_script.hpp"
+#include "platform/pc_keys.hpp"
 
 namespace platform::sdl {
 
 namespace {
 
-// PC scan codes of the extended keys.
-constexpr int kScanF1 = 59;
-constexpr int kScanShiftF1 = 84;
-constexpr int kScanCtrlF1 = 94;
-constexpr int kScanAltF1 = 104;
-// F11 and F12 came later to the PC and got codes of their own, in pairs:
-// plain, Shift, Ctrl, Alt.
-constexpr int kScanF11 = 133;
-constexpr int kScanShiftF11 = 135;
-constexpr int kScanCtrlF11 = 137;
-constexpr int kScanAltF11 = 139;
-constexpr int kScanShiftTab = 15;
-constexpr int kScanHome = 71;
-constexpr int kScanUp = 72;
-constexpr int kScanPgUp = 73;
-constexpr int kScanLeft = 75;
-constexpr int kScanRight = 77;
-constexpr int kScanEnd = 79;
-constexpr int kScanDown = 80;
-constexpr int kScanPgDn = 81;
-constexpr int kScanIns = 82;
-constexpr int kScanDel = 83;
-constexpr int kScanAlt1 = 120;  // Alt+1 .. Alt+9, Alt+0, Alt+-, Alt+= are 120..131
+// The PC's key codes (platform/pc_keys.hpp).
+constexpr int kScanF1 = pc_key::F1;
+constexpr int kScanShiftF1 = pc_key::ShiftF1;
+constexpr int kScanCtrlF1 = pc_key::CtrlF1;
+constexpr int kScanAltF1 = pc_key::AltF1;
+constexpr int kScanF11 = pc_key::F11;
+constexpr int kScanShiftF11 = pc_key::ShiftF11;
+constexpr int kScanCtrlF11 = pc_key::CtrlF11;
+constexpr int kScanAltF11 = pc_key::AltF11;
+constexpr int kScanShiftTab = pc_key::ShiftTab;
+constexpr int kScanHome = pc_key::Home;
+constexpr int kScanUp = pc_key::Up;
+constexpr int kScanPgUp = pc_key::PageUp;
+constexpr int kScanLeft = pc_key::Left;
+constexpr int kScanRight = pc_key::Right;
+constexpr int kScanEnd = pc_key::End;
+constexpr int kScanDown = pc_key::Down;
+constexpr int kScanPgDn = pc_key::PageDown;
+constexpr int kScanIns = pc_key::Insert;
+constexpr int kScanDel = pc_key::Delete;
+constexpr int kScanAlt1 = pc_key::Alt1;
 
-constexpr char kEsc = 27;
-constexpr char kEnter = 13;
-constexpr char kBackspace = 8;
-constexpr char kTab = 9;
+constexpr char kEsc = pc_key::Esc;
+constexpr char kEnter = pc_key::Enter;
+constexpr char kBackspace = pc_key::Backspace;
+constexpr char kTab = pc_key::Tab;
 
 // What a key press leaves for the text event that follows it, and the Alt
 // code being typed on the keypad.
