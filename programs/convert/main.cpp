@@ -440,7 +440,7 @@ bool LibraryImport(const Args& args) {
   }
   if (const auto only = content::OptionValue(args, "--only")) {
     std::vector<int> numbers;
-    if (!content::ParseNumberList(*only, int(pictures.size()), numbers, error)) return BadLine("--only: " + error);
+    if (!content::ParseNumberList(*only, int(pictures.size()), numbers, error)) return Fail("--only: " + error);
     std::vector<Bitmap> chosen;
     std::vector<std::string> chosen_names;
     for (const int n : numbers) {
