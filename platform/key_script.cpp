@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/key_script.hpp"
+#include "platform/pc_keys.hpp"
 
 #include <algorithm>
 #include <array>
@@ -45,14 +46,15 @@ struct NamedKey {
   int scan;   // scan code of an extended key
 };
 
+namespace k = pc_key;
 constexpr NamedKey kNamedKeys[] = {
-    {"F1", -1, 59},    {"F2", -1, 60},    {"F3", -1, 61},    {"F4", -1, 62},   {"F5", -1, 63},
-    {"F6", -1, 64},    {"F7", -1, 65},    {"F8", -1, 66},    {"F9", -1, 67},   {"F10", -1, 68},
-    {"F11", -1, 133}, {"F12", -1, 134},
-    {"ESC", 27, 0},    {"CR", 13, 0},     {"ENTER", 13, 0},  {"BS", 8, 0},     {"TAB", 9, 0},
-    {"SPACE", 32, 0},  {"UP", -1, 72},    {"DOWN", -1, 80},  {"LEFT", -1, 75}, {"RIGHT", -1, 77},
-    {"PGUP", -1, 73},  {"PGDN", -1, 81},  {"HOME", -1, 71},  {"END", -1, 79},  {"INS", -1, 82},
-    {"DEL", -1, 83},
+    {"F1", -1, k::F1},           {"F2", -1, k::F1 + 1},      {"F3", -1, k::F1 + 2},         {"F4", -1, k::F1 + 3},
+    {"F5", -1, k::F1 + 4},       {"F6", -1, k::F1 + 5},      {"F7", -1, k::F1 + 6},         {"F8", -1, k::F1 + 7},
+    {"F9", -1, k::F1 + 8},       {"F10", -1, k::F10},        {"F11", -1, k::F11},           {"F12", -1, k::F12},
+    {"ESC", k::Esc, 0},          {"CR", k::Enter, 0},        {"ENTER", k::Enter, 0},        {"BS", k::Backspace, 0},
+    {"TAB", k::Tab, 0},          {"SPACE", k::Space, 0},     {"UP", -1, k::Up},             {"DOWN", -1, k::Down},
+    {"LEFT", -1, k::Left},       {"RIGHT", -1, k::Right},    {"PGUP", -1, k::PageUp},       {"PGDN", -1, k::PageDown},
+    {"HOME", -1, k::Home},       {"END", -1, k::End},        {"INS", -1, k::Insert},        {"DEL", -1, k::Delete},
 };
 
 std::string Upper(std::string_view s) {
@@ -81,33 +83,43 @@ void AppendUtf8(char32_t cp, std::string& out) {
   }
 }
 
+char32_t NextUtf8(std::string_view s, std::size_t& i) {
+  const std::size_t at = i;
+  const auto c = static_cast<unsigned char>(s[i++]);
+  if (c < 0x80) return c;
+  int more = 0;
+  char32_t cp = 0;
+  if ((c & 0xE0) == 0xC0) {
+    more = 1;
+    cp = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    more = 2;
+    cp = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    more = 3;
+    cp = c & 0x07;
+  } else {
+    return kNotUtf8;
+  }
+  for (int k = 1; k <= more; ++k) {
+    const std::size_t next = at + std::size_t(k);
+    // Cut short or broken: only the lead is taken.
+    if (next >= s.size() || (static_cast<unsigned char>(s[next]) & 0xC0) != 0x80) return kNotUtf8;
+    cp = (cp << 6) | (static_cast<unsigned char>(s[next]) & 0x3F);
+  }
+  // Strict: the shortest form only (C0 AE is not '.'), no surrogate
+  // halves, nothing past U+10FFFF (which leads F5 to F7 would give).
+  constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kShortest[more] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return kNotUtf8;
+  i = at + std::size_t(more) + 1;
+  return cp;
+}
+
 bool DecodeUtf8(std::string_view s, std::u32string& out) {
   for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int more = 0;
-    char32_t cp = 0;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c & 0xE0) == 0xC0) {
-      more = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      more = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      more = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    for (int k = 1; k <= more; ++k) {
-      if (i + k >= s.size()) return false;
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
+    const char32_t cp = NextUtf8(s, i);
+    if (cp == kNotUtf8) return false;
     out.push_back(cp);
-    i += std::size_t(more) + 1;
   }
   return true;
 }

@@ -28,8 +28,16 @@ struct KeyScriptError {
 // Parses a key script. On an unknown token, fills error and returns false.
 bool ParseKeyScript(const std::string& text, KeyScript& script, KeyScriptError& error);
 
-// Decodes UTF-8 into code points; false on a malformed sequence.
+// Decodes UTF-8 into code points; false on a malformed sequence: a byte
+// that cannot lead (80 to BF, F8 to FF), a sequence cut short or broken, an
+// over-long form (C0 AE, E0 80 AF ...), a surrogate half (ED A0 80 ...) or
+// a code point past U+10FFFF (F4 90 80 80, and the leads F5 to F7).
 bool DecodeUtf8(std::string_view s, std::u32string& out);
+// The one step of it, for readers that go on past a bad byte: the code
+// point of the sequence at s[i] (i < s.size()), i moved past it; for a
+// malformed one kNotUtf8, i moved past its first byte only.
+constexpr char32_t kNotUtf8 = 0xFFFFFFFF;
+char32_t NextUtf8(std::string_view s, std::size_t& i);
 // Appends a code point to out as UTF-8.
 void AppendUtf8(char32_t cp, std::string& out);
 

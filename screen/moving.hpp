@@ -8,20 +8,21 @@
 
 #include <algorithm>
 
+#include "screen/ui.hpp"
+
 namespace screen {
 
 constexpr int kLongestStep = 9;
 constexpr double kMovePause = 0.1;
 
-// Applies one cursor key (72 up, 80 down, 75 left, 77 right; others leave
-// the place) with step s.
+// Applies one cursor key (others leave the place) with step s.
 constexpr void MoveByKey(int code, int step, int& x, int& y) {
   const int distance = 1 + step;
   switch (code) {
-    case 72: y -= distance; break;
-    case 80: y += distance; break;
-    case 77: x += distance; break;
-    case 75: x -= distance; break;
+    case key::Up: y -= distance; break;
+    case key::Down: y += distance; break;
+    case key::Right: x += distance; break;
+    case key::Left: x -= distance; break;
     default: break;
   }
 }

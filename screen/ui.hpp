@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/pc_keys.hpp"
 #include "platform/platform.hpp"
 #include "screen/forbidden.hpp"
 
@@ -20,19 +21,19 @@ namespace key {
 constexpr int None = 0;
 constexpr int Esc = 1;
 constexpr int Enter = 2;
-constexpr int F1 = 59;
-constexpr int F10 = 68;
-constexpr int F11 = 133;  // as a PC BIOS reports it
-constexpr int F12 = 134;
-constexpr int Home = 71;
-constexpr int End = 79;
-constexpr int Delete = 83;
-constexpr int Up = 72;
-constexpr int Down = 80;
-constexpr int Left = 75;
-constexpr int Right = 77;
-constexpr int PageUp = 73;
-constexpr int PageDown = 81;
+constexpr int F1 = platform::pc_key::F1;
+constexpr int F10 = platform::pc_key::F10;
+constexpr int F11 = platform::pc_key::F11;
+constexpr int F12 = platform::pc_key::F12;
+constexpr int Home = platform::pc_key::Home;
+constexpr int End = platform::pc_key::End;
+constexpr int Delete = platform::pc_key::Delete;
+constexpr int Up = platform::pc_key::Up;
+constexpr int Down = platform::pc_key::Down;
+constexpr int Left = platform::pc_key::Left;
+constexpr int Right = platform::pc_key::Right;
+constexpr int PageUp = platform::pc_key::PageUp;
+constexpr int PageDown = platform::pc_key::PageDown;
 }  // namespace key
 
 // The code of the last key read, shared by all keyboard loops.

@@ -25,18 +25,20 @@ struct Program {
   const char* name;
   std::vector<std::string> command;  // a command word and its arguments, enough to reach the options
   const char* value_option;          // an option that takes a value
+  const char* bad_value;             // a value it refuses
 };
 
 const Program kPrograms[] = {
-    {ZIMBELO_CONVERT_BINARY, "zimbelo-convert", {"picture-import", "bild.png", "bild.shp"}, "--threshold"},
-    {ZIMBELO_FRAME_BINARY, "zimbelo-frame", {"picture", "bild.png", "rand.rnd"}, "--threshold"},
-    {ZIMBELO_PREVIEW_BINARY, "zimbelo-preview", {"lauf.prn"}, "--pins"},
-    {ZIMBELO_PRINT_BINARY, "zimbelo-print", {"klappkarte", "vorn.eps", "innen.eps"}, "--pins"},
-    {ZIMBELO_BANNER_BINARY, "zimbelo-banner", {"Hallo"}, "--pins"},
-    {ZIMBELO_SERIE_BINARY, "zimbelo-serie", {"p-karte.eps", "--addresses", "liste.csv"}, "--margin"},
+    {ZIMBELO_CONVERT_BINARY, "zimbelo-convert", {"picture-import", "bild.shp", "bild.png"}, "--threshold", "viel"},
+    {ZIMBELO_FRAME_BINARY, "zimbelo-frame", {"picture", "bild.png", "rand.rnd"}, "--threshold", "viel"},
+    {ZIMBELO_PREVIEW_BINARY, "zimbelo-preview", {"lauf.prn"}, "--pins", "7"},
+    {ZIMBELO_PRINT_BINARY, "zimbelo-print", {"klappkarte", "vorn.eps", "innen.eps"}, "--pins", "7"},
+    {ZIMBELO_BANNER_BINARY, "zimbelo-banner", {"Hallo"}, "--pins", "7"},
+    {ZIMBELO_SERIE_BINARY, "zimbelo-serie", {"p-karte.eps", "--addresses", "liste.csv", "--sender-from-card"},
+     "--margin", "viel"},
 };
 
-TEST(ProgramCommandLines, HelpAnywhereVersionAndAMissingValueAreAlike) {
+TEST(ProgramCommandLines, HelpAnywhereVersionAMissingOrBadValueAreAlike) {
   for (const Program& p : kPrograms) {
     SCOPED_TRACE(p.name);
     const std::string usage = "Usage: " + std::string(p.name);
@@ -63,6 +65,15 @@ TEST(ProgramCommandLines, HelpAnywhereVersionAndAMissingValueAreAlike) {
     EXPECT_EQ(missing.status, 2) << missing.err;
     EXPECT_NE(missing.err.find(std::string(p.value_option) + " needs a value\n"), std::string::npos) << missing.err;
     EXPECT_NE(missing.err.find("--help"), std::string::npos) << missing.err;
+
+    // A value it refuses: status 2, the option named on the first line,
+    // before any file is looked at.
+    line = p.command;
+    line.insert(line.end(), {p.value_option, p.bad_value});
+    const auto bad = RunProgram(p.binary, line);
+    EXPECT_EQ(bad.status, 2) << bad.err;
+    const std::string first_line = bad.err.substr(0, bad.err.find('\n'));
+    EXPECT_NE(first_line.find(p.value_option), std::string::npos) << bad.err;
 
     const auto unknown = RunProgram(p.binary, {"--gibt-es-nicht"});
     EXPECT_EQ(unknown.status, 2) << unknown.err;

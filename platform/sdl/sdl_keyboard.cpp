@@ -4,39 +4,38 @@
 #include <array>
 
 #include "platform/key_script.hpp"
+#include "platform/pc_keys.hpp"
 
 namespace platform::sdl {
 
 namespace {
 
-// PC scan codes of the extended keys.
-constexpr int kScanF1 = 59;
-constexpr int kScanShiftF1 = 84;
-constexpr int kScanCtrlF1 = 94;
-constexpr int kScanAltF1 = 104;
-// F11 and F12 came later to the PC and got codes of their own, in pairs:
-// plain, Shift, Ctrl, Alt.
-constexpr int kScanF11 = 133;
-constexpr int kScanShiftF11 = 135;
-constexpr int kScanCtrlF11 = 137;
-constexpr int kScanAltF11 = 139;
-constexpr int kScanShiftTab = 15;
-constexpr int kScanHome = 71;
-constexpr int kScanUp = 72;
-constexpr int kScanPgUp = 73;
-constexpr int kScanLeft = 75;
-constexpr int kScanRight = 77;
-constexpr int kScanEnd = 79;
-constexpr int kScanDown = 80;
-constexpr int kScanPgDn = 81;
-constexpr int kScanIns = 82;
-constexpr int kScanDel = 83;
-constexpr int kScanAlt1 = 120;  // Alt+1 .. Alt+9, Alt+0, Alt+-, Alt+= are 120..131
+// The PC's key codes (platform/pc_keys.hpp).
+constexpr int kScanF1 = pc_key::F1;
+constexpr int kScanShiftF1 = pc_key::ShiftF1;
+constexpr int kScanCtrlF1 = pc_key::CtrlF1;
+constexpr int kScanAltF1 = pc_key::AltF1;
+constexpr int kScanF11 = pc_key::F11;
+constexpr int kScanShiftF11 = pc_key::ShiftF11;
+constexpr int kScanCtrlF11 = pc_key::CtrlF11;
+constexpr int kScanAltF11 = pc_key::AltF11;
+constexpr int kScanShiftTab = pc_key::ShiftTab;
+constexpr int kScanHome = pc_key::Home;
+constexpr int kScanUp = pc_key::Up;
+constexpr int kScanPgUp = pc_key::PageUp;
+constexpr int kScanLeft = pc_key::Left;
+constexpr int kScanRight = pc_key::Right;
+constexpr int kScanEnd = pc_key::End;
+constexpr int kScanDown = pc_key::Down;
+constexpr int kScanPgDn = pc_key::PageDown;
+constexpr int kScanIns = pc_key::Insert;
+constexpr int kScanDel = pc_key::Delete;
+constexpr int kScanAlt1 = pc_key::Alt1;
 
-constexpr char kEsc = 27;
-constexpr char kEnter = 13;
-constexpr char kBackspace = 8;
-constexpr char kTab = 9;
+constexpr char kEsc = pc_key::Esc;
+constexpr char kEnter = pc_key::Enter;
+constexpr char kBackspace = pc_key::Backspace;
+constexpr char kTab = pc_key::Tab;
 
 // What a key press leaves for the text event that follows it, and the Alt
 // code being typed on the keypad.
@@ -168,31 +167,6 @@ KeyOutcome KeyUp(const SDL_KeyboardEvent& event) {
   return out;
 }
 
-// Decodes one UTF-8 sequence at text[i]; -1 for a malformed one.
-long NextCodePoint(const unsigned char* text, std::size_t& i) {
-  const unsigned char lead = text[i++];
-  int extra = 0;
-  long cp = 0;
-  if (lead < 0x80) return lead;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = lead & 0x07;
-  } else {
-    return -1;
-  }
-  for (int k = 0; k < extra; ++k) {
-    if ((text[i] & 0xC0) != 0x80) return -1;  // also stops at the terminating zero
-    cp = (cp << 6) | (text[i++] & 0x3F);
-  }
-  return cp;
-}
-
 }  // namespace
 
 int ExtendedScanCode(SDL_Scancode key, Uint16 mod) {
@@ -233,12 +207,11 @@ int ExtendedScanCode(SDL_Scancode key, Uint16 mod) {
 
 std::vector<KeyPress> TextToKeys(const char* utf8) {
   std::vector<KeyPress> keys;
-  const auto* text = reinterpret_cast<const unsigned char*>(utf8);
-  std::size_t i = 0;
-  while (text[i] != 0) {
-    const long cp = NextCodePoint(text, i);
-    if (cp <= 0) continue;
-    const int code = UnicodeToCp437(char32_t(cp));
+  const std::string_view text(utf8);
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t cp = NextUtf8(text, i);  // the platform's strict reading
+    if (cp == kNotUtf8 || cp == 0) continue;
+    const int code = UnicodeToCp437(cp);
     if (code > 0 && code < 256) keys.push_back(KeyPress(1, char(code)));
   }
   return keys;

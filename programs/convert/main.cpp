@@ -142,6 +142,15 @@ bool Fail(const std::string& message) {
   return false;
 }
 
+// A command line that does not say what to do (a missing argument, a bad
+// value): its one line, where the help is, and exit status 2.
+bool g_bad_command_line = false;
+bool BadLine(const std::string& message) {
+  g_bad_command_line = true;
+  std::fprintf(stderr, "zimbelo-convert: %s\nTry 'zimbelo-convert --help'.\n", platform::PrintableText(message).c_str());
+  return false;
+}
+
 void Warn(const std::string& message) { std::fprintf(stderr, "zimbelo-convert: warning: %s\n", platform::PrintableText(message).c_str()); }
 
 fs::path Folder(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
@@ -237,18 +246,18 @@ bool WriteLetteringFont(const Args& args, const std::string& stem, const content
 
 bool FontImport(const Args& args) {
   std::string error;
-  if (args.plain.size() != 1) return Fail("font-import needs one font file");
+  if (args.plain.size() != 1) return BadLine("font-import needs one font file");
   const auto name = args.values.find("--name");
-  if (name == args.values.end()) return Fail("font-import needs --name with four characters, for example --name brief");
-  if (!args.values.count("--height")) return Fail("font-import needs --height, the rows of the glyphs (1 to 99)");
-  if (!content::ValidFontStem(name->second, error)) return Fail(error);
+  if (name == args.values.end()) return BadLine("font-import needs --name with four characters, for example --name brief");
+  if (!args.values.count("--height")) return BadLine("font-import needs --height, the rows of the glyphs (1 to 99)");
+  if (!content::ValidFontStem(name->second, error)) return BadLine(error);
   content::FontRequest request;
   request.file = args.plain[0];
   content::FontStyle style;
   if (!Number(args, "--height", 1, content::kMaxFontHeight, request.height, error) ||
       !Number(args, "--row-bytes", 1, content::kMaxRowBytes, request.row_bytes, error) ||
       !Number(args, "--spacing", 0, 16, request.spacing, error) || !StyleOptions(args, style, error)) {
-    return Fail(error);
+    return BadLine(error);
   }
   request.smooth = args.flags.count("--smooth") > 0;
   const fs::path out = content::OptionValue(args, "--out").value_or(".");
@@ -274,19 +283,19 @@ bool FontImport(const Args& args) {
 
 bool FontStyleCommand(const Args& args) {
   std::string error;
-  if (args.plain.size() != 1) return Fail("font-style needs one font file of the designer (XXXXHHxW.fon)");
+  if (args.plain.size() != 1) return BadLine("font-style needs one font file of the designer (XXXXHHxW.fon)");
   const auto name = args.values.find("--name");
-  if (name == args.values.end()) return Fail("font-style needs --name with four characters, for example --name umri");
-  if (!content::ValidFontStem(name->second, error)) return Fail(error);
+  if (name == args.values.end()) return BadLine("font-style needs --name with four characters, for example --name umri");
+  if (!content::ValidFontStem(name->second, error)) return BadLine(error);
   content::FontStyle style;
-  if (!StyleOptions(args, style, error) || !Number(args, "--spacing", 0, 16, style.spacing, error)) return Fail(error);
+  if (!StyleOptions(args, style, error) || !Number(args, "--spacing", 0, 16, style.spacing, error)) return BadLine(error);
   const fs::path fon = args.plain[0];
   int height = 0, row_bytes = 0;
   if (!content::ParseFontBaseName(fon.stem().string(), height, row_bytes)) {
-    return Fail(fon.string() + ": not a font of the designer; its name must read XXXXHHxW, e.g. chan32x4.fon");
+    return BadLine(fon.string() + ": not a font of the designer; its name must read XXXXHHxW, e.g. chan32x4.fon");
   }
   SetShadow(args, height, style);
-  if (!Styled(style)) return Fail("font-style needs at least one of --scale, --bold, --outline, --shadow, --3d, --spacing");
+  if (!Styled(style)) return BadLine("font-style needs at least one of --scale, --bold, --outline, --shadow, --3d, --spacing");
   fs::path brt = fon;
   brt.replace_extension(".brt");
   Bytes records, widths;
@@ -301,12 +310,12 @@ bool FontStyleCommand(const Args& args) {
 
 bool PictureImport(const Args& args) {
   std::string error;
-  if (args.plain.size() < 2) return Fail("picture-import needs a picture file and at least one image");
+  if (args.plain.size() < 2) return BadLine("picture-import needs a picture file and at least one image");
   const fs::path shp = args.plain[0];
-  if (!content::ValidDosFileName(shp.filename().string(), ".shp", error)) return Fail(error);
+  if (!content::ValidDosFileName(shp.filename().string(), ".shp", error)) return BadLine(error);
   content::ToneChoice tones;
   int margin = 2;
-  if (!Tones(args, tones, error) || !Number(args, "--margin", 0, 20, margin, error)) return Fail(error);
+  if (!Tones(args, tones, error) || !Number(args, "--margin", 0, 20, margin, error)) return BadLine(error);
   const bool negate = args.flags.count("--negate") > 0;
 
   Bytes file;
@@ -379,12 +388,12 @@ fs::path PartFile(const fs::path& out, std::size_t part) {
 
 bool LibraryImport(const Args& args) {
   std::string error;
-  if (args.plain.size() < 2) return Fail("library-import needs a picture file to write and at least one library");
+  if (args.plain.size() < 2) return BadLine("library-import needs a picture file to write and at least one library");
   const fs::path out = args.plain[0];
-  if (!content::ValidDosFileName(out.filename().string(), ".shp", error)) return Fail(error);
+  if (!content::ValidDosFileName(out.filename().string(), ".shp", error)) return BadLine(error);
   const auto names_option = content::OptionValue(args, "--names");
   if (names_option && args.plain.size() > 2) {
-    return Fail("--names goes with a single library; with several, keep each names file beside its library");
+    return BadLine("--names goes with a single library; with several, keep each names file beside its library");
   }
 
   std::vector<Bitmap> pictures;
@@ -471,9 +480,9 @@ bool LibraryImport(const Args& args) {
 
 bool ContactSheet(const Args& args) {
   std::string error;
-  if (args.plain.size() != 2) return Fail("contact-sheet needs a picture file and a PNG file");
+  if (args.plain.size() != 2) return BadLine("contact-sheet needs a picture file and a PNG file");
   int page = 1, across = 2, down = 3;
-  if (!Number(args, "--page", 1, 1 << 30, page, error) || !Pixel(args, across, down, error)) return Fail(error);
+  if (!Number(args, "--page", 1, 1 << 30, page, error) || !Pixel(args, across, down, error)) return BadLine(error);
   Bytes file;
   std::vector<Bitmap> pictures;
   if (!content::ReadWholeFile(args.plain[0], kMaxPictureFileRead, file, error)) return Fail(error);
@@ -507,9 +516,9 @@ bool ContactSheet(const Args& args) {
 
 bool CardExport(const Args& args) {
   std::string error;
-  if (args.plain.size() != 2) return Fail("card-export needs a card file and a PNG file");
+  if (args.plain.size() != 2) return BadLine("card-export needs a card file and a PNG file");
   int across = 1, down = 1;
-  if (!Pixel(args, across, down, error)) return Fail(error);
+  if (!Pixel(args, across, down, error)) return BadLine(error);
   Bytes file;
   Bitmap card;
   if (!content::ReadWholeFile(args.plain[0], 1u << 20, file, error)) return Fail(error);
@@ -519,11 +528,11 @@ bool CardExport(const Args& args) {
 
 bool CardImport(const Args& args) {
   std::string error;
-  if (args.plain.size() != 2) return Fail("card-import needs an image and a card file");
+  if (args.plain.size() != 2) return BadLine("card-import needs an image and a card file");
   const fs::path eps = args.plain[1];
-  if (!content::ValidDosFileName(eps.filename().string(), ".eps", error)) return Fail(error);
+  if (!content::ValidDosFileName(eps.filename().string(), ".eps", error)) return BadLine(error);
   content::ToneChoice tones;
-  if (!Tones(args, tones, error)) return Fail(error);
+  if (!Tones(args, tones, error)) return BadLine(error);
   std::error_code ec;
   if (fs::exists(eps, ec) && !args.flags.count("--force")) {
     return Fail(eps.string() + " exists; add --force to replace the card");
@@ -540,9 +549,9 @@ bool CardImport(const Args& args) {
 
 bool FontSamples(const Args& args) {
   std::string error;
-  if (args.plain.size() != 2) return Fail("font-samples needs a font folder and a PNG file");
+  if (args.plain.size() != 2) return BadLine("font-samples needs a font folder and a PNG file");
   int across = 2, down = 3;
-  if (!Pixel(args, across, down, error)) return Fail(error);
+  if (!Pixel(args, across, down, error)) return BadLine(error);
   std::vector<std::string> names;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(args.plain[0], ec)) {
@@ -610,5 +619,6 @@ int main(int argc, char** argv) {
     else std::printf("zimbelo-convert %s\n", ZIMBELO_VERSION);
     return platform::kExitDone;
   }
-  return known->run(args) ? 0 : kExitFailed;
+  if (known->run(args)) return platform::kExitDone;
+  return g_bad_command_line ? kExitBadCommandLine : kExitFailed;
 }

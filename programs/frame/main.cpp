@@ -78,14 +78,23 @@ bool Fail(const std::string& message) {
   return false;
 }
 
+// A command line that does not say what to do (a missing argument, a bad
+// value): its one line, where the help is, and exit status 2.
+bool g_bad_command_line = false;
+bool BadLine(const std::string& message) {
+  g_bad_command_line = true;
+  std::fprintf(stderr, "zimbelo-frame: %s\nTry 'zimbelo-frame --help'.\n", platform::PrintableText(message).c_str());
+  return false;
+}
+
 bool Tones(const Args& args, content::ToneChoice& choice) {
-  if (args.flags.count("--dither") && args.values.count("--threshold")) return Fail("choose either --dither or --threshold");
+  if (args.flags.count("--dither") && args.values.count("--threshold")) return BadLine("choose either --dither or --threshold");
   if (args.flags.count("--dither")) choice.tones = content::Tones::Dither;
   const auto it = args.values.find("--threshold");
   if (it == args.values.end()) return true;
   char* end = nullptr;
   const long v = std::strtol(it->second.c_str(), &end, 10);
-  if (it->second.empty() || *end != '\0' || v < 0 || v > 256) return Fail("--threshold needs a whole number from 0 to 256");
+  if (it->second.empty() || *end != '\0' || v < 0 || v > 256) return BadLine("--threshold needs a whole number from 0 to 256");
   choice.level = int(v);
   return true;
 }
@@ -98,7 +107,7 @@ bool Pair(const Args& args, const char* name, char separator, int low, int high,
   char extra = 0;
   if (std::sscanf(it->second.c_str(), format.c_str(), &x, &y, &extra) != 2 || x < low || y < low || x > high ||
       y > high) {
-    return Fail(std::string(name) + " needs two whole numbers from " + std::to_string(low) + " to " +
+    return BadLine(std::string(name) + " needs two whole numbers from " + std::to_string(low) + " to " +
                 std::to_string(high) + " like 4" + separator + "3");
   }
   a = x;
@@ -112,7 +121,7 @@ fs::path Folder(const fs::path& file) { return file.has_parent_path() ? file.par
 // folder's list, and no frame replaced without --force.
 bool Writable(const Args& args, const fs::path& file) {
   std::string error;
-  if (!content::ValidDosFileName(file.filename().string(), kExtension, error)) return Fail(error);
+  if (!content::ValidDosFileName(file.filename().string(), kExtension, error)) return BadLine(error);
   std::error_code ec;
   if (fs::exists(file, ec)) {
     if (!args.flags.count("--force")) return Fail(file.string() + " exists; add --force to replace the frame");
@@ -151,7 +160,7 @@ bool ReadFrame(const fs::path& file, Bitmap& frame) {
 }
 
 bool Picture(const Args& args) {
-  if (args.plain.size() != 2) return Fail("picture needs an image and a frame file");
+  if (args.plain.size() != 2) return BadLine("picture needs an image and a frame file");
   const fs::path out = args.plain[1];
   content::ToneChoice tones;
   if (!Tones(args, tones) || !Writable(args, out)) return false;
@@ -165,9 +174,9 @@ bool Picture(const Args& args) {
 }
 
 bool Tiles(const Args& args) {
-  if (args.plain.size() != 1) return Fail("tiles needs one frame file");
-  if (!args.values.count("--corner") || !args.values.count("--edge")) return Fail("tiles needs --corner and --edge");
-  if (args.flags.count("--dither")) return Fail("tiles are line art: use --threshold, not --dither");
+  if (args.plain.size() != 1) return BadLine("tiles needs one frame file");
+  if (!args.values.count("--corner") || !args.values.count("--edge")) return BadLine("tiles needs --corner and --edge");
+  if (args.flags.count("--dither")) return BadLine("tiles are line art: use --threshold, not --dither");
   const fs::path out = args.plain[0];
   content::ToneChoice tones;
   frames::FrameTiles tiles;
@@ -184,7 +193,7 @@ bool Tiles(const Args& args) {
 }
 
 bool Export(const Args& args) {
-  if (args.plain.size() != 2) return Fail("export needs a frame file and a PNG file");
+  if (args.plain.size() != 2) return BadLine("export needs a frame file and a PNG file");
   int across = 1, down = 1;
   if (!Pair(args, "--pixel", 'x', 1, 8, across, down)) return false;
   Bitmap frame;
@@ -196,7 +205,7 @@ bool Export(const Args& args) {
 }
 
 bool Sheet(const Args& args) {
-  if (args.plain.size() < 2) return Fail("sheet needs a PNG file and at least one frame file");
+  if (args.plain.size() < 2) return BadLine("sheet needs a PNG file and at least one frame file");
   std::vector<std::pair<std::string, Bitmap>> list;
   for (std::size_t i = 1; i < args.plain.size(); ++i) {
     Bitmap frame;
@@ -209,7 +218,7 @@ bool Sheet(const Args& args) {
 }
 
 bool Starter(const Args& args) {
-  if (args.plain.size() != 1) return Fail("starter needs the folder to write into");
+  if (args.plain.size() != 1) return BadLine("starter needs the folder to write into");
   const fs::path preview_dir = content::OptionValue(args, "--previews").value_or("");
   std::error_code ec;
   if (!preview_dir.empty()) fs::create_directories(preview_dir, ec);
@@ -257,7 +266,8 @@ int main(int argc, char** argv) {
       else std::printf("zimbelo-frame %s\n", ZIMBELO_VERSION);
       return platform::kExitDone;
     }
-    return c.run(args) ? 0 : kExitFailed;
+    if (c.run(args)) return platform::kExitDone;
+    return g_bad_command_line ? kExitBadCommandLine : kExitFailed;
   }
   std::fprintf(stderr, "zimbelo-frame: unknown command '%s'\nTry 'zimbelo-frame --help'.\n", platform::PrintableText(command).c_str());
   return kExitBadCommandLine;

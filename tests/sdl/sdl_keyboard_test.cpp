@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/key_script.hpp"
 #include "platform/sdl/sdl_keyboard.hpp"
+#include "support/utf8_cases.hpp"
 
 namespace {
 
@@ -76,6 +78,21 @@ TEST(SdlKeyboard, KeysAsThePcGaveThem) {
     platform::sdl::ForgetHeldKeys();
     const std::string want = c.want.empty() ? "" : c.want + "|";
     EXPECT_EQ(Keys(KeyDown(c.scan, c.sym, c.mod), c.text), want) << c.what;
+  }
+}
+
+// The window's text events read UTF-8 as everything else does: a well formed
+// character of the code page is its key, anything not UTF-8 types nothing.
+TEST(SdlText, TextEventsReadTheUtf8TableAsTheRestOfTheProgram) {
+  for (const testing_support::Utf8Case& c : testing_support::kUtf8Cases) {
+    SCOPED_TRACE(c.name);
+    const auto keys = platform::sdl::TextToKeys(c.bytes.c_str());
+    const int code = c.valid ? platform::UnicodeToCp437(c.code_point) : -1;
+    if (code > 0) {
+      EXPECT_EQ(keys, std::vector<KeyPress>{KeyPress(1, char(code))});
+    } else {
+      EXPECT_TRUE(keys.empty()) << keys.size() << " keys";
+    }
   }
 }
 
