@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long runs through the printer model and the preview's writers alone: one
 // 9-pin postcard's run (the starter disk's p-ostern.eps, lettered, as
 // zimbelo-serie sends it) sent N times as one run. "model" only feeds the

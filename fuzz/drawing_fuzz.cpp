@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing functions: any sequence of keys and pointer events in
 // drawing on the card, a part of the card, or the picture editor (the
 // first byte chooses). Whatever they do, the card frame and everything
