@@ -21,36 +21,6 @@ trap 'stop_xvfb; rm -rf "$work"' EXIT
 start_xvfb 1600x1200x24
 "$zimbelo" --init-workspace "$work/ws" >/dev/null
 
-close_window() {  # sends WM_DELETE_WINDOW, as a window manager's close button does
-  python3 - "$1" <<'PY'
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-class Event(ctypes.Union):
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
-x.XFlush.argtypes = [ctypes.c_void_p]
-x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-d = x.XOpenDisplay(None)
-e = Event()
-e.xclient.type = 33
-e.xclient.window = int(sys.argv[1])
-e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
-e.xclient.format = 32
-e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
-x.XSendEvent(d, int(sys.argv[1]), 0, 0, ctypes.byref(e))
-x.XFlush(d)
-x.XCloseDisplay(d)
-PY
-}
-
 for way in "F10 j" "close button, j"; do
   times=()
   for _ in $(seq "$runs"); do
@@ -58,7 +28,7 @@ for way in "F10 j" "close button, j"; do
     pid=$!
     find_window "$pid"
     sleep 1
-    if [ "$way" = "F10 j" ]; then xdotool key F10; else close_window "$wid"; fi
+    if [ "$way" = "F10 j" ]; then xdotool key F10; else send_close "$wid"; fi
     sleep 0.5
     t0=$(date +%s.%N)
     xdotool key j

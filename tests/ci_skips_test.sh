@@ -3,8 +3,9 @@
 # A test that cannot run is a skip at a user's desk but a failure under
 # CI=true: the window test with an Xvfb that does not start (a stand-in
 # first on PATH) exits 77 without CI and 1 with CI=true, and one missing
-# tool does the same; .ci/skips counts a ctest run's skips and gives each
-# one's reason.
+# tool does the same (for a part of a test: a note, or under CI a
+# failure); .ci/skips counts a ctest run's skips and gives each one's
+# reason.
 set -u
 ZIMBELO="$1"
 HERE="$(cd "$(dirname "$0")" && pwd)"
@@ -38,6 +39,19 @@ for ci in "" true; do
   [ "$status" = "$want" ] || fail "CI='$ci', a tool missing: exit $status, not $want: $out"
   grep -q "zimbelo-no-such-tool is not installed" <<<"$out" || fail "CI='$ci': no reason for the missing tool: $out"
 done
+# A part of a test that needs a tool: left out with a note at a desk, a
+# failure under CI=true.
+cat >"$work/part.sh" <<END
+. "$HERE/support/skip.sh"
+if have_tool zimbelo-no-such-tool "the part"; then echo "ran the part"; fi
+echo "went on"
+END
+out="$(env CI= bash "$work/part.sh" 2>&1)"
+[ $? = 0 ] && grep -q "NOTE: zimbelo-no-such-tool is not installed; the part not tested" <<<"$out" &&
+  grep -q "went on" <<<"$out" || fail "have_tool without CI: $out"
+out="$(env CI=true bash "$work/part.sh" 2>&1)"
+[ $? = 1 ] && ! grep -q "went on" <<<"$out" || fail "have_tool under CI=true does not fail: $out"
+
 # A reason of the user's own stays a skip under CI=true.
 out="$(env CI=true bash -c ". '$HERE/support/skip.sh'; user_skip permissions do not bind root" 2>&1)"
 [ $? = 77 ] || fail "user_skip under CI=true is not a skip: $out"

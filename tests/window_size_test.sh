@@ -103,13 +103,11 @@ for first in 1366x768:1059x768+153+0 1920x1080:1490x1080+215+0; do
 done
 
 # A desktop with a panel: the usable area (_NET_WORKAREA) is what counts.
-if command -v xprop >/dev/null 2>&1; then
+if have_tool xprop "a usable area smaller than the screen"; then
   start_x 1600x1200
   xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 60, 1600, 1000"
   start_app
   wait_placement 1379x1000+110+60 "with a usable area of 1600 x 1000 below a panel"
-else
-  echo "NOTE: xprop is not installed; a usable area smaller than the screen is not tested"
 fi
 
 # Full screen without a window manager, and back.

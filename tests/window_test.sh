@@ -143,7 +143,7 @@ xdotool keydown Alt_L key KP_1 KP_3 KP_0 keyup Alt_L
 wait_shows "$work/typed.png" "the typed line (ALT+130 as é)"
 
 # Full screen needs a window manager to grant it.
-if command -v openbox >/dev/null 2>&1; then
+if have_tool openbox "full screen"; then
   openbox >"$work/wm.log" 2>&1 &
   wm_pid=$!
   sleep 1
@@ -158,8 +158,6 @@ if command -v openbox >/dev/null 2>&1; then
   kill "$wm_pid" 2>/dev/null
   wait "$wm_pid" 2>/dev/null
   wm_pid=""
-else
-  echo "NOTE: openbox is not installed; full screen not tested"
 fi
 
 # Ctrl plus a letter types its control code: Ctrl+H is Backspace (the é
@@ -184,42 +182,11 @@ xdotool key ctrl+z
 wait_shows "$work/undone.png" "the card taken back with Ctrl+Z"
 
 # Closing the window asks the exit question; n goes back to the menu.
-if command -v python3 >/dev/null 2>&1; then
-  python3 - "$wid" <<'EOF' || fail "could not send the close request"
-# Sends WM_DELETE_WINDOW, as a window manager's close button does.
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-class Event(ctypes.Union):
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
-x.XFlush.argtypes = [ctypes.c_void_p]
-x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-d = x.XOpenDisplay(None)
-if not d:
-    sys.exit(1)
-e = Event()
-e.xclient.type = 33  # ClientMessage
-e.xclient.window = int(sys.argv[1])
-e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
-e.xclient.format = 32
-e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
-x.XSendEvent(d, int(sys.argv[1]), 0, 0, ctypes.byref(e))
-x.XFlush(d)
-x.XCloseDisplay(d)
-EOF
+if have_tool python3 "closing the window"; then
+  send_close "$wid" || fail "could not send the close request"
   wait_shows "$work/question.png" "the exit question after closing the window"
   xdotool key n
   wait_shows "$work/menu.png" "the menu after answering n"
-else
-  echo "NOTE: python3 is not installed; closing the window not tested"
 fi
 
 # The mouse, at 2 x 3 window pixels a page pixel: a click on the F2 line,

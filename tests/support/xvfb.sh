@@ -13,6 +13,9 @@
 #                               exports DISPLAY, sets XVFB_PID (cannot_run
 #                               where it does not start)
 #   stop_xvfb                   ends it
+#   send_close WID              asks the window to close (WM_DELETE_WINDOW,
+#                               as a window manager's close button does;
+#                               python3 talks to libX11)
 #   find_window PID             sets wid to the window of class zimbelo, once
 #                               it shows; fails when the program PID ends
 #                               first or none shows
@@ -92,4 +95,37 @@ wait_page_shape() {  # wait_page_shape W H WHAT
     sleep 0.15
   done
   fail "$3: the page shows as $box (W H X Y) in $w x $h, not 720 : 522 filling it centred"
+}
+
+send_close() {
+  python3 - "$1" <<'EOF'
+# Sends WM_DELETE_WINDOW, as a window manager's close button does.
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(1)
+e = Event()
+e.xclient.type = 33  # ClientMessage
+e.xclient.window = int(sys.argv[1])
+e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.xclient.format = 32
+e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, int(sys.argv[1]), 0, 0, ctypes.byref(e))
+x.XFlush(d)
+x.XCloseDisplay(d)
+EOF
 }
