@@ -19,34 +19,18 @@ namespace {
 
 // ---------------------------------------------------------------- UTF-8
 
+// UTF-8 as the platform reads it everywhere: strictly.
 bool IsUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t more = 0;
-    if (c < 0x80) more = 0;
-    else if (c >= 0xC2 && c <= 0xDF) more = 1;
-    else if (c >= 0xE0 && c <= 0xEF) more = 2;
-    else if (c >= 0xF0 && c <= 0xF4) more = 3;
-    else return false;
-    for (std::size_t k = 1; k <= more; ++k) {
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += more + 1;
-  }
-  return true;
+  std::u32string code_points;
+  return platform::DecodeUtf8(s, code_points);
 }
-
 
 // The code point at s[i] (valid UTF-8), and its length in bytes.
 char32_t NextCodePoint(std::string_view s, std::size_t i, std::size_t& length) {
-  const unsigned char lead = static_cast<unsigned char>(s[i]);
-  const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  char32_t c = more == 0 ? lead : char32_t(lead & (0x3F >> more));
-  length = 1;
-  for (int k = 0; k < more && i + length < s.size(); ++k, ++length) {
-    c = (c << 6) | (static_cast<unsigned char>(s[i + length]) & 0x3F);
-  }
-  return c;
+  std::size_t next = i;
+  const char32_t c = platform::NextUtf8(s, next);
+  length = next - i;
+  return c == platform::kNotUtf8 ? char32_t(0xFFFD) : c;
 }
 
 // Windows-1252 bytes 0x80 to 0x9F; the rest is Latin-1. The five bytes the

@@ -2,12 +2,14 @@
 // One table of UTF-8 byte sequences, well formed and not, run against every
 // way text comes in through the platform: the decoder itself, a string of a
 // key script, a host file name turned into a DOS name (a name that is not
-// UTF-8 is not listed) and the programs' text into code page 437. Over-long forms, surrogate halves, the leads
+// UTF-8 is not listed), an address book's text and the programs' text into
+// code page 437. Over-long forms, surrogate halves, the leads
 // F5 to FF and sequences cut short are refused everywhere alike.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "cards/address_book.hpp"
 #include "platform/host_files.hpp"
 #include "platform/key_script.hpp"
 #include "programs/common/cp437.hpp"
@@ -46,6 +48,17 @@ TEST(Utf8, EveryEntryPointTakesTheSameSequencesAndRefusesTheSame) {
       EXPECT_EQ(dos, "zz\x84.shp");
     } else if (!c.valid) {
       EXPECT_EQ(dos, std::nullopt) << "listed as " << dos.value_or("");
+    }
+
+    // An address book's text: UTF-8 as it is, anything else read as
+    // Windows-1252 (so never as the character an over-long form mimics).
+    const std::string book = cards::BookTextAsUtf8("Name;" + c.bytes + "\r\n");
+    if (c.valid) {
+      EXPECT_EQ(book, "Name;" + c.bytes + "\r\n");
+    } else {
+      EXPECT_NE(book, "Name;" + c.bytes + "\r\n");
+      std::u32string decoded;
+      EXPECT_TRUE(platform::DecodeUtf8(book, decoded)) << "the book's text is UTF-8 afterwards";
     }
 
     // The programs' text (a banner, a font's name): a sequence that is not
