@@ -2,7 +2,6 @@
 // zimbelo-preview: reads the bytes of an ESC/P print run and writes what a
 // 9-pin or 24-pin printer would put on paper: a PDF of all sheets at their
 // true size and a PNG of each sheet.
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "escp/render.hpp"
 #include "platform/exit_codes.hpp"
 #include "programs/common/files.hpp"
+#include "programs/common/options.hpp"
 
 namespace {
 
@@ -81,87 +81,66 @@ bool ParseDpi(const std::string& text, escp::RenderOptions& render) {
   }
 }
 
-bool Parse(const std::vector<std::string>& args, Options& o, std::string& error) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i], value;
-    const bool has_value = arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos;
-    if (has_value) {
-      value = arg.substr(arg.find('=') + 1);
-      arg = arg.substr(0, arg.find('='));
+// The command line, read by the programs' one option reader.
+bool Parse(int argc, char** argv, Options& o, std::string& error) {
+  content::ToolArgs args;
+  if (!content::ParseToolArgs(argc, argv, 1, {"--pins", "--printer", "--paper", "--dpi", "--dots", "--adjacent", "--out"},
+                              {"--no-pdf", "--no-png", "--strip"}, args, error)) {
+    return false;
+  }
+  o.help = args.help;
+  o.version = args.version;
+  // --printer 9|24 is the old spelling of --pins.
+  for (const char* name : {"--printer", "--pins"}) {
+    const auto value = content::OptionValue(args, name);
+    if (!value) continue;
+    if (*value != "9" && *value != "24") {
+      error = std::string(name) + " needs 9 or 24";
+      return false;
     }
-    auto take = [&]() {
-      if (has_value) return true;
-      if (i + 1 >= args.size()) {
-        error = arg + " needs a value";
-        return false;
-      }
-      value = args[++i];
-      return true;
-    };
-    if (arg == "--pins" || arg == "--printer") {
-      if (!take()) return false;
-      if (value != "9" && value != "24") {
-        error = arg + " needs 9 or 24";
-        return false;
-      }
-      o.setup.model = value == "24" ? escp::Model::Pins24 : escp::Model::Pins9;
-    } else if (arg == "--paper") {
-      if (!take()) return false;
-      if (value == "a4") {
-        o.setup.paper = escp::Paper::A4;
-      } else if (value == "letter") {
-        o.setup.paper = escp::Paper::Letter;
-      } else if (value == "fanfold") {
-        o.setup.paper = escp::Paper::Fanfold12;
-      } else {
-        error = "--paper needs a4, letter or fanfold";
-        return false;
-      }
-    } else if (arg == "--dpi") {
-      if (!take()) return false;
-      if (!ParseDpi(value, o.render)) {
-        error = "--dpi needs N or NxM, each dividing 2160 (for example 360 or 120x72)";
-        return false;
-      }
-    } else if (arg == "--dots") {
-      if (!take()) return false;
-      if (value != "round" && value != "cell" && value != "square") {
-        error = "--dots needs round, cell or square";
-        return false;
-      }
-      o.render.shape = value == "cell"     ? escp::DotShape::Cell
-                       : value == "square" ? escp::DotShape::Square
-                                           : escp::DotShape::Round;
-    } else if (arg == "--adjacent") {
-      if (!take()) return false;
-      if (value != "on" && value != "off") {
-        error = "--adjacent needs on or off";
-        return false;
-      }
-      o.adjacent = value == "on";
-    } else if (arg == "--out") {
-      if (!take()) return false;
-      o.out = value;
-    } else if (arg == "--no-pdf") {
-      o.pdf = false;
-    } else if (arg == "--no-png") {
-      o.png = false;
-    } else if (arg == "--strip") {
-      o.strip = true;
-    } else if (arg == "--help" || arg == "-h") {
-      o.help = true;
-    } else if (arg == "--version") {
-      o.version = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      error = "unknown option '" + arg + "'";
-      return false;
-    } else if (!o.input.empty()) {
-      error = "only one FILE, please";
-      return false;
+    o.setup.model = *value == "24" ? escp::Model::Pins24 : escp::Model::Pins9;
+  }
+  if (const auto paper = content::OptionValue(args, "--paper")) {
+    if (*paper == "a4") {
+      o.setup.paper = escp::Paper::A4;
+    } else if (*paper == "letter") {
+      o.setup.paper = escp::Paper::Letter;
+    } else if (*paper == "fanfold") {
+      o.setup.paper = escp::Paper::Fanfold12;
     } else {
-      o.input = arg;
+      error = "--paper needs a4, letter or fanfold";
+      return false;
     }
   }
+  if (const auto dpi = content::OptionValue(args, "--dpi"); dpi && !ParseDpi(*dpi, o.render)) {
+    error = "--dpi needs N or NxM, each dividing 2160 (for example 360 or 120x72)";
+    return false;
+  }
+  if (const auto dots = content::OptionValue(args, "--dots")) {
+    if (*dots != "round" && *dots != "cell" && *dots != "square") {
+      error = "--dots needs round, cell or square";
+      return false;
+    }
+    o.render.shape = *dots == "cell"     ? escp::DotShape::Cell
+                     : *dots == "square" ? escp::DotShape::Square
+                                         : escp::DotShape::Round;
+  }
+  if (const auto adjacent = content::OptionValue(args, "--adjacent")) {
+    if (*adjacent != "on" && *adjacent != "off") {
+      error = "--adjacent needs on or off";
+      return false;
+    }
+    o.adjacent = *adjacent == "on";
+  }
+  o.out = content::OptionValue(args, "--out").value_or("");
+  o.pdf = !args.flags.contains("--no-pdf");
+  o.png = !args.flags.contains("--no-png");
+  o.strip = args.flags.contains("--strip");
+  if (args.plain.size() > 1) {
+    error = "only one FILE, please";
+    return false;
+  }
+  if (!args.plain.empty()) o.input = args.plain.front();
   if (o.help || o.version) return true;
   if (o.input.empty()) {
     error = "no FILE given";
@@ -199,7 +178,7 @@ bool ReadInput(const std::string& name, std::vector<std::uint8_t>& bytes, std::s
 int main(int argc, char** argv) {
   Options o;
   std::string error;
-  if (!Parse(std::vector<std::string>(argv + 1, argv + argc), o, error)) {
+  if (!Parse(argc, argv, o, error)) {
     std::cerr << "zimbelo-preview: " << platform::PrintableText(error) << "\nTry 'zimbelo-preview --help'.\n";
     return kExitBadCommandLine;
   }
