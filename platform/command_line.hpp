@@ -26,6 +26,7 @@ struct Options {
   bool fullscreen = false;
   bool realtime = false;
   std::optional<std::string> lang;  // --lang: "de" or "en"
+  bool no_history = false;
   bool help = false;
   bool version = false;
   std::optional<std::filesystem::path> init_workspace;

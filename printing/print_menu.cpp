@@ -86,10 +86,11 @@ std::string RunNumber(int number) {
 void ShowRunPreview() {
   escp::Raster page;
   if (!platform::PrintPreviewToShow(page)) return;
+  screen::ShowStatus(screen::StatusAnyKey);
   ShowReducedPage(page);
   const platform::PreviewPlace place = platform::LastPreviewPlace();
   screen::PrintAt(kPlaceRow, kPlaceColumn, "Druck " + RunNumber(place.number) + " liegt im Ordner:");
-  screen::PrintAt(kPlaceRow + 1, kPlaceColumn, place.folder.substr(0, kPlaceWidth));
+  screen::PrintAt(kPlaceRow + 1, kPlaceColumn, platform::HostTextForPage(place.folder).substr(0, kPlaceWidth));
   platform::WaitKey();
 }
 
@@ -139,6 +140,7 @@ void PrintMenu() {
 }
 
 std::string AskLeftMargin() {
+  screen::ShowStatus(screen::StatusTyping);
   screen::ClearWorkArea();
   screen::PrintAt(15, 48, "Abstand vom linken Rand ?");
   screen::Locate(17, 48);
