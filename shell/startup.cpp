@@ -10,6 +10,7 @@
 #include "screen/shared.hpp"
 #include "screen/ui.hpp"
 #include "shell/shell.hpp"
+#include "screen/catalogue.hpp"
 
 namespace shell {
 
@@ -69,6 +70,7 @@ void Run() {
   // The text screen of the host needs no clearing.
   platform::InstallErrorHandler(screen::StartupCheck);
   platform::SelectGraphicsPage();
+  screen::UseLanguage(platform::MessageLanguage());
   screen::CreateSharedArrays();
   screen::ErrorHint().clear();
   screen::StartCardHistory();
