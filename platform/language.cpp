@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The designer's language, chosen once at the start.
 #include <cstdlib>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language the designer speaks. German is the source text of every
 // screen and stays the default: with it every text is shown exactly as
 // written. Another language takes its texts from its catalogue (po/*.po,

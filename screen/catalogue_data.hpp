@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compiled catalogues of the designer's texts (made at build time from
 // po/*.po by tools/make_catalogue): for each language its translations of
 // the German texts, filled up with blanks to the German text's cells, and

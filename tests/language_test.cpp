@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The designer's languages: German stays every screen as written whatever
 // the command line or the environment says, English shows its own words in
 // the German texts' cells and answers with y and n, and the catalogue's fit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_catalogue OUT.cpp CODE=FILE.po...
 //
 // Turns the translations of the designer's texts (GNU gettext .po files,
