@@ -111,6 +111,9 @@ TEST(PointerEndToEnd, TheMouseDoesWhatTheKeysDo) {
       {"the exit question answered n", "ESC n IDLE", "ESC CLICK " + Leave('n') + " IDLE"},
       {"the exit question answered j", "F4 CR F10 j", "F4 CR CLICK " + MenuLine(10) + " CLICK " + Leave('j')},
       {"the help pages by the wheel", "F11 PGDN IDLE", "F11 WHEEL DOWN IDLE"},
+      {"a print menu line is its function key", "F4 CR F7 F3 CR IDLE", "F4 CR F7 CLICK " + Cell(15, 60) + " CR IDLE"},
+      {"the folded card's lines are their keys", "F4 CR F7 F11 F2 IDLE",
+       "F4 CR F7 CLICK " + Cell(19, 64) + " CLICK " + Cell(12, 50) + " IDLE"},
   };
   for (const Case& c : cases) ExpectSame(c.what, c.keys, c.mouse);
 }
@@ -119,6 +122,7 @@ TEST(PointerEndToEnd, AClickWhereTheScreenOffersNothingChangesNothing) {
   const Case cases[] = {
       {"on the card and between menu lines", "IDLE", "CLICK 100 100 CLICK " + Cell(4, 52) + " RCLICK 450 60 IDLE"},
       {"the wheel in the menu", "IDLE", "WHEEL DOWN WHEEL UP IDLE"},
+      {"a print menu line without a key", "F7 IDLE", "F7 CLICK " + Cell(8, 56) + " CLICK " + Cell(4, 50) + " IDLE"},
       {"past the last name of a list", "F2 IDLE", "F2 CLICK " + ListName(13) + " CLICK 300 100 IDLE"},
       {"beside the j and the n", "F6 IDLE", "F6 CLICK " + Cell(22, 71) + " CLICK " + Cell(21, 70) + " IDLE"},
       {"between the pictures", "F2 CR IDLE", "F2 CR CLICK 420 100 CLICK 300 40 IDLE"},
