@@ -33,8 +33,7 @@ void ReadCardFile(const std::string& dos_name) {
     length = header[5] | (header[6] << 8);
     if (size >= screen::kShapeHeaderBytes && header[0] == screen::kShapeMarker && length <= kCardRoom) break;
     // A refused file is closed before the handler takes over.
-    platform::CloseFile();
-    platform::Raise(platform::ErrorCode::BadFileMode);
+    platform::RefuseFile(platform::ErrorCode::BadFileMode);
   }
   const std::int64_t present = std::clamp<std::int64_t>(size - screen::kShapeHeaderBytes, 0, length);
   platform::ReadBytesAt(screen::kShapeHeaderBytes,

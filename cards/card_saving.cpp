@@ -8,6 +8,7 @@
 #include "cards/cards.hpp"
 #include "screen/shape_file.hpp"
 #include "platform/platform.hpp"
+#include "screen/file_names.hpp"
 #include "screen/line_input.hpp"
 #include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
@@ -35,9 +36,6 @@ constexpr char kCardDiskFull[] = "Ablage voll: 35 Karten !";
 // Why a name is refused, on the row under the notice.
 constexpr int kReasonRow = 23;
 constexpr int kReasonColumn = 34;
-constexpr char kReasonLength[] = "Ein Name hat 1 bis 8 Zeichen.";
-constexpr char kReasonCharacters[] = "Nur Buchstaben, Ziffern, - oder _ erlaubt.";
-constexpr char kReasonDevice[] = "Kein Geraetename (CON PRN AUX NUL COMn LPTn).";
 // The notice of a saved card stays this long, or until a key is pressed.
 constexpr double kSavedSeconds = 2;
 constexpr double kSavedPoll = 0.05;
@@ -47,17 +45,7 @@ constexpr double kSavedPoll = 0.05;
 constexpr int kMaxCards = 35;
 constexpr char kCardPattern[] = "*.eps";
 
-constexpr std::size_t kMaxNameLength = 8;
-// Names DOS keeps for its devices: a file of that name cannot be made.
-constexpr std::array<std::string_view, 11> kDeviceNames = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
-                                                           "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  }
-  return text;
-}
+using screen::UpperCase;
 
 // The image of page columns 0 to 287, rows 2 to 345 as a card file: the
 // block goes to the BlockBuffer and its rows, without the block header,
@@ -74,20 +62,6 @@ void WriteCardFile(const std::string& dos_name) {
 
 namespace {
 
-// Why a typed name cannot be a card's, or nullptr when it can.
-const char* CardNameProblem(const std::string& typed) {
-  const std::string name = UpperCase(typed);
-  if (name.empty() || name.size() > kMaxNameLength) return kReasonLength;
-  for (const unsigned char c : name) {
-    if (c <= ' ' || c >= 127) return kReasonCharacters;
-    if (std::string_view("\"*+,./:;<=>?[\\]|").find(char(c)) != std::string_view::npos) return kReasonCharacters;
-  }
-  for (const std::string_view device : kDeviceNames) {
-    if (name == device) return kReasonDevice;
-  }
-  return nullptr;
-}
-
 // Until a key is pressed (it stays for the menu) or the time is up.
 void HoldNotice(double seconds) {
   const double end = platform::Now() + seconds;
@@ -96,7 +70,7 @@ void HoldNotice(double seconds) {
 
 }  // namespace
 
-bool IsCardName(const std::string& typed) { return CardNameProblem(typed) == nullptr; }
+bool IsCardName(const std::string& typed) { return screen::BaseNameProblem(typed) == nullptr; }
 
 void SaveCard() {
   for (;;) {
@@ -105,7 +79,7 @@ void SaveCard() {
     screen::Locate(kNameRow, kPromptColumn);
     const std::string name = UpperCase(screen::TextAnswer(screen::LineInput(kNamePrompt)));
     if (name.empty()) return;
-    if (const char* problem = CardNameProblem(name)) {
+    if (const char* problem = screen::BaseNameProblem(name)) {
       screen::PrintAt(kNoticeRow, kNoticeColumn, kBadName);
       screen::PrintAt(kReasonRow, kReasonColumn, problem);
       platform::Beep();

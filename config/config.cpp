@@ -57,6 +57,8 @@ void EditPath(const PathLabel& path) {
   const std::string line = screen::LineInput("");
   entry = screen::TextAnswer(line);
   if (line.empty()) entry = old_path;
+  // Blanks typed after the path belong to no DOS name.
+  while (!entry.empty() && entry.back() == ' ') entry.pop_back();
   // A path typed without its backslash means at once what it will mean
   // after the next start.
   EndWithBackslash(entry);

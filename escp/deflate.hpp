@@ -22,7 +22,7 @@ struct DeflatePiece {
 
 // How hard zlib works at it (1 fast ... 9 small); chosen by measuring
 // sheets of every layout (README, "Performance").
-constexpr int kSheetCompression = 5;
+constexpr int kSheetCompression = 3;
 
 DeflatePiece Deflate(std::span<const std::uint8_t> bytes, int level = kSheetCompression);
 

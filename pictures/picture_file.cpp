@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <span>
+#include <vector>
 
 #include "pictures/pictures.hpp"
 #include "platform/platform.hpp"
@@ -65,6 +66,33 @@ std::int32_t LastPictureIndex(std::int64_t file_size) {
   std::int64_t index = twice / divisor;
   if (twice % divisor != 0 && twice < 0) --index;
   return std::int32_t(std::clamp<std::int64_t>(index, -1, kHighestIndex));
+}
+
+std::int32_t WritePicture(const std::string& file_name, std::int32_t index, std::span<const std::uint8_t> rows) {
+  screen::ErrorHint() = kPictureDiskHint;
+  std::vector<std::uint8_t> file(kFirstPictureOffset, 0);
+  if (platform::FileExists(file_name)) {
+    platform::OpenFile(file_name, platform::FileMode::Binary);
+    const std::int64_t size = platform::FileSize();
+    if (size > kMaxEditedFileBytes) {
+      platform::CloseFile();
+      return -1;
+    }
+    file.resize(std::size_t(size));
+    if (size > 0) platform::ReadBytesAt(0, file);
+    platform::CloseFile();
+    if (index < 0) index = LastPictureIndex(size) + 1;
+  }
+  index = std::max(index, 0);
+  const std::size_t at = std::size_t(kFirstPictureOffset + kPictureStride * index);
+  // The picture and the bytes after it that are never read: the file ends
+  // where the next picture would begin.
+  file.resize(std::max(file.size(), at + std::size_t(kPictureStride)), 0);
+  std::copy_n(rows.data(), kPictureBytes, file.begin() + long(at));
+  platform::OpenFile(file_name, platform::FileMode::Output);
+  platform::WriteBytes(file);
+  platform::CloseFile();
+  return index;
 }
 
 void WriteSlotTable() {

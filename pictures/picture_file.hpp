@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "screen/formats.hpp"
@@ -44,5 +45,16 @@ std::int32_t CountPictures(const std::string& file_name);
 // last picture are cleared one pixel wider and taller than a picture.
 // Returns first + 15.
 std::int32_t LoadPage(const std::string& file_name, std::int32_t first, std::int32_t last);
+
+// A picture file the editor changes is read whole: at most this large
+// (about 7,000 pictures).
+constexpr std::int64_t kMaxEditedFileBytes = 4 << 20;
+
+// Writes the picture (572 bytes of rows) into the picture file as picture
+// `index`, or after its last one when index is -1, through a new file
+// renamed over the old one; a new file gets the picture as its first.
+// Returns the index written, or -1 for a file too large to change (which
+// stays as it is).
+std::int32_t WritePicture(const std::string& file_name, std::int32_t index, std::span<const std::uint8_t> rows);
 
 }  // namespace pictures

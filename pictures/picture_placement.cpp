@@ -152,6 +152,23 @@ screen::PointerKeys SlotPointer(const platform::PointerEvent& event, int from) {
   return keys;
 }
 
+// F12 on the page (an extension): the picture editor on the picture under
+// the slot cursor, as the slot shows it; then the same page again, loaded
+// afresh (it may hold the changed picture), the same slot chosen.
+void EditSlot(PictureRun& run) {
+  const int slot = run.slot;
+  screen::Raster picture = screen::MakeRaster(kPictureWidth, kPictureHeight);
+  screen::GetBlock(SlotLeft(slot), SlotTop(slot), SlotLeft(slot) + kPictureWidth - 1,
+                   SlotTop(slot) + kPictureHeight - 1, picture);
+  const std::int32_t index = run.position - kSlotCount + slot - 1;
+  EditPicture(run.file, index <= run.last ? index : -1, picture);
+  run.last = CountPictures(run.file);
+  run.position -= kSlotCount;
+  ShowPage(run);
+  run.slot = slot;
+  DrawSlotCursor(run.slot, 1);
+}
+
 // Choosing a slot on the page; returns when the user leaves with ESC.
 void ChooseSlots(PictureRun& run) {
   ShowPage(run);
@@ -175,6 +192,10 @@ void ChooseSlots(PictureRun& run) {
       ShowPage(run);
       continue;
     }
+    if (code == key::F12) {
+      EditSlot(run);
+      continue;
+    }
     if (code > key::Down) continue;
     DrawSlotCursor(run.slot, 0);
     run.slot = MoveSlot(run.slot, code);
@@ -182,6 +203,7 @@ void ChooseSlots(PictureRun& run) {
     if (code != key::Enter) continue;
     AskQuestions(run.slot);
     MovePicture(run.slot);
+    screen::CardStepDone();
     EndCheck(run);
     screen::ShowStatus(screen::StatusPick);
   }

@@ -446,6 +446,7 @@ ResolvedPath ResolveDosPath(const std::string& dos_name) {
     rest = rest.substr(2);
     if (!IsFolder(root)) {
       r.error = ErrorCode::NotReady;  // a drive without a diskette
+      r.host = root;
       return r;
     }
   }
@@ -488,7 +489,10 @@ ResolvedPath ResolveDosPath(const std::string& dos_name) {
       return r;
     }
     if (!found || !IsFolder(dir / *found)) {
+      // The report names the folder that is missing, and the rest as asked.
       r.error = ErrorCode::PathNotFound;
+      r.host = dir;
+      for (std::size_t k = i; k < parts.size(); ++k) r.host /= found && k == i ? *found : DosNameToHost(parts[k]);
       return r;
     }
     dir /= *found;
@@ -553,6 +557,12 @@ void CloseFile(int number) {
     if (const ErrorCode f = Injected([] { return std::string("close"); }); f != ErrorCode::None) return f;
     return CloseOnce(number);
   });
+}
+
+void RefuseFile(ErrorCode code, int number) {
+  const FileScope scope("read", number);
+  CloseFile(number);
+  Raise(code);
 }
 
 void CloseAllFiles() {

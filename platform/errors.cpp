@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/frontend.hpp"
+#include "platform/host_files.hpp"
+#include "platform/printable.hpp"
 
 namespace platform {
 
@@ -93,18 +95,27 @@ void NoteReason(std::string reason) { g_reason = std::move(reason); }
 const Failure& LastFailure() { return g_last; }
 
 std::string FailureLine(const Failure& failure) {
+  // DOS names are code page 437, host paths and reasons the host's: the
+  // line is UTF-8 throughout, without a control character.
   std::string line = "zimbelo: " + (failure.operation.empty() ? std::string("error") : failure.operation);
-  if (!failure.dos_path.empty()) line += " " + failure.dos_path;
-  if (!failure.host_path.empty()) {
-    line += failure.dos_path.empty() ? " " + failure.host_path : " (" + failure.host_path + ")";
-  }
-  line += ": " + (failure.reason.empty() ? std::string(Describe(failure.code)) : failure.reason);
+  const std::string dos = PrintableText(DosNameToHost(failure.dos_path));
+  const std::string host = PrintableText(failure.host_path);
+  if (!dos.empty()) line += " " + dos;
+  if (!host.empty()) line += dos.empty() ? " " + host : " (" + host + ")";
+  line += ": " + (failure.reason.empty() ? std::string(Describe(failure.code)) : PrintableText(failure.reason));
   return line + " (code " + std::to_string(int(failure.code)) + ")";
 }
 
 void ReportFailures(bool on, const std::filesystem::path& log_file) {
   g_reporting = on;
   g_log = on ? log_file : std::filesystem::path();
+}
+
+void ReportLine(const std::string& line) {
+  if (!g_reporting) return;
+  const std::string text = line + "\n";
+  std::fputs(text.c_str(), stderr);
+  AppendToLog(text);
 }
 
 void InstallErrorHandler(ErrorHandlerFn handler) { g_handler = handler; }
@@ -114,11 +125,7 @@ void Raise(ErrorCode code) {
   g_last.code = code;
   g_last.reason = std::move(g_reason);
   g_reason.clear();
-  if (g_reporting) {
-    const std::string line = FailureLine(g_last) + "\n";
-    std::fputs(line.c_str(), stderr);
-    AppendToLog(line);
-  }
+  ReportLine(FailureLine(g_last));
   // Without a handler nothing can be repeated: the run ends.
   if (g_handler == nullptr) throw ProgramEnd{1};
   if (g_handler(code) == Outcome::Abandon) throw AbandonFunction{};

@@ -4,7 +4,9 @@
 #include <array>
 
 #include "platform/host_files.hpp"
+#include "platform/frontend.hpp"
 #include "platform/key_script.hpp"
+#include "platform/printable.hpp"
 
 namespace platform {
 
@@ -48,6 +50,18 @@ std::optional<std::string> HostNameToDos(std::string_view host) {
     dos.push_back(char(code));
   }
   return dos;
+}
+
+std::string HostTextForPage(std::string_view utf8) {
+  std::string page;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t length = Utf8CharacterLength(utf8, i);
+    std::u32string cps;
+    const int code = length > 0 && DecodeUtf8(utf8.substr(i, length), cps) && cps.size() == 1 ? UnicodeToCp437(cps[0]) : -1;
+    page.push_back(code >= 32 && code != 127 ? char(code) : '?');
+    i += std::max<std::size_t>(length, 1);
+  }
+  return page;
 }
 
 std::string FoldDosCase(std::string_view dos) {

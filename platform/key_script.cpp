@@ -161,9 +161,9 @@ bool TokenKeys(std::string_view token, std::vector<std::string>& keys, bool& idl
     why = "CTRL+ needs one letter from A to Z";
     return false;
   }
-  if (upper.rfind("ALT+", 0) == 0 && upper.size() > 4 && upper.size() <= 7) {
+  if (upper.rfind("ALT+", 0) == 0 && upper.size() > 4) {
     const std::string digits = upper.substr(4);
-    if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (digits.size() <= 3 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       const int code = std::stoi(digits);
       if (code <= 255) {
         keys.push_back(Plain(code));
@@ -301,15 +301,19 @@ bool ParseKeyScript(const std::string& text, KeyScript& script, KeyScriptError& 
   // at the end of the text. False on an unterminated string.
   auto next_token = [&](std::string_view& token) {
     token = {};
+    // A line ends with LF, CR LF or a CR alone.
+    const auto line_end = [&](std::size_t at) {
+      return text[at] == '\n' || (text[at] == '\r' && (at + 1 >= text.size() || text[at + 1] != '\n'));
+    };
     while (i < text.size()) {
       const char c = text[i];
-      if (c == '\n') {
+      if (line_end(i)) {
         ++line;
         ++i;
       } else if (std::isspace(static_cast<unsigned char>(c))) {
         ++i;
       } else if (c == '#') {
-        while (i < text.size() && text[i] != '\n') ++i;
+        while (i < text.size() && !line_end(i)) ++i;
       } else {
         break;
       }
@@ -324,7 +328,7 @@ bool ParseKeyScript(const std::string& text, KeyScript& script, KeyScriptError& 
           continue;
         }
         if (d == '"') quoted = false;
-        if (d == '\n') break;
+        if (d == '\n' || d == '\r') break;
         ++i;
         continue;
       }

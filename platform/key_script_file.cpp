@@ -1,6 +1,7 @@
 // Reading a key script file: anything a name can point at (a file, a pipe,
 // standard input) up to the size a script can have.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +12,29 @@
 
 namespace platform {
 
+namespace {
+
+// How long a named pipe or a device may keep the script waiting: for its
+// first bytes (a pipe nobody writes to), and between two reads.
+constexpr int kWaitMilliseconds = 10'000;
+
+// Waits until fd can be read; false after kWaitMilliseconds.
+bool WaitForBytes(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  int r = 0;
+  do {
+    r = ::poll(&p, 1, kWaitMilliseconds);
+  } while (r < 0 && errno == EINTR);
+  return r != 0;
+}
+
+}  // namespace
+
 bool ReadKeyScriptFile(const std::string& name, std::string& text, std::string& why) {
   text.clear();
-  const int fd = name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  // A named file is opened without waiting: opening a named pipe would
+  // otherwise wait for its writer for ever.
+  const int fd = name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     why = std::strerror(errno);
     return false;
@@ -26,10 +47,23 @@ bool ReadKeyScriptFile(const std::string& name, std::string& text, std::string& 
     why = "a folder";
     ok = false;
   }
+  // A pipe without a writer reads as ended at once: its first bytes are
+  // waited for.
+  if (ok && fd != STDIN_FILENO && S_ISFIFO(st.st_mode) && !WaitForBytes(fd)) {
+    why = "nobody wrote to the named pipe within 10 seconds";
+    ok = false;
+  }
   char chunk[65536];
   while (ok) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitForBytes(fd)) {
+        why = "nothing more came within 10 seconds";
+        ok = false;
+      }
+      continue;
+    }
     if (n < 0) {
       why = std::strerror(errno);
       ok = false;

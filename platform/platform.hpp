@@ -10,6 +10,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace escp {
@@ -164,6 +165,9 @@ constexpr int kFileNumber = 1;
 // closed, so an abandoned write never damages what was there.
 void OpenFile(const std::string& dos_name, FileMode mode, int number = kFileNumber);
 void CloseFile(int number = kFileNumber);
+// Closes a file whose content is refused and raises code, the report
+// naming the file (its DOS name and host path).
+void RefuseFile(ErrorCode code, int number = kFileNumber);
 // Closes every open file; unfinished writes are thrown away.
 void CloseAllFiles();
 int OpenFileCount();
@@ -181,6 +185,9 @@ std::int64_t FileSize(int number = kFileNumber);
 void ReadBytesAt(std::int64_t pos, std::span<std::uint8_t> dest, int number = kFileNumber);
 // True when the DOS name names an existing file.
 bool FileExists(const std::string& dos_name);
+// True when the file's name is that of a file of the starter disk (found
+// beside the program): a file the designer's picture editor never writes.
+bool IsStarterFile(const std::string& dos_name);
 // Writes the listing of the files in dos_dir that match pattern ("*.shp")
 // into dos_dir + listing_name, in the fixed layout of a directory listing.
 void WriteListing(const std::string& dos_dir, const std::string& pattern,
@@ -188,6 +195,29 @@ void WriteListing(const std::string& dos_dir, const std::string& pattern,
 // How many files in dos_dir match pattern as a listing counts them (a
 // listing shows at most 35 of them).
 int CountListable(const std::string& dos_dir, const std::string& pattern);
+
+// ---------------------------------------------------------------- kept history
+
+// The card's undo history is kept in the workspace between runs, in one
+// file beside config.zmb (kKeptHistoryName), unless the run was started
+// without it (--no-history). Nothing here raises: a history that cannot be
+// kept costs the user no dialogue, only one line on standard error.
+inline constexpr const char* kKeptHistoryName = "history.zmb";
+// A kept history larger than this is no history this program wrote.
+inline constexpr std::int64_t kMaxKeptHistoryBytes = std::int64_t(4) << 20;
+
+// Whether this run keeps the history.
+bool KeepsHistory();
+// The kept bytes; false when there are none to read (keeping is off, no
+// file). A file that is no regular file, or larger than the bound, or that
+// cannot be read, is reported as KeptHistoryUnusable does and gives false.
+bool ReadKeptHistory(std::string& bytes);
+// Replaces the kept history with bytes (temporary file and rename, so the
+// file is always one writer's whole history). The first failure of a run
+// is reported on standard error; the run goes on.
+void StoreKeptHistory(std::span<const std::uint8_t> bytes);
+// Reports that the kept history was not used, and why, on standard error.
+void KeptHistoryUnusable(const std::string& why);
 
 // ---------------------------------------------------------------- printer
 
@@ -211,6 +241,11 @@ void AbandonPrintRun();
 bool PrintPreviewToShow(escp::Raster& reduced);
 // Where that run was written: the preview folder and the run's number NNNN
 // (0 when no run went to a preview yet).
+// Host text (UTF-8: a path, a printer target) as the page shows it, in
+// code page 437: a character the code page lacks, a control character or
+// a byte that is not UTF-8 becomes '?'.
+std::string HostTextForPage(std::string_view utf8);
+
 struct PreviewPlace {
   std::string folder;
   int number = 0;

@@ -124,19 +124,28 @@ int Append(GrowingFile& f, std::span<const std::uint8_t> bytes) {
 int Settle(GrowingFile& f) { return ::fsync(f.fd) != 0 && errno != EINVAL ? errno : 0; }
 
 // How many sheets are drawn at the same time: one for each core the machine
-// has, within bounds that keep the memory of a run small. One means all
+// has, within bounds, and no more than kDotsInFlight bytes of their dots
+// (a sheet of a dense banner has a million dots and more). One means all
 // are drawn in turn on the calling thread.
 std::size_t SheetsInFlight() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8); }
+constexpr std::size_t kDotsInFlight = std::size_t(24) << 20;
 
 }  // namespace
 
 // A sheet as its files take it: a worker draws it, the run writes it.
 struct DrawnSheet {
+  int index = 0;
   int width = 0, height = 0;
   std::vector<int> perforations;  // rows, on the sheet
   escp::DeflatePiece png;         // the PNG's rows
   escp::DeflatePiece mask;        // the PDF's image
   escp::Raster reduced;           // the first sheet, for the screen
+  escp::Raster raster;            // continuous paper: the sheet, should it be the last
+};
+
+struct Drawing {
+  std::future<DrawnSheet> sheet;
+  std::size_t dots_bytes = 0;
 };
 
 struct PreviewRun {
@@ -145,18 +154,20 @@ struct PreviewRun {
   std::filesystem::path first_free;  // a name in dir, for temporaries beside it
   bool strip = false;
   int dpi = escp::kPreviewDpi;
+  int sheet_rows = 0;
   escp::Printout paper;   // the printer's sheet and dot, without pages
   escp::Printer printer;
   GrowingFile prn;
 
-  // The sheets: the last one the printer finished waits for the next, which
-  // shows whether it is the last (and so has no perforation at its foot).
-  std::optional<escp::Page> held;
   int sheets = 0;  // given to be drawn
-  std::deque<std::future<DrawnSheet>> drawing;
+  std::deque<Drawing> drawing;
+  std::size_t dots_in_flight = 0;
+  // On continuous paper each sheet is drawn as if another followed it (a
+  // perforation at its foot); the latest waits here until the next shows
+  // that it was not the last.
+  std::optional<DrawnSheet> latest;
 
   // What is written of them.
-  int written = 0;
   GrowingFile pdf;
   escp::PdfFile pdf_file;
   std::vector<escp::PlacedMask> strip_masks;
@@ -167,7 +178,7 @@ struct PreviewRun {
   std::string broken;     // the first failure writing the pictures
 
   ~PreviewRun() {
-    for (auto& d : drawing) d.wait();
+    for (auto& d : drawing) d.sheet.wait();
   }
 };
 
@@ -176,16 +187,18 @@ void PreviewRunEnd::operator()(PreviewRun* run) const { delete run; }
 namespace {
 
 // Draws one sheet; runs on a worker.
-DrawnSheet Draw(const escp::Printout& paper, const escp::Page& page, int dpi, std::vector<int> perforations, bool grey,
-                bool reduce) {
+DrawnSheet Draw(const escp::Printout& paper, const escp::Page& page, int dpi, int index, std::vector<int> perforations,
+                bool grey) {
   DrawnSheet d;
-  const escp::Raster raster = escp::RenderPage(paper, page, {dpi, dpi, escp::DotShape::Round});
+  escp::Raster raster = escp::RenderPage(paper, page, {dpi, dpi, escp::DotShape::Round});
+  d.index = index;
   d.width = raster.width;
   d.height = raster.height;
   d.png = escp::PngRows(raster, dpi, grey, perforations);
   d.mask = escp::MaskRows(raster);
   d.perforations = std::move(perforations);
-  if (reduce) d.reduced = escp::ReduceForScreen(raster, dpi, dpi);
+  if (index == 0) d.reduced = escp::ReduceForScreen(raster, dpi, dpi);
+  if (paper.sheet.continuous) d.raster = std::move(raster);
   return d;
 }
 
@@ -197,21 +210,21 @@ std::vector<std::uint8_t> Joined(std::vector<std::uint8_t> a, const std::vector<
 // Writes a drawn sheet to its files; the first failure breaks the run's pictures.
 void Write(PreviewRun& run, DrawnSheet d) {
   if (!run.broken.empty()) return;
-  const int index = run.written++;
   int err = 0;
-  if (index == 0) {
+  if (d.index == 0) {
     run.reduced = std::move(d.reduced);
     err = Open(run.pdf, run.first_free, false);
     if (err == 0) err = Append(run.pdf, escp::PdfBegin(run.pdf_file));
     if (err == 0 && run.strip) {
+      // Its height and shade are told again at the end.
       err = Open(run.strip_png, run.first_free, false);
-      if (err == 0) err = Append(run.strip_png, escp::PngHead(d.width, 0, !d.perforations.empty(), run.dpi, run.dpi));
+      if (err == 0) err = Append(run.strip_png, escp::PngHead(d.width, 0, false, run.dpi, run.dpi));
     }
   }
   int mask = 0;
   if (err == 0) err = Append(run.pdf, escp::PdfMask(run.pdf_file, d.width, d.height, d.mask, mask));
   if (err == 0 && run.strip) {
-    run.strip_masks.push_back({mask, d.width, d.height, std::int64_t(index) * d.height});
+    run.strip_masks.push_back({mask, d.width, d.height, std::int64_t(d.index) * d.height});
     run.strip_rows.Add(d.png);
     err = Append(run.strip_png, escp::PngChunk("IDAT", d.png.bytes));
   } else if (err == 0) {
@@ -231,62 +244,80 @@ void Write(PreviewRun& run, DrawnSheet d) {
   if (err != 0) run.broken = CannotWrite(run.first_free, err);
 }
 
+// A sheet of continuous paper drawn: the one before it was not the last.
+void Follow(PreviewRun& run, DrawnSheet d) {
+  if (!run.paper.sheet.continuous) {
+    Write(run, std::move(d));
+    return;
+  }
+  if (run.latest) Write(run, std::move(*run.latest));
+  run.latest = std::move(d);
+}
+
 // Writes the drawn sheets in order: those done, and with `all` or while too
 // many are in flight, those still being drawn.
 void WriteDrawn(PreviewRun& run, bool all) {
   while (!run.drawing.empty()) {
-    std::future<DrawnSheet>& next = run.drawing.front();
-    const bool wait = all || run.drawing.size() >= SheetsInFlight();
-    if (!wait && next.wait_for(std::chrono::seconds(0)) != std::future_status::ready) break;
-    Write(run, next.get());
+    Drawing& next = run.drawing.front();
+    const bool wait = all || run.drawing.size() >= SheetsInFlight() || run.dots_in_flight > kDotsInFlight;
+    if (!wait && next.sheet.wait_for(std::chrono::seconds(0)) != std::future_status::ready) break;
+    DrawnSheet d = next.sheet.get();
+    run.dots_in_flight -= next.dots_bytes;
     run.drawing.pop_front();
+    Follow(run, std::move(d));
   }
 }
 
-// Gives the held sheet to be drawn.
-void Draw(PreviewRun& run, bool last) {
-  const int index = run.sheets++;
-  std::vector<int> perforations;
-  const int rows = (run.paper.sheet.height + escp::kUnitsPerInch / run.dpi - 1) / (escp::kUnitsPerInch / run.dpi);
-  if (run.paper.sheet.continuous) perforations = escp::SheetPerforations(index, last ? index + 1 : index + 2, rows, run.strip);
-  // A strip is grey all along when it has a perforation at all.
-  const bool grey = run.strip ? (index > 0 || !last) : !perforations.empty();
-  const bool in_turn = SheetsInFlight() == 1;
-  run.drawing.push_back(std::async(in_turn ? std::launch::deferred : std::launch::async,
-                                   [paper = &run.paper, page = std::move(*run.held), dpi = run.dpi,
-                                    perforations = std::move(perforations), grey, index]() mutable {
-                                     return Draw(*paper, page, dpi, std::move(perforations), grey, index == 0);
-                                   }));
-  run.held.reset();
-  WriteDrawn(run, false);
-}
-
+// Gives the sheets to be drawn.
 void Take(PreviewRun& run, std::vector<escp::Page> pages) {
   for (escp::Page& page : pages) {
-    if (run.held) Draw(run, false);
-    run.held = std::move(page);
+    const int index = run.sheets++;
+    std::vector<int> perforations;
+    if (run.paper.sheet.continuous) perforations = escp::SheetPerforations(index, index + 2, run.sheet_rows, run.strip);
+    const bool grey = !perforations.empty();
+    const std::size_t bytes = page.dots.capacity() * sizeof(escp::Dot);
+    const bool in_turn = SheetsInFlight() == 1;
+    run.drawing.push_back(
+        {std::async(in_turn ? std::launch::deferred : std::launch::async,
+                    [paper = &run.paper, page = std::move(page), dpi = run.dpi, index,
+                     perforations = std::move(perforations), grey]() mutable {
+                      return Draw(*paper, page, dpi, index, std::move(perforations), grey);
+                    }),
+         bytes});
+    run.dots_in_flight += bytes;
+    WriteDrawn(run, false);
   }
+}
+
+// The last sheet of continuous paper: no perforation at its foot, and a
+// strip of one sheet has none at all.
+void WriteLast(PreviewRun& run) {
+  if (!run.latest) return;
+  DrawnSheet d = std::move(*run.latest);
+  run.latest.reset();
+  d.perforations = escp::SheetPerforations(d.index, d.index + 1, run.sheet_rows, run.strip);
+  const bool grey = run.strip ? d.index > 0 : !d.perforations.empty();
+  d.png = escp::PngRows(d.raster, run.dpi, grey, d.perforations);
+  Write(run, std::move(d));
 }
 
 // The end of the pictures: the sheets still in the printer, the strip's
 // one page, the ends of the files.
 bool FinishPictures(PreviewRun& run, std::string& error) {
-  escp::Printout rest = escp::Finish(std::move(run.printer));
-  Take(run, std::move(rest.pages));
-  if (run.held) Draw(run, true);
+  Take(run, escp::Finish(std::move(run.printer)).pages);
   WriteDrawn(run, true);
+  WriteLast(run);
+  const int count = run.sheets;
   int err = 0;
-  if (run.broken.empty() && run.written > 0) {
+  if (run.broken.empty() && count > 0) {
     if (run.strip) {
       std::vector<int> perforations;
-      const int rows = run.strip_masks.front().height;
-      for (int p = 1; p < run.written; ++p) perforations.push_back(p * rows);
-      err = Append(run.pdf, escp::PdfPage(run.pdf_file, run.paper.sheet.width,
-                                          run.paper.sheet.height * run.written, run.dpi, run.dpi, run.strip_masks,
-                                          perforations));
+      for (int p = 1; p < count; ++p) perforations.push_back(p * run.sheet_rows);
+      err = Append(run.pdf, escp::PdfPage(run.pdf_file, run.paper.sheet.width, run.paper.sheet.height * count, run.dpi,
+                                          run.dpi, run.strip_masks, perforations));
       if (err == 0) err = Append(run.strip_png, escp::PngEnd(run.strip_rows));
-      const std::vector<std::uint8_t> header = escp::PngHeaderChunk(
-          run.strip_masks.front().width, rows * run.written, run.written > 1);
+      const std::vector<std::uint8_t> header =
+          escp::PngHeaderChunk(run.strip_masks.front().width, run.sheet_rows * count, count > 1);
       if (err == 0 && ::pwrite(run.strip_png.fd, header.data(), header.size(), off_t(escp::kPngHeaderAt)) !=
                           ssize_t(header.size())) {
         err = errno != 0 ? errno : EIO;
@@ -324,6 +355,8 @@ PreviewRunPtr StartPreview(const escp::Setup& setup, const std::filesystem::path
   run->paper.sheet = run->printer.sheet;
   run->paper.dot_diameter = escp::DotDiameter(setup.model);
   run->dpi = run->paper.sheet.continuous ? escp::kContinuousPreviewDpi : escp::kPreviewDpi;
+  const int unit = escp::kUnitsPerInch / run->dpi;
+  run->sheet_rows = (run->paper.sheet.height + unit - 1) / unit;
   if (const int err = Open(run->prn, run->first_free, true); err != 0) {
     error = CannotWrite(run->first_free, err);
     return nullptr;
@@ -383,8 +416,8 @@ bool FinishPreview(PreviewRun& run, PreviewFiles& files, std::string& error) {
   run.prn.path.clear();  // named; its descriptor still reads it back
   // The pictures: the sheets' PNGs (a strip's one), then the PDF.
   std::vector<std::filesystem::path> temps = run.pngs.left;
-  if (run.strip && run.written > 0) temps.push_back(run.strip_png.path);
-  if (run.written > 0) temps.push_back(run.pdf.path);
+  if (run.strip && run.sheets > 0) temps.push_back(run.strip_png.path);
+  if (run.sheets > 0) temps.push_back(run.pdf.path);
   std::vector<std::filesystem::path> named{files.prn};
   for (std::size_t i = 0; i < temps.size(); ++i) {
     const bool pdf = i + 1 == temps.size();

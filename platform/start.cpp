@@ -11,6 +11,7 @@
 #include "platform/frontend.hpp"
 #include "platform/headless.hpp"
 #include "platform/key_script.hpp"
+#include "platform/printable.hpp"
 #include "platform/workspace.hpp"
 
 namespace platform {
@@ -38,7 +39,7 @@ int Start(int argc, char** argv, const Designer& designer) {
   Options options;
   std::string error;
   if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-    std::cerr << "zimbelo: " << error << "\nTry 'zimbelo --help'.\n";
+    std::cerr << "zimbelo: " << PrintableText(error) << "\nTry 'zimbelo --help'.\n";
     return kExitBadCommandLine;
   }
   if (options.help) {
@@ -51,7 +52,7 @@ int Start(int argc, char** argv, const Designer& designer) {
   }
   if (options.init_workspace) {
     if (!platform::CreateWorkspace(*options.init_workspace, error)) {
-      std::cerr << "zimbelo: " << error << "\n";
+      std::cerr << "zimbelo: " << PrintableText(error) << "\n";
       return kExitBadCommandLine;
     }
     std::cout << "Workspace created in " << options.init_workspace->string() << "\n";
@@ -63,7 +64,7 @@ int Start(int argc, char** argv, const Designer& designer) {
   if (options.workdir) {
     workdir = *options.workdir;
     if (!std::filesystem::is_directory(workdir, ec)) {
-      std::cerr << "zimbelo: --workdir " << workdir.string() << " is not a folder\n";
+      std::cerr << "zimbelo: --workdir " << PrintableText(workdir.string()) << " is not a folder\n";
       return kExitBadCommandLine;
     }
   } else {
@@ -71,7 +72,7 @@ int Start(int argc, char** argv, const Designer& designer) {
     if (!std::filesystem::exists(workdir / "config.zmb", ec) &&
         (!std::filesystem::exists(workdir, ec) || std::filesystem::is_empty(workdir, ec))) {
       if (!platform::CreateWorkspace(workdir, error)) {
-        std::cerr << "zimbelo: " << error << "\n";
+        std::cerr << "zimbelo: " << PrintableText(error) << "\n";
         return kExitBadCommandLine;
       }
     }
@@ -85,19 +86,21 @@ int Start(int argc, char** argv, const Designer& designer) {
   // option away.
   setup.printer = options.printer.value_or("preview:" + (workdir / "druck").string());
   setup.look = options.look;
+  setup.keep_history = !options.no_history;
   platform::UseHostSetup(setup);
   platform::ReportFailures(true, workdir / platform::kFailureLogName);
 
   if (options.keys) {
     std::string text, why;
     if (!platform::ReadKeyScriptFile(*options.keys, text, why)) {
-      std::cerr << "zimbelo: cannot read the key script " << *options.keys << ": " << why << "\n";
+      std::cerr << "zimbelo: cannot read the key script " << PrintableText(*options.keys) << ": " << why << "\n";
       return kExitBadCommandLine;
     }
     platform::KeyScript script;
     platform::KeyScriptError script_error;
     if (!platform::ParseKeyScript(text, script, script_error)) {
-      std::cerr << "zimbelo: " << *options.keys << ":" << script_error.line << ": " << script_error.message << "\n";
+      std::cerr << "zimbelo: " << PrintableText(*options.keys) << ":" << script_error.line << ": "
+                << PrintableText(script_error.message) << "\n";
       return kExitBadCommandLine;
     }
     platform::UseKeyScript(std::move(script));
@@ -136,7 +139,8 @@ int Start(int argc, char** argv, const Designer& designer) {
   std::string dump_failure;
   if (options.dump &&
       !platform::WritePageImage(*options.dump, platform::Page(), options.tint, scale_x, scale_y, &dump_failure)) {
-    std::cerr << "zimbelo: cannot write " << options.dump->string() << ": " << dump_failure << "\n";
+    std::cerr << "zimbelo: cannot write " << PrintableText(options.dump->string()) << ": " << PrintableText(dump_failure)
+              << "\n";
     if (status == 0) status = 1;
   }
   platform::RestoreVideoMode();

@@ -3,6 +3,7 @@
 #include "platform/host_files.hpp"
 
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -106,6 +107,25 @@ bool Fill(const fs::path& dir, const fs::path& starter, std::string& error) {
 }
 
 }  // namespace
+
+bool IsStarterFile(const std::string& dos_name) {
+  const ResolvedPath r = ResolveDosPath(dos_name);
+  if (r.error != ErrorCode::None || r.host.empty()) return false;
+  const fs::path starter = FindStarterDisk();
+  std::string manifest, error;
+  if (starter.empty() || !ReadFile(starter / kManifest, manifest, error)) return false;
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const std::string name = lower(r.host.filename().string());
+  std::istringstream lines(manifest);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && lower(fs::path(line).filename().string()) == name) return true;
+  }
+  return false;
+}
 
 std::filesystem::path DefaultWorkspace() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {

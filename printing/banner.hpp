@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,22 +48,48 @@ struct BannerLayout {
   std::vector<int> letter_rows;  // where each character of the text begins
 };
 
+// A banner ready to be drawn a band at a time: where its parts lie and what
+// they are made of, but not the strip itself, so that printing a banner of
+// any length takes the memory of a band.
+struct BannerPlan {
+  BannerLayout layout;
+  int columns = 0;  // the strip: across the paper
+  int rows = 0;     // and down it
+  // The text set as one line in the font: the rows that hold ink, its
+  // width, and the column where each character begins.
+  std::string text;
+  BannerFont font;
+  int line_top = 0, line_height = 0, line_width = 0;
+  std::vector<int> starts;
+  std::optional<CardPicture> end_picture;  // smoothed
+  int picture_rows = 0;
+  int lead = 0;
+  int frame = 0;  // columns of the frame's line at each edge
+};
+
 struct Banner {
   BannerLayout layout;
   CardPicture dots;  // the whole strip: columns across, rows down the paper
 };
 
 // The longest text a banner takes: 2,000 characters, about 56 m of paper
-// in a condensed face. Its dots are held whole, so memory grows with the
-// text.
+// in a condensed face. It is printed band by band, so memory stays the
+// same whatever its length.
 constexpr std::size_t kMaxBannerCharacters = 2000;
 
 // Code page 437 text in the font. Nothing when no character of the text
 // has ink in the font, or when the text is longer than
 // kMaxBannerCharacters.
+std::optional<BannerPlan> PlanBanner(std::string_view text, const BannerFont& font, const BannerOptions& options);
+// Rows first .. first + count - 1 of the strip, plan.columns bytes each
+// (1 for ink), into out.
+void DrawBannerRows(const BannerPlan& plan, int first, int count, std::vector<std::uint8_t>& out);
+// The whole strip at once.
 std::optional<Banner> ComposeBanner(std::string_view text, const BannerFont& font, const BannerOptions& options);
 
-// The run through the printer channel, on fanfold paper.
+// The run through the printer channel, on fanfold paper. A plan's strip is
+// drawn band by band as the run is sent.
 void PrintBanner(const Banner& banner);
+void PrintBanner(const BannerPlan& plan);
 
 }  // namespace printing

@@ -107,13 +107,20 @@ CardPicture Smoothed2x(const CardPicture& picture) {
 
 void PrintPicture(const CardPicture& picture, const PictureLayout& layout, const std::string& margin,
                   platform::PrinterPaper paper) {
+  PrintPicture(
+      picture.width, picture.height,
+      [&](int first, int) { return picture.ink.data() + std::size_t(first) * std::size_t(picture.width); }, layout,
+      margin, paper);
+}
+
+void PrintPicture(int width, int height, const PictureRows& rows_of, const PictureLayout& layout,
+                  const std::string& margin, platform::PrinterPaper paper) {
   const DotGrid& grid = layout.grid;
   StartPrintRun(grid.pins, paper);
   const int pins = PinCount(grid), rows_per_pin = RowsPerPin(grid), band_rows = pins * rows_per_pin;
   const int bytes_per_column = BytesPerColumn(grid);
   const bool split = SplitColumns(grid);
-  const std::vector<int> column_pixel = PixelUnderDot(layout.columns, picture.width);
-  const std::vector<int> row_pixel = PixelUnderDot(layout.rows, picture.height);
+  const std::vector<int> column_pixel = PixelUnderDot(layout.columns, width);
 
   // One line piece a pass: ESC * m nL nH, the columns, CR (LF after the
   // last pass of a strike). Both passes of a split strike are built at once.
@@ -129,6 +136,10 @@ void PrintPicture(const CardPicture& picture, const PictureLayout& layout, const
   line[split ? 1 : 0].push_back(kLf);
 
   for (int top = 0; top < layout.rows; top += band_rows) {
+    // The picture's rows under the band's dots.
+    const int first = PixelUnder(top, layout.rows, height);
+    const int last = PixelUnder(std::min(top + band_rows, layout.rows) - 1, layout.rows, height);
+    const std::uint8_t* band = rows_of(first, last - first + 1);
     for (int strike = 0; strike < grid.strikes; ++strike) {
       for (std::size_t pass = 0; pass < (split ? 2u : 1u); ++pass) {
         std::fill(line[pass].begin() + std::ptrdiff_t(command.size()),
@@ -137,13 +148,12 @@ void PrintPicture(const CardPicture& picture, const PictureLayout& layout, const
       for (int pin = 0; pin < pins; ++pin) {
         const int r = top + pin * rows_per_pin + strike;
         if (r >= layout.rows) break;
-        const int v = row_pixel[std::size_t(r)];
+        const std::uint8_t* row = band + std::size_t(PixelUnder(r, layout.rows, height) - first) * std::size_t(width);
         const std::size_t byte = command.size() + std::size_t(pin / 8);
         const std::uint8_t bit = std::uint8_t(0x80 >> (pin % 8));
         for (int c = 0; c < layout.columns; ++c) {
           // Without a branch: ink on a card is as good as random to a predictor.
-          const std::uint8_t ink = picture.ink[std::size_t(v) * std::size_t(picture.width) +
-                                               std::size_t(column_pixel[std::size_t(c)])];
+          const std::uint8_t ink = row[column_pixel[std::size_t(c)]];
           line[split ? std::size_t(c % 2) : 0][byte + std::size_t(c) * std::size_t(bytes_per_column)] |=
               std::uint8_t(bit * ink);
         }

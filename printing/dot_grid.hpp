@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,5 +87,12 @@ constexpr int PixelUnder(int dot, int dots, int pixels) {
 // On fanfold paper the run goes on across the perforations.
 void PrintPicture(const CardPicture& picture, const PictureLayout& layout, const std::string& margin,
                   platform::PrinterPaper paper = platform::PrinterPaper::Sheets);
+// The same for a picture of width x height pixels drawn as it is printed:
+// rows(first, count) gives its rows first .. first + count - 1 (1 for ink,
+// width bytes each), valid until the next call; the rows asked for go down
+// the picture band by band.
+using PictureRows = std::function<const std::uint8_t*(int first, int count)>;
+void PrintPicture(int width, int height, const PictureRows& rows, const PictureLayout& layout,
+                  const std::string& margin, platform::PrinterPaper paper);
 
 }  // namespace printing

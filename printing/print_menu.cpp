@@ -89,7 +89,7 @@ void ShowRunPreview() {
   ShowReducedPage(page);
   const platform::PreviewPlace place = platform::LastPreviewPlace();
   screen::PrintAt(kPlaceRow, kPlaceColumn, "Druck " + RunNumber(place.number) + " liegt im Ordner:");
-  screen::PrintAt(kPlaceRow + 1, kPlaceColumn, place.folder.substr(0, kPlaceWidth));
+  screen::PrintAt(kPlaceRow + 1, kPlaceColumn, platform::HostTextForPage(place.folder).substr(0, kPlaceWidth));
   platform::WaitKey();
 }
 

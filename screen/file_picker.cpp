@@ -105,6 +105,8 @@ void MakeListing(ListKind kind) {
   Count(kind) = std::max(k - 1, 0);
 }
 
+void ForgetListing(ListKind kind) { Names(kind)[1].clear(); }
+
 int NameCount(ListKind kind) { return Count(kind); }
 
 namespace {

@@ -18,6 +18,9 @@ using Preview = void (*)(ListKind kind, int selection);
 
 // Fills the kind's name list. Pictures and fonts are listed once a run.
 void MakeListing(ListKind kind);
+// The next MakeListing of the kind lists its folder again (a file was
+// added to it).
+void ForgetListing(ListKind kind);
 // The number of selectable names of the last listing.
 int NameCount(ListKind kind);
 // Shows the list with selection 1; the chosen entry, or nothing on ESC.

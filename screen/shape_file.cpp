@@ -17,8 +17,7 @@ void LoadShapeFile(const std::string& dos_name) {
   const std::size_t n = std::size_t(header[5] | (header[6] << 8));
   if (header[0] != kShapeMarker || n > buffer.size()) {
     // Refused before a data byte is read; the handler gives the function up.
-    platform::CloseFile();
-    platform::Raise(platform::ErrorCode::BadFileMode);
+    platform::RefuseFile(platform::ErrorCode::BadFileMode);
     return;
   }
   platform::ReadBytesAt(kShapeHeaderBytes, std::span<std::uint8_t>(buffer.data(), n));

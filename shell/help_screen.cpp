@@ -90,6 +90,21 @@ const Page kDrawing = {
     "  Entf loeschen  CR fest  ESC zurueck",
 };
 
+const Page kPictureEditor = {
+    "Bild zeichnen",
+    "  Strg+B    neues Bild (Hauptmenue)",
+    "  F12       in F2: Bild unter dem Cursor",
+    "  Werkzeuge wie Zeichnen, dazu:",
+    "  8 2 4 6   Bild um 1 Punkt schieben",
+    "  M U D N   spiegeln, drehen, negieren",
+    "  Entf      Bild leeren",
+    "  A         88 x 52 von der Karte holen",
+    "  Strg+Z/Y  zurueck / wieder",
+    "  F5        sichern: Datei der Bilder-Disc,",
+    "            nie eine der Startdiskette",
+    "  ESC       Ende",
+};
+
 // A text cut into rows of the page's width, the rows after the first
 // indented by two blanks.
 void AddWrapped(Page& page, const std::string& text) {
@@ -103,7 +118,7 @@ std::string HostFolder(const std::string& dos_path) {
   const platform::HostPlace place = platform::FolderOfDosPath(dos_path);
   if (place.error == platform::ErrorCode::NotReady) return "(Laufwerk fehlt)";
   if (place.error != platform::ErrorCode::None) return "(Ordner fehlt)";
-  return place.folder;
+  return platform::HostTextForPage(place.folder);
 }
 
 Page PlacesPage() {
@@ -118,7 +133,7 @@ Page PlacesPage() {
   const platform::HostSetup& setup = platform::CurrentHostSetup();
   Page page = {"Ablage auf diesem Rechner"};
   page.push_back("Arbeitsordner");
-  AddWrapped(page, setup.workdir.string());
+  AddWrapped(page, platform::HostTextForPage(setup.workdir.string()));
   // The drives the search paths name, and those given a folder of their own.
   std::string letters;
   for (const Place& place : kPlaces) {
@@ -133,7 +148,7 @@ Page PlacesPage() {
   for (const char letter : letters) {
     page.push_back(std::string("Laufwerk ") + letter + ":");
     const platform::HostPlace drive = platform::DriveFolder(letter);
-    AddWrapped(page, drive.folder + (drive.exists ? "" : " (fehlt)"));
+    AddWrapped(page, platform::HostTextForPage(drive.folder) + (drive.exists ? "" : " (fehlt)"));
   }
   for (const Place& place : kPlaces) {
     const std::string& path = screen::ConfigEntry(place.entry);
@@ -141,14 +156,14 @@ Page PlacesPage() {
     AddWrapped(page, HostFolder(path));
   }
   page.push_back("Druck");
-  AddWrapped(page, setup.printer.empty() ? std::string("(kein Drucker)") : setup.printer);
+  AddWrapped(page, setup.printer.empty() ? std::string("(kein Drucker)") : platform::HostTextForPage(setup.printer));
   return page;
 }
 
 // The help's pages, long ones cut to the rows a page holds.
 std::vector<Page> HelpPages() {
   std::vector<Page> pages;
-  for (const Page& page : {kKeys, kFunctions, kDrawing, PlacesPage()}) {
+  for (const Page& page : {kKeys, kFunctions, kDrawing, kPictureEditor, PlacesPage()}) {
     for (std::size_t at = 0; at < page.size(); at += kRowsPerPage) {
       pages.emplace_back(page.begin() + long(at), page.begin() + long(std::min(page.size(), at + kRowsPerPage)));
     }

@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 
+#include "screen/card_history.hpp"
 #include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
@@ -38,7 +39,7 @@ bool ExitAnswered() { return screen::IsYes(screen::WaitAnswer(kExitRow, kExitCol
 // Ctrl+Z and Ctrl+Y step through the card's history; with no step left
 // there is only the beep.
 void StepCard(bool forward) {
-  if (!(forward ? RedoCardChange() : UndoCardChange())) platform::Beep();
+  if (!(forward ? screen::RedoCardChange() : screen::UndoCardChange())) platform::Beep();
 }
 
 void DrawMenuEntries() {
@@ -73,6 +74,7 @@ void MainMenu() {
     if (code == screen::key::F11 || k == "?") HelpScreen();
     if (code == screen::key::F12 || k == std::string(1, kCtrlD)) entry = kDrawingEntry;
     if (k == std::string(1, kCtrlA)) entry = kRegionEntry;
+    if (k == std::string(1, kCtrlB)) entry = kPictureEditorEntry;
   }
   screen::KeyCode() = entry;
   screen::ClearWorkArea();

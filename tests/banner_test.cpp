@@ -226,6 +226,37 @@ TEST_P(Banners, TheFrameRunsAlongBothEdgesAndThePicturesStandAtBothEndsTurnedLik
   }
 }
 
+TEST_P(Banners, DrawnBandByBandTheStripAndTheRunAreThoseOfTheWholeStrip) {
+  printing::CardPicture picture{30, 20, std::vector<std::uint8_t>(30 * 20, 0)};
+  for (int v = 0; v < picture.height; ++v) {
+    for (int u = 0; u < picture.width; ++u) picture.ink[std::size_t(v * picture.width + u)] = (u * u + 3 * v) % 7 < 3;
+  }
+  printing::BannerOptions framed;
+  framed.frame = true;
+  framed.end_picture = picture;
+  for (const auto& [text, given] : {std::pair{"ABCABCABCA", printing::BannerOptions{}}, std::pair{"A B", framed}}) {
+    SCOPED_TRACE(text);
+    printing::BannerOptions options = given;
+    options.pins = GetParam().pins;
+    const printing::Banner whole = Print(options, text);
+    const std::vector<Bytes> whole_run = run.pieces;
+    const auto plan = printing::PlanBanner(text, TestFont(), options);
+    ASSERT_TRUE(plan.has_value());
+    // Bands of any height, each smoothed on its own, join into the strip.
+    for (const int band : {1, 7, 24}) {
+      std::vector<std::uint8_t> strip, rows;
+      for (int first = 0; first < plan->rows; first += band) {
+        printing::DrawBannerRows(*plan, first, std::min(band, plan->rows - first), rows);
+        strip.insert(strip.end(), rows.begin(), rows.end());
+      }
+      EXPECT_TRUE(strip == whole.dots.ink) << "bands of " << band << " rows";
+    }
+    run = {};
+    EXPECT_EQ(testing_support::CodeRaisedBy([&] { printing::PrintBanner(*plan); }), platform::ErrorCode::None);
+    EXPECT_TRUE(run.pieces == whole_run);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pins, Banners, ::testing::ValuesIn(kGrids));
 
 TEST(BannerText, ATextWithoutInkInTheFontGivesNoBanner) {

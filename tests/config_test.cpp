@@ -245,6 +245,13 @@ TEST_F(ConfigEditorTest, TheEditorShowsTheOldPathAndTheQuestionRepeatsUntilOneOr
                                                     "a:\\karten\\", "", "FX"}));
 }
 
+TEST_F(ConfigEditorTest, BlanksTypedAfterAPathAreNotKept) {
+  WriteFile(config(), ConfigText({"", "a:\\", "", "a:\\", "", "a:\\", "", "a:\\", "", "FX"}));
+  const auto run = RunZimbelo(ws(), "F9 \"a:\\\\bilder  \" CR CR CR CR 1 IDLE");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(SavedLines()[1], "a:\\bilder\\");
+}
+
 TEST_F(ConfigEditorTest, ThreeKeepsLQ) {
   WriteFile(config(), ConfigText({"", "a:\\", "", "a:\\", "", "a:\\", "", "a:\\", "", "LQ"}));
   const auto run = RunZimbelo(ws(), "F9 CR CR CR CR 3 IDLE");

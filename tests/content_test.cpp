@@ -608,6 +608,41 @@ TEST(StarterDisk, FontsAreCompleteWithWidthsAndSamples) {
     }
     const Bitmap space = font.Glyph(' ');
     EXPECT_EQ(std::count(space.ink.begin(), space.ink.end(), 1), 0) << "erasing draws the space over characters";
+    // Two dots on every umlaut: in its top rows (as many as a dot has) the ink
+    // falls into parts at least a sixteenth of the height apart.
+    for (const int c : {132, 148, 129, 142, 153, 154}) {
+      const Bitmap g = font.Glyph(c);
+      auto row_inked = [&](int y) {
+        for (int x = 0; x < g.width; ++x) {
+          if (g.At(x, y)) return true;
+        }
+        return false;
+      };
+      int first = 0;
+      while (first < h && !row_inked(first)) ++first;
+      int end = first;
+      while (end < h && row_inked(end) && end < first + std::max(2, h / 10)) ++end;
+      int widest = 0, run = 0, parts = 0;
+      for (int x = 0; x < g.width; ++x) {
+        bool inked = false;
+        for (int y = first; y < end; ++y) inked = inked || g.At(x, y);
+        if (inked) {
+          if (parts++ > 0) widest = std::max(widest, run);
+          run = 0;
+        } else {
+          ++run;
+        }
+      }
+      EXPECT_GE(widest, std::max(1, h / 16)) << "the dots of code " << c << " run together";
+    }
+    // F and J not alike (script faces draw both from one stem).
+    const Bitmap f = font.Glyph('F'), j = font.Glyph('J');
+    int either = 0, one = 0;
+    for (std::size_t k = 0; k < f.ink.size(); ++k) {
+      either += f.ink[k] || j.ink[k];
+      one += f.ink[k] != j.ink[k];
+    }
+    EXPECT_GE(2 * one, either) << "F and J share more than half their ink";
   }
   EXPECT_GE(lettering, 16);
   EXPECT_LE(fons.size(), 35u) << "the font list holds 35";

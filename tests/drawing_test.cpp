@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <queue>
 #include <random>
 #include <set>
@@ -423,4 +424,97 @@ TEST_F(DrawingUndoTest, EveryChangeOfAPartIsOneStep) {
   const std::string two = card + choose + "M V PGDN*5 CR ESC ESC";
   EXPECT_TRUE(Page(two + " CTRL+Z") == Page(card + choose + "M ESC ESC"));
   EXPECT_TRUE(Page(two + " CTRL+Z CTRL+Z") == before);
+}
+
+// ---------------------------------------------------------------- the picture editor
+
+class PictureEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing_support::MakeWorkspace(ws()); }
+  std::filesystem::path ws() const { return dir.path / "ws"; }
+  std::filesystem::path Pictures() const { return ws() / "a" / "bilder"; }
+  void Run(const std::string& keys) {
+    const auto run = testing_support::RunZimbelo(ws(), keys + " IDLE");
+    ASSERT_EQ(run.status, 0) << keys << "\n" << run.err;
+    page = run.page;
+  }
+  // Picture k of a picture file as a raster.
+  Raster PictureOf(const std::string& name, int k) {
+    const std::string bytes = testing_support::ReadFile(Pictures() / name);
+    Raster r = screen::MakeRaster(88, 52);
+    const std::size_t at = 4 + 577 * std::size_t(k);
+    EXPECT_GE(bytes.size(), at + 572) << name;
+    if (bytes.size() >= at + 572) std::copy_n(bytes.begin() + long(at), 572, r.begin() + 4);
+    return r;
+  }
+  testing_support::TempDir dir;
+  testing_support::PageDump page;
+};
+
+TEST_F(PictureEditorTest, AStarterPictureChangedGoesToANewFileAndTheStarterFileStaysAsItWas) {
+  std::map<std::string, std::string> starter;
+  for (const auto& e : std::filesystem::directory_iterator(Pictures())) {
+    starter[e.path().filename().string()] = testing_support::ReadFile(e.path());
+  }
+  Raster expected = PictureOf("blumen.shp", 1);
+  screen::NegateRaster(expected);
+  // F2's first file is BLUMEN; its second picture, negated. F5 offers a
+  // name; typing a starter file's name is refused, then NEU is taken.
+  Run("F2 CR RIGHT F12 N F5 BS*7 \"tiere\" CR BS*7 \"neu\" CR ESC ESC ESC");
+  EXPECT_EQ(std::filesystem::file_size(Pictures() / "NEU.shp"), 4u + 577u);
+  EXPECT_EQ(PictureOf("NEU.shp", 0), expected);
+  for (const auto& [name, bytes] : starter) {
+    if (name != "bild.dir") {
+      EXPECT_EQ(testing_support::ReadFile(Pictures() / name), bytes) << name;
+    }
+  }
+  // F2 lists a new file at once, also when it was listed before in the run.
+  Run("F2 ESC CTRL+B F SPACE F5 BS*7 \"zwei\" CR ESC F2 ESC");
+  EXPECT_NE(testing_support::ReadFile(Pictures() / "bild.dir").find("ZWEI     SHP"), std::string::npos);
+}
+
+TEST_F(PictureEditorTest, AUsersOwnFileIsChangedInPlaceOrGrowsByAPicture) {
+  for (const auto& e : std::filesystem::directory_iterator(Pictures())) {
+    if (e.path().extension() == ".shp") std::filesystem::remove(e.path());
+  }
+  // A new picture: a line; saved as EIGENE1, the name offered.
+  Run("CTRL+B L SPACE END*4 SPACE F5 CR ESC");
+  Raster line = screen::MakeRaster(88, 52);
+  screen::RasterLine(line, {44, 26}, {76, 26}, 1);
+  ASSERT_EQ(PictureOf("EIGENE1.shp", 0), line);
+  // Opened again from F2 (EIGENE1 is listed first), a box added, "j": the
+  // picture in its place. Then a picture added after it with "n", the
+  // file's name and "j".
+  Run("F2 CR F12 R SPACE PGDN SPACE F5 j ESC ESC ESC");
+  Raster boxed = line;
+  screen::RasterBox(boxed, {44, 26}, {44, 34}, 1, false);
+  EXPECT_EQ(std::filesystem::file_size(Pictures() / "EIGENE1.shp"), 4u + 577u);
+  EXPECT_EQ(PictureOf("EIGENE1.shp", 0), boxed);
+  Run("F2 CR F12 N F5 n BS*7 \"eigene1\" CR j ESC ESC ESC");
+  EXPECT_EQ(std::filesystem::file_size(Pictures() / "EIGENE1.shp"), 4u + 2u * 577u);
+  Raster negated = boxed;
+  screen::NegateRaster(negated);
+  EXPECT_EQ(PictureOf("EIGENE1.shp", 0), boxed);
+  EXPECT_EQ(PictureOf("EIGENE1.shp", 1), negated);
+}
+
+TEST_F(PictureEditorTest, UndoInsideTheEditorAndTheCardTakenAsThePicture) {
+  // A box, taken back; a line, taken back and brought again; a mirror, undone.
+  Run("CTRL+B R V SPACE END PGDN SPACE CTRL+Z L SPACE END*2 SPACE CTRL+Z CTRL+Y M CTRL+Z CTRL+Z CTRL+Y F5 CR ESC");
+  Raster line = screen::MakeRaster(88, 52);
+  screen::RasterLine(line, {52, 34}, {68, 34}, 1);
+  EXPECT_EQ(PictureOf("EIGENE1.shp", 0), line);
+  // A stored card, then A and CR: the picture is the card's 88 x 52 at
+  // card point (97, 148) (page 100, 150), where F2 starts a picture.
+  Run("F4 CR IDLE");
+  const testing_support::PageDump card = page;
+  Run("F4 CR CTRL+B A CR F5 BS*7 \"karte\" CR ESC");
+  Raster taken = screen::MakeRaster(88, 52);
+  for (int y = 0; y < 52; ++y) {
+    for (int x = 0; x < 88; ++x) screen::SetRasterPixel(taken, {x, y}, card.At(100 + x, 150 + y));
+  }
+  EXPECT_EQ(PictureOf("KARTE.shp", 0), taken);
+  // ESC with the picture not saved asks first; "n" stays in the editor.
+  Run("CTRL+B SPACE ESC n ESC j");
+  EXPECT_EQ(testing_support::DumpText(page, 3, 50, 13), "F1   >   Rand");
 }

@@ -42,6 +42,16 @@ const FailureCase kCases[] = {
      [](const fs::path&, const fs::path& ws) { fs::create_directories(ws / "a" / "karten" / "NEU.eps"); },
      "F5 \"neu\" CR", false,
      R"(zimbelo: open for writing a:\\karten\\NEU\.eps \(/.*/ws/a/karten/NEU\.eps\): it is a folder \(code 75\))"},
+    {"not_a_card",  // F4 on a file that is not a card names it
+     [](const fs::path&, const fs::path& ws) { WriteFile(ws / "a" / "karten" / "KARTE.eps", "no card"); }, "F4 CR",
+     false, R"(zimbelo: read a:\\karten\\KARTE\.eps \(/.*/ws/a/karten/KARTE\.eps\): not a file of this kind \(code 54\))"},
+    {"missing_folder",  // a search path with an umlaut to a folder that is missing: UTF-8 and the host path
+     [](const fs::path&, const fs::path& ws) {
+       WriteFile(ws / "config.zmb",
+                 "Bilder\r\na:\\gr\x81n\\\r\nSchriften\r\na:\\schrift\\\r\nRaender\r\na:\\rand\\\r\n"
+                 "Karten\r\na:\\karten\\\r\n\r\nFX\r\n");
+     },
+     "F2", false, R"(zimbelo: open a:\\grün\\bilder \(/.*/ws/a/grün/bilder\): no such folder \(code 76\))"},
     {"print",  // the printer file in a folder that does not exist
      [](const fs::path&, const fs::path&) {}, "F4 CR F7 F1 CR", true,
      R"(zimbelo: print to /.*/fehlt/drucker\.prn: No such file or directory \(code 57\))"},

@@ -93,6 +93,10 @@ TEST(KeyScript, ErrorsNameTheLineAndTheToken) {
            Case{"{ {", 1, "inside a group"},
            Case{"{\nIDLE }", 2, "IDLE"},
            Case{"ALT+256", 1, "ALT+256"},
+           Case{"ALT+65536", 1, "needs a code from 0 to 255"},
+           Case{"F1\rF2\r\rBOGUS", 4, "BOGUS"},   // line ends of CR alone
+           Case{"F1\r\nBOGUS", 2, "BOGUS"},        // CR LF is one
+           Case{"# x\rBOGUS", 2, "BOGUS"},          // a comment ends at a CR
            Case{"ALT+", 1, "ALT+"},
            Case{"CTRL+", 1, "CTRL+"},
            Case{"CTRL+1", 1, "CTRL+1"},

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.hpp"
+#include "platform/printable.hpp"
 #include "support/run_zimbelo.hpp"
 
 namespace {
@@ -284,6 +286,83 @@ TEST(OutputPaths, ABannerTextLongerThanTwoThousandCharactersIsRefused) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("2001 characters; a banner takes at most 2000"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(in.dir.path / "banner.prn"));
+}
+
+}  // namespace
+
+namespace {
+
+// Names and tokens from outside reach the terminal without their control
+// characters: a file name holding ESC[2J and a line end cannot clear the
+// screen or fake a line.
+TEST(TerminalText, FileNamesAndTokensAreShownWithoutControlCharacters) {
+  const Inputs in;
+  const std::string evil = (in.dir.path / "a\x1b[2J\nprinted OK").string();
+  WriteFile(in.dir.path / "keys", "F1 \"\x1b[2J\" ALT+\x1b[31m");
+  const std::vector<std::vector<std::string>> runs = {
+      {ZIMBELO_BINARY, "--headless", "--workdir", in.ws.string(), "--keys", evil},
+      {ZIMBELO_BINARY, "--headless", "--workdir", in.ws.string(), "--keys", (in.dir.path / "keys").string()},
+      {ZIMBELO_BINARY, "--headless", "--workdir", evil},
+      {ZIMBELO_BANNER_BINARY, "Hi", "--workdir", in.ws.string(), "--font", evil},
+      {ZIMBELO_PRINT_BINARY, "klappkarte", evil, evil, "--workdir", in.ws.string()},
+      {ZIMBELO_SERIE_BINARY, evil, "--addresses", evil, "--sender-from-card", "--workdir", in.ws.string()},
+      {ZIMBELO_SERIE_BINARY, in.postcard.string(), "--addresses", in.book.string(), "--sender", evil, "--workdir",
+       in.ws.string()},
+      {ZIMBELO_CONVERT_BINARY, "card-export", evil, evil},
+      {ZIMBELO_FRAME_BINARY, "export", evil, evil},
+      {ZIMBELO_PREVIEW_BINARY, evil},
+  };
+  for (const auto& words : runs) {
+    const auto run = testing_support::RunCommandLine(Line(words));
+    SCOPED_TRACE(words[0] + " " + words[1] + "\n" + run.err);
+    EXPECT_NE(run.status, 0);
+    EXPECT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(run.err.find("\nprinted OK"), std::string::npos);
+  }
+}
+
+// A key script from a named pipe nobody writes to: the reason within ten
+// seconds and status 2, never a hang in open().
+TEST(TerminalText, AKeyScriptPipeWithoutWriterEndsWithItsReason) {
+  const Inputs in;
+  const fs::path fifo = in.dir.path / "keys.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto run = testing_support::RunCommandLine(
+      Line({ZIMBELO_BINARY, "--headless", "--workdir", in.ws.string(), "--keys", fifo.string()}));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("nobody wrote to the named pipe within 10 seconds"), std::string::npos) << run.err;
+  // A writer that comes in time is read as before.
+  const auto fed = testing_support::RunCommandLine(
+      "(sleep 1; printf 'F8 ESC F10 j' > '" + fifo.string() + "') & " +
+      Line({ZIMBELO_BINARY, "--headless", "--workdir", in.ws.string(), "--keys", fifo.string()}));
+  EXPECT_EQ(fed.status, 0) << fed.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerminalText, ControlCharactersAreShownAndHostTextIsDrawnInCodePage437) {
+  const struct {
+    std::string_view text;
+    const char* shown;  // PrintableText
+    const char* page;   // HostTextForPage
+  } cases[] = {
+      {"/home/grün", "/home/grün", "/home/gr\x81n"},
+      {"a\x1b[2J\nb", "a\\x1b[2J\\x0ab", "a?[2J?b"},
+      {"\xC2\x9b" "31m", "\\x9b31m", "?31m"},              // a C1 control
+      {"K\xF6ln", "K\\xf6ln", "K?ln"},                      // not UTF-8
+      {"\xE0\x80\x80", "\\xe0\\x80\\x80", "???"},       // an overlong form
+      {"5 €", "5 €", "5 ?"},                                 // no code page 437 code
+      {std::string_view("a\0b", 3), "a\\x00b", "a?b"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::PrintableText(c.text), c.shown) << c.text;
+    EXPECT_EQ(platform::HostTextForPage(c.text), c.page) << c.text;
+  }
+  EXPECT_EQ(platform::PrintableText("äöüäöü", 3), "äöü…");
 }
 
 }  // namespace

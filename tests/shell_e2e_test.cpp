@@ -120,18 +120,19 @@ TEST_F(MenuTest, HelpNamesTheKeysAndTheHostFoldersOfThisRun) {
   };
   const std::string cards = (ws() / "a" / "karten").string();
   const Page pages[] = {
-      {"F11", 3, "HILFE                                Seite 1/4"},
+      {"F11", 3, "HILFE                                Seite 1/5"},
       {"F11", 8, "  Strg+Z    letzte Aenderung der Karte zurueck"},
       {"F11", 23, "PgUp/PgDn blaettern  andere Taste > Menue"},
-      {"F11 PGDN", 3, "HILFE                                Seite 2/4"},
-      {"F11 PGDN PGDN", 3, "HILFE                                Seite 3/4"},
-      {"F11 PGDN PGDN PGDN PGDN", 3, "HILFE                                Seite 4/4"},
+      {"F11 PGDN", 3, "HILFE                                Seite 2/5"},
+      {"F11 PGDN PGDN", 3, "HILFE                                Seite 3/5"},
+      {"F11 PGDN PGDN PGDN PGDN PGDN", 3, "HILFE                                Seite 5/5"},
+      {"F11 PGDN PGDN PGDN", 6, "  Strg+B    neues Bild (Hauptmenue)"},
       {"F11 PGDN PGDN", 6, "  F12, Strg+D  Zeichnen auf der Karte"},
-      {"F11 PGDN PGDN PGUP", 3, "HILFE                                Seite 2/4"},
-      {"F11 PGUP", 3, "HILFE                                Seite 1/4"},
-      {"? PGDN PGDN PGDN", 10, "Karten  a:\\karten\\"},
-      {"? PGDN PGDN PGDN", 11, "  " + cards.substr(0, 44)},
-      {"? PGDN PGDN PGDN", 19, "  preview:" + (ws() / "druck").string().substr(0, 36)},
+      {"F11 PGDN PGDN PGUP", 3, "HILFE                                Seite 2/5"},
+      {"F11 PGUP", 3, "HILFE                                Seite 1/5"},
+      {"? PGDN PGDN PGDN PGDN", 10, "Karten  a:\\karten\\"},
+      {"? PGDN PGDN PGDN PGDN", 11, "  " + cards.substr(0, 44)},
+      {"? PGDN PGDN PGDN PGDN", 19, "  preview:" + (ws() / "druck").string().substr(0, 36)},
   };
   for (const Page& p : pages) {
     SCOPED_TRACE(std::string(p.keys) + ", row " + std::to_string(p.row));
@@ -140,7 +141,7 @@ TEST_F(MenuTest, HelpNamesTheKeysAndTheHostFoldersOfThisRun) {
     EXPECT_EQ(DumpText(run.page, p.row, 34, int(p.text.size())), p.text);
   }
   // Nothing is printed in the last column, over the screen frame.
-  const auto last = RunZimbelo(ws(), "? PGDN PGDN PGDN");
+  const auto last = RunZimbelo(ws(), "? PGDN PGDN PGDN PGDN");
   for (int row = 3; row <= 23; ++row) EXPECT_EQ(DumpText(last.page, row, 80, 1), DumpText(menu.page, row, 80, 1));
 }
 

@@ -7,6 +7,7 @@
 //
 // The output mirrors a workspace: a/schrift, a/bilder, a/karten, a/rand and
 // quellen.txt, and a MANIFEST naming every file, written last.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -134,6 +135,84 @@ struct Made {
   bool ok = true;
 };
 
+// The two dots of Ä Ö Ü ä ö ü apart. Some faces set them so close, or so
+// near the letter, that at lettering size they read as one blot. The dots
+// are the rows of ink from the glyph's top down to the first blank row;
+// where that band is not short, or its columns do not fall into two parts at
+// least `gap` columns apart, or fewer than `above` blank rows part them from
+// the letter, the umlaut is drawn again: its base letter with two square dots
+// `above` blank rows over it, centred over the letter's top.
+void SeparateUmlautDots(BitmapFont& font, int gap, int above) {
+  auto first_ink_row = [](const Bitmap& b) {
+    for (int y = 0; y < b.height; ++y) {
+      for (int x = 0; x < b.width; ++x) {
+        if (b.At(x, y)) return y;
+      }
+    }
+    return b.height;
+  };
+  auto ink_columns = [](const Bitmap& b, int y0, int y1) {
+    std::vector<bool> inked(std::size_t(b.width), false);
+    for (int y = y0; y < y1; ++y) {
+      for (int x = 0; x < b.width; ++x) inked[std::size_t(x)] = inked[std::size_t(x)] || b.At(x, y);
+    }
+    return inked;
+  };
+  const int dot = std::max(2, (font.height + 6) / 12);
+  for (const auto& [code, base] : {std::pair{132, 'a'}, {148, 'o'}, {129, 'u'}, {142, 'A'}, {153, 'O'}, {154, 'U'}}) {
+    const Bitmap umlaut = font.Glyph(code);
+    const int first = first_ink_row(umlaut);
+    int end = first;
+    while (end < umlaut.height && ink_columns(umlaut, end, end + 1) != std::vector<bool>(std::size_t(umlaut.width))) ++end;
+    int blank = 0;
+    while (end + blank < umlaut.height &&
+           ink_columns(umlaut, end + blank, end + blank + 1) == std::vector<bool>(std::size_t(umlaut.width))) {
+      ++blank;
+    }
+    if (end < umlaut.height && end - first <= font.height / 4 && blank >= above) {
+      const std::vector<bool> inked = ink_columns(umlaut, first, end);
+      int widest = 0, run = 0, seen = 0;
+      for (int x = 0; x < umlaut.width; ++x) {
+        if (inked[std::size_t(x)]) {
+          if (seen++ > 0) widest = std::max(widest, run);
+          run = 0;
+        } else {
+          ++run;
+        }
+      }
+      if (widest >= gap) continue;
+    }
+    Bitmap cell = font.Glyph(base);
+    int top = first_ink_row(cell);
+    int rows = dot;
+    if (top - above - dot < 0) {
+      // No room over the base letter: the umlaut's own letter stays, and its
+      // dots are drawn again in their own rows, only further apart.
+      if (end >= umlaut.height || end - first > font.height / 4) continue;
+      cell = umlaut;
+      for (int y = first; y < end; ++y) {
+        for (int x = 0; x < cell.width; ++x) cell.Set(x, y, false);
+      }
+      rows = end - first;
+      top = end + above;
+    }
+    // The centre of the letter's top third (so italics get their dots where
+    // the letter leans).
+    const std::vector<bool> upper = ink_columns(cell, top, top + std::max(1, (cell.height - top) / 3));
+    int left = 0, right = cell.width - 1;
+    while (left < right && !upper[std::size_t(left)]) ++left;
+    while (right > left && !upper[std::size_t(right)]) --right;
+    const int space = std::max(gap, dot);
+    const int start = std::max(0, (left + right + 1 - (2 * dot + space)) / 2);
+    for (const int x0 : {start, start + dot + space}) {
+      for (int y = top - above - rows; y < top - above; ++y) {
+        for (int x = x0; x < x0 + dot; ++x) cell.Set(x, y);
+      }
+    }
+    font.SetGlyph(code, cell);
+  }
+}
+
 void Fail(Made& made, const std::string& what) {
   std::fprintf(stderr, "make_starter: %s\n", what.c_str());
   made.ok = false;
@@ -203,8 +282,14 @@ std::map<std::string, BitmapFont> MakeFonts(Made& made, const Sources& src) {
       request.weight = f.weight;
       request.joined = f.joined;
       Drawn d;
-      if (content::MakeBitmapFont(request, d.font, d.report, d.error) &&
-          (f.style.scale > 1 || f.style.outline || f.style.shadow > 0)) {
+      if (!content::MakeBitmapFont(request, d.font, d.report, d.error)) return d;
+      // Dots a sixteenth of the finished height apart, and as much more as an
+      // outline and a shadow will take of the gap.
+      const int finished = (f.height + (f.style.outline ? 2 : 0) + f.style.shadow) * std::max(1, f.style.scale);
+      const int gap = (std::max(1, finished / 16) + std::max(1, f.style.scale) - 1) / std::max(1, f.style.scale) +
+                      (f.style.outline ? 2 : 0) + f.style.shadow;
+      SeparateUmlautDots(d.font, gap, 1 + (f.style.outline ? 2 : 0) + f.style.shadow);
+      if (f.style.scale > 1 || f.style.outline || f.style.shadow > 0) {
         BitmapFont styled;
         if (content::StyleFont(d.font, f.style, styled, d.error)) d.font = std::move(styled);
       }

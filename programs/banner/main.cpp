@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/printable.hpp"
 #include "escp/model.hpp"
 #include "platform/frontend.hpp"
 #include "platform/workspace.hpp"
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   auto bad = [](const std::string& why) {
-    std::cerr << "zimbelo-banner: " << why << "\nTry 'zimbelo-banner --help'.\n";
+    std::cerr << "zimbelo-banner: " << platform::PrintableText(why) << "\nTry 'zimbelo-banner --help'.\n";
     return kExitBadCommandLine;
   };
   content::ToolArgs args;
@@ -140,7 +141,7 @@ int main(int argc, char** argv) {
     return bad(error);
   }
   if (!programs::CheckOutputPath(platform::ParsePrinterTarget(target.printer), error)) {
-    std::cerr << "zimbelo-banner: " << error << "\n";
+    std::cerr << "zimbelo-banner: " << platform::PrintableText(error) << "\n";
     return kExitFailed;
   }
   platform::HostSetup setup = platform::CurrentHostSetup();
@@ -150,7 +151,7 @@ int main(int argc, char** argv) {
   printing::BannerFont font;
   const fs::path font_file = OptionValue(args, "--font").value_or(DefaultFont(target.workdir).string());
   if (!ReadFont(font_file, font, error)) {
-    std::cerr << "zimbelo-banner: " << error << "\n";
+    std::cerr << "zimbelo-banner: " << platform::PrintableText(error) << "\n";
     return kExitBadCommandLine;
   }
   printing::BannerOptions options;
@@ -159,7 +160,7 @@ int main(int argc, char** argv) {
   if (const auto choice = OptionValue(args, "--picture")) {
     printing::CardPicture picture;
     if (!ReadPicture(*choice, picture, error)) {
-      std::cerr << "zimbelo-banner: " << error << "\n";
+      std::cerr << "zimbelo-banner: " << platform::PrintableText(error) << "\n";
       return kExitBadCommandLine;
     }
     options.end_picture = std::move(picture);
@@ -172,17 +173,17 @@ int main(int argc, char** argv) {
     return kExitBadCommandLine;
   }
   if (missing > 0) std::cerr << "zimbelo-banner: " << missing << " characters outside code page 437 became '?'\n";
-  const std::optional<printing::Banner> banner = printing::ComposeBanner(text, font, options);
+  const std::optional<printing::BannerPlan> banner = printing::PlanBanner(text, font, options);
   if (!banner) {
-    std::cerr << "zimbelo-banner: no letter of the text has ink in " << font_file.string() << "\n";
+    std::cerr << "zimbelo-banner: no letter of the text has ink in " << platform::PrintableText(font_file.string()) << "\n";
     return kExitBadCommandLine;
   }
   if (!programs::RunPrint([&] { printing::PrintBanner(*banner); }, error)) {
-    std::cerr << "zimbelo-banner: " << error << "\n";
+    std::cerr << "zimbelo-banner: " << platform::PrintableText(error) << "\n";
     return kExitFailed;
   }
-  const double inches = double(banner->dots.height) / banner->layout.grid.row_dpi;
+  const double inches = double(banner->rows) / banner->layout.grid.row_dpi;
   std::printf("Banner of %zu characters, %.1f inches long (%d sheets of 12 inches), printed to %s\n", text.size(),
-              inches, int((inches + 11.999) / 12), target.printer.c_str());
+              inches, int((inches + 11.999) / 12), platform::PrintableText(target.printer).c_str());
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/printable.hpp"
 #include "programs/common/bitmap.hpp"
 #include "programs/common/clip_art.hpp"
 #include "programs/common/compose.hpp"
@@ -135,11 +136,11 @@ bool Tones(const Args& args, content::ToneChoice& choice, std::string& error) {
 }
 
 bool Fail(const std::string& message) {
-  std::fprintf(stderr, "zimbelo-convert: %s\n", message.c_str());
+  std::fprintf(stderr, "zimbelo-convert: %s\n", platform::PrintableText(message).c_str());
   return false;
 }
 
-void Warn(const std::string& message) { std::fprintf(stderr, "zimbelo-convert: warning: %s\n", message.c_str()); }
+void Warn(const std::string& message) { std::fprintf(stderr, "zimbelo-convert: warning: %s\n", platform::PrintableText(message).c_str()); }
 
 fs::path Folder(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
 
@@ -599,7 +600,7 @@ int main(int argc, char** argv) {
     error = command + ": " + error;
   }
   if (!error.empty()) {
-    std::fprintf(stderr, "zimbelo-convert: %s\nTry 'zimbelo-convert --help'.\n", error.c_str());
+    std::fprintf(stderr, "zimbelo-convert: %s\nTry 'zimbelo-convert --help'.\n", platform::PrintableText(error).c_str());
     return kExitBadCommandLine;
   }
   return known->run(args) ? 0 : kExitFailed;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/printable.hpp"
 #include "programs/common/bitmap.hpp"
 #include "programs/common/files.hpp"
 #include "programs/common/formats.hpp"
@@ -71,7 +72,7 @@ bool Parse(int argc, char** argv, Args& args, std::string& error) {
 }
 
 bool Fail(const std::string& message) {
-  std::fprintf(stderr, "zimbelo-frame: %s\n", message.c_str());
+  std::fprintf(stderr, "zimbelo-frame: %s\n", platform::PrintableText(message).c_str());
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/printable.hpp"
 #include "escp/model.hpp"
 #include "platform/preview_files.hpp"
 #include "escp/render.hpp"
@@ -190,7 +191,7 @@ int main(int argc, char** argv) {
   Options o;
   std::string error;
   if (!Parse(std::vector<std::string>(argv + 1, argv + argc), o, error)) {
-    std::cerr << "zimbelo-preview: " << error << "\nTry 'zimbelo-preview --help'.\n";
+    std::cerr << "zimbelo-preview: " << platform::PrintableText(error) << "\nTry 'zimbelo-preview --help'.\n";
     return kExitBadCommandLine;
   }
   if (o.help) {
@@ -207,7 +208,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::uint8_t> bytes;
   if (!ReadInput(o.input, bytes)) {
-    std::cerr << "zimbelo-preview: cannot read " << o.input << "\n";
+    std::cerr << "zimbelo-preview: cannot read " << platform::PrintableText(o.input) << "\n";
     return 1;
   }
   const escp::Printout printout = escp::Interpret(bytes, o.setup);
@@ -222,7 +223,7 @@ int main(int argc, char** argv) {
     const std::string png = o.out + "-" + std::to_string(p + 1) + ".png";
     const escp::Raster& page = laid.pages[p];
     if (!platform::WriteSheetPng(page, o.render.x_dpi, o.render.y_dpi, png, error, laid.perforations[p])) {
-      std::cerr << "zimbelo-preview: " << error << "\n";
+      std::cerr << "zimbelo-preview: " << platform::PrintableText(error) << "\n";
       return 1;
     }
     if (o.strip && printout.sheet.continuous) {
@@ -237,7 +238,7 @@ int main(int argc, char** argv) {
     const std::string pdf = o.out + ".pdf";
     if (!platform::WriteSheetsPdf(laid.pages, laid.page_size, o.render.x_dpi, o.render.y_dpi, pdf, error,
                                   laid.perforations)) {
-      std::cerr << "zimbelo-preview: " << error << "\n";
+      std::cerr << "zimbelo-preview: " << platform::PrintableText(error) << "\n";
       return 1;
     }
     std::cout << pdf << ": " << printout.pages.size() << (printout.pages.size() == 1 ? " sheet\n" : " sheets\n");

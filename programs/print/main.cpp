@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/printable.hpp"
 #include "programs/common/print_run.hpp"
 #include "printing/folded_card.hpp"
 #include "programs/common/files.hpp"
@@ -24,7 +25,8 @@ const char* const kUsage =
     "\n"
     "  klappkarte FRONT.eps INSIDE.eps [--fold a5|a6] [--pins 9|24] [--margin N]\n"
     "             [--no-fold-marks] [--printer TARGET] [--workdir DIR]\n"
-    "      A folded greeting card on one A4 sheet: FRONT outside, INSIDE inside.\n"
+    "      A folded greeting card on one A4 sheet: FRONT outside, INSIDE inside (the same\n"
+    "      card may be both).\n"
     "      a6 (the default): one side, folded twice: first across the middle, printed side\n"
     "      out, the top half behind; then down the middle, the left half behind.\n"
     "      a5: both sides, folded once: the outside is printed first; then turn the sheet\n"
@@ -72,7 +74,7 @@ bool TurnSheet(bool preview) {
 int Klappkarte(const content::ToolArgs& args) {
   std::string error;
   auto bad = [&](const std::string& why) {
-    std::cerr << "zimbelo-print: klappkarte: " << why << "\nTry 'zimbelo-print --help'.\n";
+    std::cerr << "zimbelo-print: klappkarte: " << platform::PrintableText(why) << "\nTry 'zimbelo-print --help'.\n";
     return kExitBadCommandLine;
   };
   if (args.plain.size() != 2) return bad("needs FRONT.eps and INSIDE.eps");
@@ -87,12 +89,12 @@ int Klappkarte(const content::ToolArgs& args) {
     return bad(error);
   }
   if (!programs::CheckOutputPath(platform::ParsePrinterTarget(target.printer), error)) {
-    std::cerr << "zimbelo-print: " << error << "\n";
+    std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\n";
     return kExitFailed;
   }
   printing::CardPicture front, inside;
   if (!ReadCardFile(args.plain[0], front, error) || !ReadCardFile(args.plain[1], inside, error)) {
-    std::cerr << "zimbelo-print: " << error << "\n";
+    std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\n";
     return kExitBadCommandLine;
   }
   const printing::FoldedCardLayout layout =
@@ -106,7 +108,7 @@ int Klappkarte(const content::ToolArgs& args) {
       },
       error);
   if (!printed) {
-    std::cerr << "zimbelo-print: " << error << "\n";
+    std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\n";
     return kExitFailed;
   }
   if (!turned) {
@@ -114,7 +116,7 @@ int Klappkarte(const content::ToolArgs& args) {
     return kExitFailed;
   }
   std::cout << "Folded card " << (fold == "a5" ? "A5" : "A6") << " (" << pins << " pins, " << layout.sides
-            << (layout.sides == 1 ? " side" : " sides") << ") printed to " << target.printer << "\n";
+            << (layout.sides == 1 ? " side" : " sides") << ") printed to " << platform::PrintableText(target.printer) << "\n";
   return 0;
 }
 
@@ -139,7 +141,7 @@ int main(int argc, char** argv) {
     error = command + ": " + error;
   }
   if (!error.empty()) {
-    std::cerr << "zimbelo-print: " << error << "\nTry 'zimbelo-print --help'.\n";
+    std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\nTry 'zimbelo-print --help'.\n";
     return kExitBadCommandLine;
   }
   return Klappkarte(args);
