@@ -88,6 +88,7 @@ std::string RunNumber(int number) {
 void ShowRunPreview() {
   escp::Raster page;
   if (!platform::PrintPreviewToShow(page)) return;
+  screen::ShowStatus(screen::StatusAnyKey);
   ShowReducedPage(page);
   const platform::PreviewPlace place = platform::LastPreviewPlace();
   const platform::Frontend& frontend = platform::CurrentFrontend();
@@ -147,6 +148,7 @@ void PrintMenu() {
 }
 
 std::string AskLeftMargin() {
+  screen::ShowStatus(screen::StatusTyping);
   screen::ClearWorkArea();
   screen::PrintAt(15, 48, "Abstand vom linken Rand ?");
   screen::Locate(17, 48);
