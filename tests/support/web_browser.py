@@ -242,6 +242,26 @@ def main():
         tools.open(url)
         started(tools)
         print("page up after %.1f s" % (time.time() - begun))
+        # (first, while the run has made no picture list yet) An uploaded PNG becomes a picture file of its own, the file that
+        # zimbelo-convert picture-import --dither makes of it, shown in F2.
+        image = os.path.join(work, "foto.png")
+        write_test_png(image)
+        want = os.path.join(work, "foto.shp")
+        subprocess.run([convert, "picture-import", want, image, "--dither"], check=True, stdout=subprocess.DEVNULL)
+        document = tools.call("DOM.getDocument")["root"]["nodeId"]
+        upload = tools.call("DOM.querySelector", {"nodeId": document, "selector": "#upload"})["nodeId"]
+        tools.call("DOM.setFileInputFiles", {"nodeId": upload, "files": [image]})
+        tools.wait_for("FS.readdir('%s/a/bilder').includes('foto.shp')" % WORKSPACE, 20)
+        got = base64.b64decode(tools.evaluate("btoa(String.fromCharCode.apply(null, FS.readFile('%s/a/bilder/"
+                                              "foto.shp')))" % WORKSPACE))
+        check.result(got == open(want, "rb").read(), "an uploaded PNG is the picture file picture-import makes",
+                     "the uploaded PNG gave another picture file (%d bytes)" % len(got))
+        shutil.copy(want, os.path.join(check.native_workspace(), "a", "bilder", "foto.shp"))
+        # (its slot taken: the slot page's frame blinks, the question does not)
+        type_keys(tools, "F2 DOWN CR CR")
+        check.page_is(tools, "F2 DOWN CR CR", "the uploaded picture is shown in F2")
+        type_keys(tools, "n n ESC ESC ESC")
+
         type_keys(tools, LOAD_AND_PLACE)
         check.page_is(tools, LOAD_AND_PLACE, "the canvas after '%s' is the desktop page, pixel for pixel"
                       % LOAD_AND_PLACE)
@@ -317,26 +337,6 @@ def main():
         settle(tools)
         check.page_is(tools, "F2 CR DOWN RIGHT CR n n RIGHT*5 DOWN*3 CR IDLE", "the mouse chooses and places a picture")
         type_keys(tools, "ESC ESC")
-
-        # An uploaded PNG becomes a picture file of its own, the file that
-        # zimbelo-convert picture-import --dither makes of it, shown in F2.
-        image = os.path.join(work, "foto.png")
-        write_test_png(image)
-        want = os.path.join(work, "foto.shp")
-        subprocess.run([convert, "picture-import", want, image, "--dither"], check=True, stdout=subprocess.DEVNULL)
-        document = tools.call("DOM.getDocument")["root"]["nodeId"]
-        upload = tools.call("DOM.querySelector", {"nodeId": document, "selector": "#upload"})["nodeId"]
-        tools.call("DOM.setFileInputFiles", {"nodeId": upload, "files": [image]})
-        tools.wait_for("FS.readdir('%s/a/bilder').includes('foto.shp')" % WORKSPACE, 20)
-        got = base64.b64decode(tools.evaluate("btoa(String.fromCharCode.apply(null, FS.readFile('%s/a/bilder/"
-                                              "foto.shp')))" % WORKSPACE))
-        check.result(got == open(want, "rb").read(), "an uploaded PNG is the picture file picture-import makes",
-                     "the uploaded PNG gave another picture file (%d bytes)" % len(got))
-        shutil.copy(want, os.path.join(check.native_workspace(), "a", "bilder", "foto.shp"))
-        # (its slot taken: the slot page's frame blinks, the question does not)
-        type_keys(tools, "F2 DOWN CR CR")
-        check.page_is(tools, "F2 DOWN CR CR", "the uploaded picture is shown in F2")
-        type_keys(tools, "n n ESC ESC ESC")
 
         # A card saved, the page reloaded: it is there again.
         type_keys(tools, SAVE)
