@@ -234,7 +234,8 @@ def shape_of(box):
 def main():
     work = tempfile.mkdtemp()
     server = serve(web_dir)
-    url = "http://127.0.0.1:%d/zimbelo.html" % server.server_address[1]
+    # German whatever language the browser of the machine speaks: the desktop pages are German.
+    url = "http://127.0.0.1:%d/zimbelo.html?lang=de" % server.server_address[1]
     tools = DevTools(chromium, os.path.join(work, "profile"))
     check = Check(work)
     try:
