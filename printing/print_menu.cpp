@@ -4,7 +4,9 @@
 #include <array>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "platform/frontend.hpp"
 #include "platform/platform.hpp"
 #include "escp/render.hpp"
 #include "printing/printing.hpp"
@@ -102,8 +104,14 @@ void ShowRunPreview() {
   screen::ShowStatus(screen::StatusAnyKey);
   ShowReducedPage(page);
   const platform::PreviewPlace place = platform::LastPreviewPlace();
-  screen::PrintAt(kPlaceRow, kPlaceColumn, "Druck " + RunNumber(place.number) + " liegt im Ordner:");
-  screen::PrintAt(kPlaceRow + 1, kPlaceColumn, platform::HostTextForPage(place.folder).substr(0, kPlaceWidth));
+  const platform::Frontend& frontend = platform::CurrentFrontend();
+  const std::vector<std::string> lines =
+      frontend.run_place != nullptr ? frontend.run_place(place.number)
+                                    : std::vector<std::string>{"Druck " + RunNumber(place.number) + " liegt im Ordner:",
+                                                               platform::HostTextForPage(place.folder)};
+  for (std::size_t i = 0; i < lines.size() && i < 2; ++i) {
+    screen::PrintAt(kPlaceRow + int(i), kPlaceColumn, lines[i].substr(0, kPlaceWidth));
+  }
   platform::WaitKey();
 }
 
