@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_places.hpp"
 #include "platform/key_script.hpp"
 #include "platform/platform.hpp"
 
@@ -43,6 +44,7 @@ struct WindowOptions {
   bool fit_screen = false;
 };
 
+
 struct Frontend {
   // Opens the display; false when there is none.
   bool (*open_display)() = nullptr;
@@ -59,6 +61,12 @@ struct Frontend {
   // in the work area until a key is pressed (a window does; headless runs
   // and their key scripts never see it).
   bool shows_previews = false;
+  // Where the files are, in the words of a front end that keeps them where
+  // the user opens no folders (the browser): the lines of the help's page of
+  // places for the search paths given, and the two lines under a shown print
+  // run. Null: the host's folders are named.
+  std::vector<std::string> (*places_page)(const std::vector<SearchPathPlace>& paths) = nullptr;
+  std::vector<std::string> (*run_place)(int number) = nullptr;
 };
 
 void UseFrontend(const Frontend& frontend);

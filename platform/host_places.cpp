@@ -26,6 +26,12 @@ HostPlace FolderOfDosPath(const std::string& dos_path) {
   return {resolved.host.parent_path().string(), true};
 }
 
+std::optional<std::vector<std::string>> FrontendPlacesPage(const std::vector<SearchPathPlace>& paths) {
+  const Frontend& frontend = CurrentFrontend();
+  if (frontend.places_page == nullptr) return std::nullopt;
+  return frontend.places_page(paths);
+}
+
 SetupText CurrentSetupText() {
   const HostSetup& setup = CurrentHostSetup();
   SetupText text{setup.workdir.string(), "", setup.printer};

@@ -3,7 +3,9 @@
 // show (the help page): no host path type crosses to the layers above.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.hpp"
 
@@ -18,6 +20,15 @@ struct HostPlace {
 HostPlace DriveFolder(char letter);
 // The host folder a DOS folder path ("a:\bilder\") names.
 HostPlace FolderOfDosPath(const std::string& dos_path);
+
+// A search path as the help names it: its label and its DOS path.
+struct SearchPathPlace {
+  std::string label;
+  std::string dos_path;
+};
+// The places page of a front end that writes its own (the browser's), for
+// these search paths; nothing where the front end leaves it to the help.
+std::optional<std::vector<std::string>> FrontendPlacesPage(const std::vector<SearchPathPlace>& paths);
 
 // The host setup of this run, as text.
 struct SetupText {

@@ -131,6 +131,11 @@ Page PlacesPage() {
                                {"Schrift", screen::kFontPath},
                                {"Bilder ", screen::kPicturePath},
                                {"Rahmen ", screen::kFramePath}};
+  std::vector<platform::SearchPathPlace> paths;
+  for (const Place& place : kPlaces) {
+    paths.push_back({place.label, screen::ConfigEntry(place.entry).substr(0, kWidth - 8)});
+  }
+  if (auto own = platform::FrontendPlacesPage(paths)) return *own;
   const platform::SetupText setup = platform::CurrentSetupText();
   Page page = {"Ablage auf diesem Rechner"};
   page.push_back("Arbeitsordner");
