@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web build's own deflate, inflated by zlib: every kind of input comes
 // back byte for byte, pieces join into one stream, and sheet-like data
 // shrinks about as far as zlib takes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small deflate of our own for the web build, which has no compression
 // library and no synchronous one in the browser (CompressionStream is
 // asynchronous and always ends its stream with a last block, so its output

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zimbelo-convert's picture import in the page: an uploaded photo or
 // drawing, decoded to grey by the browser (it reads PNG and JPEG where the
 // web build has no libpng or libjpeg), becomes one picture, dithered, in a

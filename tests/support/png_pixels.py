@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Compares PNG files by their pixels, and their sizes: exit 0 when every
 pair (A B) has the same size in pixels, the same colour format and the same
 samples, and B is at most RATIO times the bytes of A.

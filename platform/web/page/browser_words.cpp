@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the help and a print run's message say in the browser: the files
 // are kept in the page's storage and reached through the buttons beside
 // the page, not in folders of the visitor's computer, so no host path is
