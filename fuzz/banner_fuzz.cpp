@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::size_t kSetCharacters = 12;
+constexpr std::size_t kSetCharacters = 3;
 
 // 8 rows, one byte a row; each code has its own pattern and width (some
 // none: a text of them has no ink).
