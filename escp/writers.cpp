@@ -3,6 +3,8 @@
 // each sheet as one image mask at true paper size.
 #include "escp/writers.hpp"
 
+#include "escp/checksum.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,17 +13,6 @@
 namespace escp {
 
 namespace {
-
-constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t n = 0; n < 256; ++n) {
-    std::uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-constexpr auto kCrcTable = MakeCrcTable();
 
 constexpr std::uint32_t kAdlerBase = 65521;
 
@@ -117,9 +108,7 @@ std::vector<std::uint8_t> PngChunk(std::string_view type, std::span<const std::u
   Put32(out, std::uint32_t(data.size()));
   Append(out, type);
   Append(out, data);
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 4; i < out.size(); ++i) crc = kCrcTable[(crc ^ out[i]) & 0xFF] ^ (crc >> 8);
-  Put32(out, crc ^ 0xFFFFFFFFu);
+  Put32(out, Crc32(std::span<const std::uint8_t>(out).subspan(4)));
   return out;
 }
 

@@ -63,6 +63,9 @@ void EraseTool() {
     if (code == screen::key::Esc) return;
     if (code == screen::key::Enter) {
       screen::FillRect(x + 1, y + 1, x + kFrameWidth - 2, y + kFrameHeight - 2);
+      // The stroke is fixed: a step of its own, taken before the outline
+      // is drawn again.
+      screen::CardStepDone();
       ShowFrame(x, y);
       continue;
     }

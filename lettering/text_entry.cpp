@@ -144,6 +144,7 @@ void TypeLines(const Font& font) {
       return;
     } else if (c == kCarriageReturn) {
       PlaceLine(font);
+      screen::CardStepDone();
       p = 1;
     } else if (static_cast<unsigned char>(c) >= kFirstText) {
       AddCharacter(font, p, static_cast<unsigned char>(c));

@@ -115,6 +115,7 @@ void PlaceFrame() {
     if (!entry) return;
     LoadFrame(screen::ChosenFile(screen::ListKind::Frames, *entry));
     screen::PutBlock(screen::kCardArea.x1, screen::kCardArea.y1, screen::Shared().BlockBuffer, screen::Action::Or);
+    screen::CardStepDone();
   }
 }
 

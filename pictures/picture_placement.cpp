@@ -203,6 +203,7 @@ void ChooseSlots(PictureRun& run) {
     if (code != key::Enter) continue;
     AskQuestions(run.slot);
     MovePicture(run.slot);
+    screen::CardStepDone();
     EndCheck(run);
     screen::ShowStatus(screen::StatusPick);
   }

@@ -69,6 +69,8 @@ std::string UsageText() {
          "  --tint T            white, amber, green or paper\n"
          "  --fullscreen        start in full screen (Alt+Enter toggles)\n"
          "  --realtime          headless pauses take real time\n"
+         "  --no-history        neither read nor keep the card's undo history in\n"
+         "                      WORKDIR/history.zmb\n"
          "  --init-workspace DIR  create a new workspace in DIR with the starter disk's fonts,\n"
          "                      pictures and cards, and exit\n"
          "  --help              show this help and exit\n"
@@ -165,6 +167,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
       options.fullscreen = true;
     } else if (arg == "--realtime") {
       options.realtime = true;
+    } else if (arg == "--no-history") {
+      options.no_history = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--version") {

@@ -25,6 +25,7 @@ struct Options {
   platform::PrintLook look = platform::PrintLook::Dots;
   bool fullscreen = false;
   bool realtime = false;
+  bool no_history = false;
   bool help = false;
   bool version = false;
   std::optional<std::filesystem::path> init_workspace;

@@ -111,6 +111,13 @@ void ReportFailures(bool on, const std::filesystem::path& log_file) {
   g_log = on ? log_file : std::filesystem::path();
 }
 
+void ReportLine(const std::string& line) {
+  if (!g_reporting) return;
+  const std::string text = line + "\n";
+  std::fputs(text.c_str(), stderr);
+  AppendToLog(text);
+}
+
 void InstallErrorHandler(ErrorHandlerFn handler) { g_handler = handler; }
 
 void Raise(ErrorCode code) {
@@ -118,11 +125,7 @@ void Raise(ErrorCode code) {
   g_last.code = code;
   g_last.reason = std::move(g_reason);
   g_reason.clear();
-  if (g_reporting) {
-    const std::string line = FailureLine(g_last) + "\n";
-    std::fputs(line.c_str(), stderr);
-    AppendToLog(line);
-  }
+  ReportLine(FailureLine(g_last));
   // Without a handler nothing can be repeated: the run ends.
   if (g_handler == nullptr) throw ProgramEnd{1};
   if (g_handler(code) == Outcome::Abandon) throw AbandonFunction{};

@@ -105,6 +105,7 @@ struct HostSetup {
   std::string printer = "";                         // a printer target: "preview:DIR", "file:PATH"...
   PrintLook look = PrintLook::Dots;                 // for pdf: and PDF queues
   bool preview_strip = false;                       // a preview of fanfold paper as one long page
+  bool keep_history = false;                        // the card's history in WORKDIR/history.zmb
 };
 void UseHostSetup(const HostSetup& setup);
 const HostSetup& CurrentHostSetup();
@@ -114,6 +115,9 @@ const HostSetup& CurrentHostSetup();
 // log_file.1. Off until the program's start turns it on.
 constexpr const char* kFailureLogName = "zimbelo.log";
 void ReportFailures(bool on, const std::filesystem::path& log_file = {});
+// One line (without its line end) as a failure is reported: on standard
+// error and in the log, when reporting is on.
+void ReportLine(const std::string& line);
 
 // Where things of this run live on the host, as text to show.
 struct HostPlace {

@@ -102,6 +102,10 @@ int WriteAll(int fd, std::string_view bytes);
 // older versions, after that hour.
 bool IsStaleTemporary(const std::string& name, const struct stat& st, std::int64_t now);
 
+// After the kept history was stored in file: the web page keeps a copy
+// that is written before the page can be left (host_system.cpp: nothing).
+void KeptHistoryStored(const std::filesystem::path& file, std::string_view bytes);
+
 // The bytes still free for the user on the file system of the folder; 0
 // when it cannot be told. (host_system.cpp, or the web build's own.)
 std::uint64_t FreeBytes(const std::filesystem::path& folder);

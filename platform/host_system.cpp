@@ -34,6 +34,8 @@ std::uint64_t FreeBytes(const std::filesystem::path& folder) {
   return ::statvfs(folder.c_str(), &vfs) == 0 ? std::uint64_t(vfs.f_bavail) * vfs.f_frsize : 0;
 }
 
+void KeptHistoryStored(const std::filesystem::path&, std::string_view) {}
+
 int RenameNew(const std::filesystem::path& temp, const std::filesystem::path& file) {
   if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;

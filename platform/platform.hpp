@@ -196,6 +196,29 @@ void WriteListing(const std::string& dos_dir, const std::string& pattern,
 // listing shows at most 35 of them).
 int CountListable(const std::string& dos_dir, const std::string& pattern);
 
+// ---------------------------------------------------------------- kept history
+
+// The card's undo history is kept in the workspace between runs, in one
+// file beside config.zmb (kKeptHistoryName), unless the run was started
+// without it (--no-history). Nothing here raises: a history that cannot be
+// kept costs the user no dialogue, only one line on standard error.
+inline constexpr const char* kKeptHistoryName = "history.zmb";
+// A kept history larger than this is no history this program wrote.
+inline constexpr std::int64_t kMaxKeptHistoryBytes = std::int64_t(4) << 20;
+
+// Whether this run keeps the history.
+bool KeepsHistory();
+// The kept bytes; false when there are none to read (keeping is off, no
+// file). A file that is no regular file, or larger than the bound, or that
+// cannot be read, is reported as KeptHistoryUnusable does and gives false.
+bool ReadKeptHistory(std::string& bytes);
+// Replaces the kept history with bytes (temporary file and rename, so the
+// file is always one writer's whole history). The first failure of a run
+// is reported on standard error; the run goes on.
+void StoreKeptHistory(std::span<const std::uint8_t> bytes);
+// Reports that the kept history was not used, and why, on standard error.
+void KeptHistoryUnusable(const std::string& why);
+
 // ---------------------------------------------------------------- printer
 
 // The printer a run's bytes are written for. A preview: target draws the

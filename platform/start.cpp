@@ -86,6 +86,7 @@ int Start(int argc, char** argv, const Designer& designer) {
   // option away.
   setup.printer = options.printer.value_or("preview:" + (workdir / "druck").string());
   setup.look = options.look;
+  setup.keep_history = !options.no_history;
   platform::UseHostSetup(setup);
   platform::ReportFailures(true, workdir / platform::kFailureLogName);
 

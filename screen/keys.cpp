@@ -5,14 +5,7 @@ namespace screen {
 
 namespace {
 int g_key_code = 0;
-CardStepNote g_card_step_note = nullptr;
 }  // namespace
-
-void InstallCardStepNote(CardStepNote note) { g_card_step_note = note; }
-
-void CardStepDone() {
-  if (g_card_step_note != nullptr) g_card_step_note();
-}
 
 int& KeyCode() { return g_key_code; }
 

@@ -66,11 +66,9 @@ bool AsksToRepeat(platform::ErrorCode code);
 
 // ---------------------------------------------------------------- card steps
 
-// A function that changes the card several times in one visit (a drawing
-// tool) marks the end of each change; the shell keeps each as an undo step
-// of its own. Without a note installed it does nothing.
-using CardStepNote = void (*)();
-void InstallCardStepNote(CardStepNote note);
+// A function that makes several things on the card in one visit (pictures,
+// lettering lines, frames, erase strokes, drawing tools) marks the end of
+// each; each becomes an undo step of its own (screen/card_history.hpp).
 void CardStepDone();
 
 }  // namespace screen

@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 
+#include "screen/card_history.hpp"
 #include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
@@ -38,7 +39,7 @@ bool ExitAnswered() { return screen::IsYes(screen::WaitAnswer(kExitRow, kExitCol
 // Ctrl+Z and Ctrl+Y step through the card's history; with no step left
 // there is only the beep.
 void StepCard(bool forward) {
-  if (!(forward ? RedoCardChange() : UndoCardChange())) platform::Beep();
+  if (!(forward ? screen::RedoCardChange() : screen::UndoCardChange())) platform::Beep();
 }
 
 void DrawMenuEntries() {

@@ -2,9 +2,7 @@
 // functions, the version screen.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/platform.hpp"
 #include "screen/ui.hpp"
@@ -35,29 +33,6 @@ void CloseQuestion();
 // The help page (F11 or "?" in the main menu); any key but PgUp and PgDn
 // ends it, and the page is then exactly as before.
 void HelpScreen();
-
-// ---------------------------------------------------------------- undo
-
-// The card area as a BitBlock.
-using CardImage = std::vector<std::uint8_t>;
-constexpr std::size_t kCardHistorySteps = 100;
-
-CardImage TakeCard();
-// After a function: when the card is no longer `before`, that image becomes
-// the newest undo step and the redo steps are dropped.
-void NoteCardChange(CardImage before);
-// Put the card back one step, or forward again; false when there is none.
-bool UndoCardChange();
-bool RedoCardChange();
-void ForgetCardHistory();
-// The card as it is before a function runs; CardStepBoundary (installed as
-// the ui layer's card step note) makes what changed since an undo step and
-// starts the next one, EndCardSteps the last.
-void BeginCardSteps();
-void CardStepBoundary();
-void EndCardSteps();
-// What the kept steps take, in bytes.
-std::size_t CardHistoryBytes();
 
 // ---------------------------------------------------------------- run
 

@@ -4,6 +4,7 @@
 #include "lettering/lettering.hpp"
 #include "pictures/pictures.hpp"
 #include "printing/printing.hpp"
+#include "screen/card_history.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "screen/ui.hpp"
@@ -49,15 +50,16 @@ void MainLoopPass() {
   screen::Shared().SlotTable.fill(0);
   MainMenu();
   // Whatever a function leaves on the card, also when it is abandoned
-  // halfway, can be taken back from the menu.
-  BeginCardSteps();
+  // halfway, can be taken back from the menu; the functions end steps of
+  // their own where they have made one thing.
+  screen::StartCardStep();
   try {
     Dispatch(screen::KeyCode());
   } catch (const platform::AbandonFunction&) {
-    EndCardSteps();
+    screen::CardStepDone();
     throw;
   }
-  EndCardSteps();
+  screen::CardStepDone();
 }
 
 }  // namespace
@@ -68,8 +70,7 @@ void Run() {
   platform::SelectGraphicsPage();
   screen::CreateSharedArrays();
   screen::ErrorHint().clear();
-  ForgetCardHistory();
-  screen::InstallCardStepNote(CardStepBoundary);
+  screen::StartCardHistory();
   platform::InstallErrorHandler(screen::ErrorHandler);
   screen::DrawScreenFrame();
   try {

@@ -1,5 +1,6 @@
 // Undo and redo in the main menu: the real program, headless, on a
-// starter workspace, compared by its page dumps.
+// starter workspace, compared by its page dumps; the history kept in the
+// workspace from one run to the next.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,15 +17,7 @@ using testing_support::PageDump;
 using testing_support::RunZimbelo;
 using testing_support::TempDir;
 
-bool SameCard(const PageDump& a, const PageDump& b) {
-  for (int y = screen::kCardArea.y1; y <= screen::kCardArea.y2; ++y) {
-    for (int x = screen::kCardArea.x1; x <= screen::kCardArea.x2; ++x) {
-      if (a.At(x, y) != b.At(x, y)) return false;
-    }
-  }
-  return true;
-}
-
+using testing_support::SameCardArea;
 // The starter disk's cards in their list: GEBURT, P-OSTERN, P-URLAUB, TRAUUNG, WEIHNACH, WINTER.
 constexpr const char* kLoadGeburt = " F4 CR";
 constexpr const char* kLoadOstern = " F4 RIGHT CR n";
@@ -64,7 +57,7 @@ TEST_F(CardHistoryTest, EveryKindOfChangeIsUndoneAndRedoneExactly) {
     SCOPED_TRACE(c.what);
     const PageDump before = Page(c.before);
     const PageDump after = Page(c.before + c.change);
-    ASSERT_FALSE(SameCard(before, after)) << "the change must change the card";
+    ASSERT_FALSE(SameCardArea(before, after)) << "the change must change the card";
     // Only the card area goes back: the whole page is the menu as before.
     EXPECT_TRUE(Page(c.before + c.change + " CTRL+Z") == before);
     EXPECT_TRUE(Page(c.before + c.change + " CTRL+Z CTRL+Y") == after);
@@ -79,7 +72,7 @@ TEST_F(CardHistoryTest, AFunctionAbandonedHalfwayIsOneStep) {
   const PageDump empty = Page("");
   const std::string keys = " F4 RIGHT CR j CR CR \"Max\" CR CR CR CR CR n";
   const PageDump loaded = Page(keys);
-  ASSERT_TRUE(SameCard(loaded, Page(kLoadOstern)));
+  ASSERT_TRUE(SameCardArea(loaded, Page(kLoadOstern)));
   EXPECT_TRUE(Page(keys + " CTRL+Z") == empty);
   EXPECT_TRUE(Page(keys + " CTRL+Z CTRL+Y") == loaded);
 }
@@ -105,7 +98,7 @@ TEST_F(CardHistoryTest, FiftyStepsBackAndForwardAndTheOldestBeyondAHundredAreFor
 
 TEST_F(CardHistoryTest, ANewChangeDropsTheRedoSteps) {
   const std::string undone = std::string(kLoadGeburt) + kLoadWeihnach + " CTRL+Z";
-  ASSERT_TRUE(SameCard(Page(undone), Page(kLoadGeburt)));
+  ASSERT_TRUE(SameCardArea(Page(undone), Page(kLoadGeburt)));
   const std::string changed = undone + " F1 CR ESC";
   const PageDump framed = Page(changed);
   EXPECT_TRUE(Page(changed + " CTRL+Y") == framed);  // nothing to redo
@@ -120,6 +113,34 @@ TEST_F(CardHistoryTest, FunctionsThatLeaveTheCardAsItWasAreNoSteps) {
   const std::string none = " F1 ESC F2 ESC F3 ESC F6 n ESC F8 x F7 F1 CR F9 CR CR CR CR 1 F10 n F11 x";
   EXPECT_TRUE(Page(std::string(kLoadGeburt) + none + " CTRL+Z") == Page(""));
   EXPECT_TRUE(Page(std::string(kLoadGeburt) + kLoadWeihnach + none + " CTRL+Z") == Page(kLoadGeburt));
+}
+
+TEST_F(CardHistoryTest, EachThingMadeInOneVisitIsAStepOfItsOwn) {
+  struct Case {
+    const char* what;
+    std::string before;  // keys that make the card the visit starts from
+    std::string first;   // the visit up to the first thing made
+    std::string second;  // the second thing and the way out
+  };
+  const Case cases[] = {
+      {"two pictures in one F2 visit", "", " F2 CR CR n n CR", " RIGHT CR n n RIGHT*8 DOWN*4 CR ESC ESC"},
+      {"two lettering lines", kLoadGeburt, " F3 CR \"Hallo\" CR CR", " \"Du\" CR DOWN*6 CR ESC ESC"},
+      {"two frames", "", " F1 CR", " RIGHT CR ESC"},
+      {"two strokes of the erase tool", kLoadGeburt, " F6 n UP*30 CR", " LEFT*10 CR ESC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PageDump start = Page(c.before);
+    // The first thing alone, as the menu shows it after leaving there.
+    const std::string leave = c.second.substr(c.second.rfind(" CR") + 3);
+    const PageDump one = Page(c.before + c.first + leave);
+    const PageDump both = Page(c.before + c.first + c.second);
+    ASSERT_FALSE(SameCardArea(start, one));
+    ASSERT_FALSE(SameCardArea(one, both));
+    EXPECT_TRUE(Page(c.before + c.first + c.second + " CTRL+Z") == one);
+    EXPECT_TRUE(Page(c.before + c.first + c.second + " CTRL+Z CTRL+Z") == start);
+    EXPECT_TRUE(Page(c.before + c.first + c.second + " CTRL+Z CTRL+Z CTRL+Y CTRL+Y") == both);
+  }
 }
 
 // In the test program: the beeps can be counted there.

@@ -48,7 +48,17 @@ EM_JS(double, FreeBytesOf, (const char* folder), {
   return Module["zimbeloFreeBytes"] || 0;
 });
 
+// The page copies the kept history into its synchronous storage at once;
+// the file system reaches IndexedDB only a moment later.
+EM_JS(void, PageKeepHistory, (const char* file, const std::uint8_t* bytes, int size), {
+  if (Module["zimbeloKept"]) Module["zimbeloKept"](UTF8ToString(file), HEAPU8.slice(bytes, bytes + size));
+});
+
 }  // namespace
+
+void KeptHistoryStored(const std::filesystem::path& file, std::string_view bytes) {
+  PageKeepHistory(file.c_str(), reinterpret_cast<const std::uint8_t*>(bytes.data()), int(bytes.size()));
+}
 
 std::filesystem::path FindStarterDisk(std::string* looked) {
   (void)g_umask_set;

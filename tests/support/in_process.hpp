@@ -96,6 +96,16 @@ inline void ReleasePlatform() {
   platform::InstallErrorHandler(nullptr);
 }
 
+// Whether two page dumps show the same card (the rest of the page aside).
+inline bool SameCardArea(const PageDump& a, const PageDump& b) {
+  for (int y = screen::kCardArea.y1; y <= screen::kCardArea.y2; ++y) {
+    for (int x = screen::kCardArea.x1; x <= screen::kCardArea.x2; ++x) {
+      if (a.At(x, y) != b.At(x, y)) return false;
+    }
+  }
+  return true;
+}
+
 // Parses a key script and feeds it to the keyboard; fails the test on a
 // script error.
 inline void UseKeys(const std::string& text) {
