@@ -15,10 +15,11 @@ set(ZIMBELO_HOST_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH
     "The desktop build folder whose text font tables, starter disk and icon the web build takes")
 set(WEB_TEXT_FONT ${ZIMBELO_HOST_BUILD}/generated/text_font.cpp)
 set(WEB_NARROW_FONT ${ZIMBELO_HOST_BUILD}/generated/narrow_font.cpp)
+set(WEB_CATALOGUE ${ZIMBELO_HOST_BUILD}/generated/catalogue.cpp)
 set(WEB_STARTER ${ZIMBELO_HOST_BUILD}/starter)
 set(WEB_ICON ${ZIMBELO_HOST_BUILD}/icons/hicolor/256x256/apps/zimbelo.png)
 set(WEB_ICON_SVG ${ZIMBELO_HOST_BUILD}/icons/hicolor/scalable/apps/zimbelo.svg)
-if(NOT EXISTS ${WEB_TEXT_FONT} OR NOT EXISTS ${WEB_NARROW_FONT} OR NOT EXISTS ${WEB_STARTER}/MANIFEST
+if(NOT EXISTS ${WEB_TEXT_FONT} OR NOT EXISTS ${WEB_NARROW_FONT} OR NOT EXISTS ${WEB_CATALOGUE} OR NOT EXISTS ${WEB_STARTER}/MANIFEST
    OR NOT EXISTS ${WEB_ICON})
   message(FATAL_ERROR "${ZIMBELO_HOST_BUILD} has no text font table, starter disk or icon: build the desktop "
                       "version first (cmake -S . -B build && cmake --build build -j8) or set ZIMBELO_HOST_BUILD")
@@ -32,7 +33,7 @@ set(WEB_ONLY_HOST "/platform/(printer_lines|printer_cups|printer_sheets_queue|ho
 zimbelo_layer(escp DIRS escp escp/web SOURCES ${WEB_TEXT_FONT} EXCLUDE "/escp/deflate\\.cpp$")
 zimbelo_layer(platform DIRS platform platform/web LINKS escp EXCLUDE ${WEB_ONLY_HOST})
 target_compile_definitions(platform PRIVATE ZIMBELO_HOST_ACCESS)
-zimbelo_layer(ui DIRS screen LINKS platform)
+zimbelo_layer(ui DIRS screen SOURCES ${WEB_CATALOGUE} LINKS platform)
 foreach(function config pictures lettering printing)
   zimbelo_layer(${function} DIRS ${function} LINKS ui)
 endforeach()
