@@ -73,9 +73,15 @@ zimbelo_web_program(zimbelo-node platform/web/node -sENVIRONMENT=node -sSINGLE_F
 # HTML minifier fails: the page is left as written.)
 set(WEB_SHELL ${CMAKE_SOURCE_DIR}/platform/web/page/shell.html)
 zimbelo_web_program(zimbelo platform/web/page -sENVIRONMENT=web -sASYNCIFY -sMINIFY_HTML=0 -lidbfs.js -sFORCE_FILESYSTEM=1
-                    "SHELL:-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"addRunDependency\",\"removeRunDependency\"]"
+                    "SHELL:-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"ccall\",\"addRunDependency\",\"removeRunDependency\"]"
                     --shell-file ${WEB_SHELL} "SHELL:--preload-file ${CMAKE_BINARY_DIR}/starter@/starter")
 set_target_properties(zimbelo PROPERTIES SUFFIX ".html")
+# zimbelo-convert's picture import for uploaded images (programs/web/).
+target_sources(zimbelo PRIVATE ${CMAKE_SOURCE_DIR}/programs/web/picture_import.cpp
+               ${CMAKE_SOURCE_DIR}/programs/common/bitmap.cpp ${CMAKE_SOURCE_DIR}/programs/common/formats.cpp
+               ${CMAKE_SOURCE_DIR}/programs/common/files.cpp)
+target_compile_definitions(zimbelo PRIVATE ZIMBELO_HOST_ACCESS)
+target_link_options(zimbelo PRIVATE "SHELL:-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\"]")
 set_property(TARGET zimbelo APPEND PROPERTY LINK_DEPENDS ${WEB_SHELL})
 
 # What makes the page an app that opens without a network: the manifest and

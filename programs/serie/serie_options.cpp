@@ -9,7 +9,8 @@ namespace serie {
 
 bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& error) {
   const std::set<std::string> valued = {"--addresses", "--columns", "--sender",  "--layout",
-                                        "--margin",    "--printer", "--only", "--workdir"};
+                                        "--margin",    "--printer", "--only", "--workdir",
+                                        "--per-sheet", "--sheet-margin"};
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i], value;
     const std::size_t eq = arg.find('=');
@@ -34,6 +35,8 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
       else if (arg == "--printer") o.printer = value;
       else if (arg == "--only") o.only = value;
       else if (arg == "--workdir") o.workdir = value;
+      else if (arg == "--per-sheet") o.per_sheet = value;
+      else if (arg == "--sheet-margin") o.sheet_margin = value;
       continue;
     }
     if (inline_value) {
@@ -43,6 +46,7 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
     if (arg == "--sender-from-card") o.sender_from_card = true;
     else if (arg == "--skip-bad") o.skip_bad = true;
     else if (arg == "--dry-run") o.dry_run = true;
+    else if (arg == "--no-cut-marks") o.no_cut_marks = true;
     else if (arg == "--help") o.help = true;
     else if (arg == "--version") o.version = true;
     else if (arg.rfind("--", 0) == 0 || (arg.size() > 1 && arg[0] == '-')) {

@@ -21,6 +21,9 @@ struct Options {
   std::string only;
   bool skip_bad = false;
   bool dry_run = false;
+  std::string per_sheet;
+  std::string sheet_margin = "5";
+  bool no_cut_marks = false;
   std::optional<std::string> workdir;
   bool help = false;
   bool version = false;
