@@ -129,8 +129,8 @@ int Settle(GrowingFile& f) { return ::fsync(f.fd) != 0 && errno != EINVAL ? errn
 // has, within bounds, and no more than kDotsInFlight bytes of their dots
 // (a sheet of a dense banner has a million dots and more). One means all
 // are drawn in turn on the calling thread.
-std::size_t SheetsInFlight() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8); }
-constexpr std::size_t kDotsInFlight = std::size_t(16) << 20;
+std::size_t SheetsInFlight() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 6); }
+constexpr std::size_t kDotsInFlight = std::size_t(12) << 20;
 // The bytes of a run's pieces waiting for its thread.
 constexpr std::size_t kQueuedBytes = std::size_t(1) << 20;
 
@@ -153,6 +153,55 @@ struct DrawnSheet {
 struct Drawing {
   std::future<DrawnSheet> sheet;
   std::size_t dots_bytes = 0;
+};
+
+// The threads that draw a run's sheets, as many as SheetsInFlight, for the
+// whole run: a thread a sheet would leave the memory of each behind.
+struct Workers {
+  std::vector<std::thread> threads;
+  std::mutex lock;
+  std::condition_variable wake;
+  std::deque<std::packaged_task<DrawnSheet()>> jobs;
+  bool done = false;
+
+  Workers() = default;
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+  ~Workers() {
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      done = true;
+    }
+    wake.notify_all();
+    for (std::thread& t : threads) t.join();
+  }
+  void Start(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) threads.emplace_back([this] { Work(); });
+  }
+  void Work() {
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+      wake.wait(hold, [&] { return done || !jobs.empty(); });
+      if (jobs.empty()) return;
+      std::packaged_task<DrawnSheet()> job = std::move(jobs.front());
+      jobs.pop_front();
+      hold.unlock();
+      job();
+      hold.lock();
+    }
+  }
+  // Without threads the sheet is drawn when it is asked for.
+  std::future<DrawnSheet> Add(std::function<DrawnSheet()> draw) {
+    if (threads.empty()) return std::async(std::launch::deferred, std::move(draw));
+    std::packaged_task<DrawnSheet()> job(std::move(draw));
+    std::future<DrawnSheet> sheet = job.get_future();
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      jobs.push_back(std::move(job));
+    }
+    wake.notify_one();
+    return sheet;
+  }
 };
 
 struct PreviewRun {
@@ -181,6 +230,7 @@ struct PreviewRun {
   std::string failure;
 
   int sheets = 0;  // given to be drawn
+  Workers workers;
   std::deque<Drawing> drawing;
   std::size_t dots_in_flight = 0;
   // On continuous paper each sheet is drawn as if another followed it (a
@@ -318,14 +368,12 @@ void Take(PreviewRun& run, std::vector<escp::Page> pages) {
     const bool grey = !perforations.empty();
     const std::size_t bytes = page.dots.capacity() * sizeof(escp::Dot);
     WriteDrawn(run, false, bytes);
-    const bool in_turn = SheetsInFlight() == 1;
+    // (A shared page: the job is copied into the queue's function.)
     run.drawing.push_back(
-        {std::async(in_turn ? std::launch::deferred : std::launch::async,
-                    [paper = &run.paper, page = std::move(page), dpi = run.dpi, index,
-                     perforations = std::move(perforations), grey, beside = run.first_free,
-                     strip = run.strip]() mutable {
-                      return Draw(*paper, page, dpi, index, std::move(perforations), grey, beside, strip);
-                    }),
+        {run.workers.Add([paper = &run.paper, page = std::make_shared<escp::Page>(std::move(page)), dpi = run.dpi,
+                          index, perforations, grey, beside = run.first_free, strip = run.strip] {
+           return Draw(*paper, *page, dpi, index, perforations, grey, beside, strip);
+         }),
          bytes});
     run.dots_in_flight += bytes;
   }
@@ -446,7 +494,10 @@ PreviewRunPtr StartPreview(const escp::Setup& setup, const std::filesystem::path
     error = CannotWrite(run->first_free, err);
     return nullptr;
   }
-  if (SheetsInFlight() > 1) run->thread = std::thread([r = run.get()] { ProcessQueue(*r); });
+  if (SheetsInFlight() > 1) {
+    run->workers.Start(SheetsInFlight());
+    run->thread = std::thread([r = run.get()] { ProcessQueue(*r); });
+  }
   return run;
 }
 
@@ -568,6 +619,45 @@ bool WriteSheetsPdf(std::span<const escp::Raster> pages, const escp::SheetSize& 
     return false;
   }
   return WriteImage(image, file, error);
+}
+
+bool WriteDrawnPreview(std::span<const escp::Raster> pages, const escp::SheetSize& sheet, int dpi,
+                       const std::filesystem::path& dir, PreviewFiles& files, std::string& error) {
+  files = PreviewFiles{};
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::is_directory(dir, ec)) {
+    error = "cannot make the folder " + dir.string();
+    return false;
+  }
+  // The number is claimed by making its PDF's name, never taking over a
+  // file another run named meanwhile.
+  int err = EEXIST;
+  for (int number = NextNumber(dir), tries = 0; err == EEXIST && tries < 1000; ++number, ++tries) {
+    files.number = number;
+    files.pdf = dir / Numbered(number, ".pdf");
+    const int fd = ::open(files.pdf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    err = fd < 0 ? errno : 0;
+    if (fd >= 0) ::close(fd);
+  }
+  if (err != 0) {
+    error = CannotWrite(files.pdf, err);
+    files = PreviewFiles{};
+    return false;
+  }
+  bool ok = WriteSheetsPdf(pages, sheet, dpi, dpi, files.pdf, error);
+  for (std::size_t i = 0; ok && i < pages.size(); ++i) {
+    files.pngs.push_back(dir / Numbered(files.number, ("-" + std::to_string(i + 1) + ".png").c_str()));
+    ok = WriteSheetPng(pages[i], dpi, dpi, files.pngs.back(), error);
+  }
+  if (!ok) {
+    for (const auto& png : files.pngs) ::unlink(png.c_str());
+    ::unlink(files.pdf.c_str());
+    files = PreviewFiles{};
+    return false;
+  }
+  if (!pages.empty()) files.first_page_reduced = escp::ReduceForScreen(pages[0], dpi, dpi);
+  return true;
 }
 
 bool WritePreview(std::span<const std::uint8_t> bytes, escp::Model model, const std::filesystem::path& dir,
