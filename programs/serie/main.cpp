@@ -25,6 +25,7 @@
 #include "platform/workspace.hpp"
 #include "printing/dot_grid.hpp"
 #include "escp/writers.hpp"
+#include "printing/postcard_sheet.hpp"
 #include "printing/printing.hpp"
 #include "programs/common/formats.hpp"
 #include "programs/common/print_run.hpp"
@@ -59,6 +60,13 @@ std::string Usage() {
          "                      print menu for 9 or 24 pins (default: 9:F3, or 24:F2 when the\n"
          "                      workspace's printer type is LQ)\n"
          "  --margin N          blanks in front of every printed line (default 0)\n"
+         "  --per-sheet N       1, 2 or 4 postcards on each A4 sheet, with thin cut lines between\n"
+         "                      them, for ordinary printers (pdf:, the preview, a PDF print queue);\n"
+         "                      a dot-matrix printer takes 2 at most (its head reaches 8 inches);\n"
+         "                      at most 400 cards a run\n"
+         "  --sheet-margin MM   the edge a pdf: or preview sheet keeps free (default 5; a print\n"
+         "                      queue's own margins count for it)\n"
+         "  --no-cut-marks      sheets without the cut lines\n"
          "  --printer TARGET    preview:DIR, file:PATH, device:PATH, cups:QUEUE or pdf:FILE, as for\n"
          "                      zimbelo\n"
          "                      (default preview:WORKDIR/druck)\n"
@@ -89,6 +97,9 @@ struct Options {
   std::string only;
   bool skip_bad = false;
   bool dry_run = false;
+  std::string per_sheet;
+  std::string sheet_margin = "5";
+  bool no_cut_marks = false;
   std::optional<std::string> workdir;
   bool help = false;
   bool version = false;
@@ -96,7 +107,8 @@ struct Options {
 
 bool Parse(const std::vector<std::string>& args, Options& o, std::string& error) {
   const std::set<std::string> valued = {"--addresses", "--columns", "--sender",  "--layout",
-                                        "--margin",    "--printer", "--only", "--workdir"};
+                                        "--margin",    "--printer", "--only", "--workdir",
+                                        "--per-sheet", "--sheet-margin"};
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i], value;
     const std::size_t eq = arg.find('=');
@@ -118,6 +130,8 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
       else if (arg == "--sender") o.sender = value;
       else if (arg == "--layout") o.layout = value;
       else if (arg == "--margin") o.margin = value;
+      else if (arg == "--per-sheet") o.per_sheet = value;
+      else if (arg == "--sheet-margin") o.sheet_margin = value;
       else if (arg == "--printer") o.printer = value;
       else if (arg == "--only") o.only = value;
       else if (arg == "--workdir") o.workdir = value;
@@ -130,6 +144,7 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
     if (arg == "--sender-from-card") o.sender_from_card = true;
     else if (arg == "--skip-bad") o.skip_bad = true;
     else if (arg == "--dry-run") o.dry_run = true;
+    else if (arg == "--no-cut-marks") o.no_cut_marks = true;
     else if (arg == "--help") o.help = true;
     else if (arg == "--version") o.version = true;
     else if (arg.rfind("--", 0) == 0 || (arg.size() > 1 && arg[0] == '-')) {
@@ -352,6 +367,16 @@ int main(int argc, char** argv) {
     Say("--margin " + o.margin + ": expected a number of blanks, 0 or more");
     return kExitBadCommandLine;
   }
+  int per_sheet = 0;
+  if (!o.per_sheet.empty() && !programs::PerSheet(o.per_sheet, per_sheet)) {
+    Say("--per-sheet " + o.per_sheet + ": expected 1, 2 or 4");
+    return kExitBadCommandLine;
+  }
+  double sheet_margin = 0;
+  if (!programs::SheetMargin(o.sheet_margin, sheet_margin)) {
+    Say("--sheet-margin " + o.sheet_margin + ": expected millimetres from 0 to 50");
+    return kExitBadCommandLine;
+  }
   cards::ColumnMap columns;
   if (!o.columns.empty() && !cards::ParseColumnMap(o.columns, columns, error)) {
     Say(error);
@@ -463,6 +488,7 @@ int main(int argc, char** argv) {
   setup.workdir = workdir;
   setup.drives[kCardDrive] = fs::absolute(card_file, ec).parent_path();
   setup.printer = o.printer.value_or("preview:" + (workdir / "druck").string());
+  setup.sheet_margin_mm = sheet_margin;
   const platform::PrinterTarget target = platform::ParsePrinterTarget(setup.printer);
   if (!programs::CheckOutputPath(target, error)) {
     Say(error);
@@ -506,8 +532,16 @@ int main(int argc, char** argv) {
   Sent sent;
   const bool to_file = target.kind == platform::PrinterKind::File;
   sent.start = to_file ? SizeOf(target.name) : 0;
+  std::vector<printing::CardPicture> on_sheets;  // --per-sheet: the lettered cards, printed at the end
+  const std::size_t to_print = series.size() - std::size_t(bad);
+  if (per_sheet > 0 && !o.dry_run && to_print > programs::kMaxSheetCards) {
+    Say(std::to_string(to_print) + " cards are more than the " + std::to_string(programs::kMaxSheetCards) +
+        " a run of sheets holds; print them in parts with --only");
+    return kExitBadCommandLine;
+  }
+  printing::SheetRun sheets;
   try {
-    if (!o.dry_run) printing::BeginSeries(pins);
+    if (!o.dry_run && per_sheet == 0) printing::BeginSeries(pins);
     for (std::size_t i = 0; i < series.size(); ++i) {
       const cards::SeriesCard& card = series[i];
       if (!card.problems.empty() && !o.dry_run) {
@@ -528,6 +562,11 @@ int main(int argc, char** argv) {
         }
         continue;
       }
+      if (per_sheet > 0) {
+        on_sheets.push_back(printing::ReadCard(printing::Turn::Upright));
+        ++printed;
+        continue;
+      }
       // The frame's columns beside the card are not printed.
       screen::DrawCardFrame(0);
       layout(margin);
@@ -539,7 +578,10 @@ int main(int argc, char** argv) {
         std::cerr << "\rzimbelo-serie: card " << printed << " of " << series.size() - std::size_t(bad) << std::flush;
       }
     }
-    if (!o.dry_run && !failed) printing::EndSeries();
+    if (!o.dry_run && !failed && per_sheet == 0) printing::EndSeries();
+    if (!o.dry_run && !failed && per_sheet > 0) {
+      sheets = printing::PrintPostcardSheets(on_sheets, per_sheet, pins, margin, !o.no_cut_marks);
+    }
   } catch (const platform::AbandonFunction&) {
     printing::AbandonSeries();
     failed = true;
@@ -553,9 +595,18 @@ int main(int argc, char** argv) {
         " addresses can be printed; the lettered cards are " + book_path.stem().string() + "-N.png beside the book");
     return bad > 0 ? kExitFailed : 0;
   }
+  if (failed && per_sheet > 0) {
+    Say("printing failed and the run of sheets was given up; it may not have printed");
+    return kExitFailed;
+  }
   if (failed) {
     Say("printing failed and the run was given up: " + WhatReached(target, sent, word));
     return kExitFailed;
+  }
+  if (per_sheet > 0) {
+    Say(programs::SheetsSummary(printed, per_sheet, sheets, setup.printer) +
+        (skipped > 0 ? ", " + std::to_string(skipped) + " skipped" : ""));
+    return skipped > 0 ? kExitFailed : 0;
   }
   Say(std::to_string(printed) + " cards printed to " + setup.printer +
       (skipped > 0 ? ", " + std::to_string(skipped) + " skipped" : ""));
