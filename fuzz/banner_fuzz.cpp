@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Banner text: any bytes after a choice byte as the text of zimbelo-banner
 // (UTF-8 turned into code page 437), set in a small font of its own and sent
 // to a stand-in printer. A text over the banner's bound is refused; the

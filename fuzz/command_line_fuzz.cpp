@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command lines of the programs: any bytes as argument words (split at
 // NUL and line ends), read by the designer's command line, by the option
 // reader that zimbelo-convert, zimbelo-frame, zimbelo-print and

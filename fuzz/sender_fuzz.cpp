@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sender file of zimbelo-serie: any bytes. Every answer fits its line
 // or is a problem, and nothing a message says holds a control character or
 // is not UTF-8.

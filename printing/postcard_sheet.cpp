@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Postcards on A4 sheets: where the cells and cards lie, the cut lines, and
 // the sheets drawn as pictures or as a dot-matrix printer's dots.
 #include "printing/postcard_sheet.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Postcards on A4 sheets for home printers ("Bogen"): one, two or four A6
 // postcards a sheet with thin cut lines between them. Ordinary printers
 // (pdf:, the preview, a print queue that is no dot-matrix printer's) get

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Postcards on A4 sheets through a private CUPS server: a PDF queue whose
 # driver cannot print within 6 mm of the sheet's edges (its media margins)
 # gets 8 postcards of zimbelo-serie --per-sheet 4 as one PDF job of 2 A4

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "programs/serie/serie_options.hpp"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
     else if (arg == "--skip-bad") o.skip_bad = true;
     else if (arg == "--dry-run") o.dry_run = true;
     else if (arg == "--no-cut-marks") o.no_cut_marks = true;
-    else if (arg == "--help") o.help = true;
+    else if (arg == "--help" || arg == "-h") o.help = true;
     else if (arg == "--version") o.version = true;
     else if (arg.rfind("--", 0) == 0 || (arg.size() > 1 && arg[0] == '-')) {
       error = "unknown option " + arg;

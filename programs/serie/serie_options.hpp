@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of zimbelo-serie, read apart from the program so that it
 // can be tried on its own (fuzz/command_line_fuzz.cpp).
 #pragma once
