@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_workspace.hpp"
 #include "cards/series.hpp"
 #include "config/config.hpp"
 #include "platform/frontend.hpp"
@@ -41,19 +42,10 @@ std::vector<cards::SeriesCard> Addresses() {
 void BM_Series100(benchmark::State& state) {
   fs::remove_all(Scratch());
   std::string error;
-  if (!platform::CreateWorkspace(Scratch() / "ws", ZIMBELO_STARTER_DIR, error)) {
+  if (!bench::StartDesigner(Scratch() / "ws", "preview:" + (Scratch() / "druck").string(), error)) {
     state.SkipWithError(error.c_str());
     return;
   }
-  platform::HostSetup setup;
-  setup.workdir = Scratch() / "ws";
-  setup.printer = "preview:" + (Scratch() / "druck").string();
-  platform::UseHostSetup(setup);
-  platform::UseFrontend(platform::HeadlessFrontend(false));
-  platform::InstallErrorHandler(screen::ErrorHandler);
-  platform::SelectGraphicsPage();
-  screen::CreateSharedArrays();
-  config::LoadConfig();
   if (state.range(0) == kDouble) {
     platform::UsePrinterDouble([](std::span<const std::uint8_t>) { return platform::ErrorCode::None; });
   }

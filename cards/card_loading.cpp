@@ -49,6 +49,21 @@ void WriteCardHeader() {
   buffer[3] = std::uint8_t(kCardImageHeight >> 8);
 }
 
+// TAB in the card list: the card under the cursor stands in the card area
+// until the next key; then the page and the block buffer are as before.
+platform::KeyPress LookAtCard(ListKind kind, int selection) {
+  struct KeepBuffer {
+    std::array<std::uint8_t, screen::kBlockBufferBytes> kept = screen::Shared().BlockBuffer;
+    ~KeepBuffer() { screen::Shared().BlockBuffer = kept; }
+  } keep;
+  const platform::PageMemory page = platform::Page();
+  screen::ErrorHint() = kCardFileHint;
+  PutCardFile(screen::ChosenFile(kind, selection));
+  const platform::KeyPress key = platform::WaitKey();
+  platform::Page() = page;
+  return key;
+}
+
 }  // namespace
 
 void PutCardFile(const std::string& dos_name) {
@@ -60,7 +75,7 @@ void PutCardFile(const std::string& dos_name) {
 void LoadCard() {
   screen::MakeListing(ListKind::Cards);
   screen::ShowStatus(screen::StatusPick);
-  const std::optional<int> entry = screen::Pick(screen::ListKind::Cards);
+  const std::optional<int> entry = screen::Pick(screen::ListKind::Cards, nullptr, LookAtCard);
   if (!entry) return;
   auto& names = screen::Shared().CardNames;
   const bool postcard = names[std::size_t(*entry)].starts_with("P-");

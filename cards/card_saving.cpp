@@ -74,6 +74,7 @@ bool IsCardName(const std::string& typed) { return screen::BaseNameProblem(typed
 
 void SaveCard() {
   for (;;) {
+    screen::ShowStatus(screen::StatusCardName);
     screen::ClearWorkArea();
     screen::PrintAt(kTitleRow, kPromptColumn, kTitle);
     screen::Locate(kNameRow, kPromptColumn);
@@ -92,6 +93,7 @@ void SaveCard() {
     platform::CloseFile();
     const std::string file = path + name + kCardExtension;
     if (platform::FileExists(file)) {
+      screen::ShowStatus(screen::StatusYesNo);
       screen::Locate(kQuestionRow, kPromptColumn);
       platform::Beep();
       screen::Print(kOverwriteQuestion);

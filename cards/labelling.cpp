@@ -249,10 +249,12 @@ std::size_t AnswerRoom(AddressBlock block, std::span<const std::string> answers,
 }
 
 void LabelCard() {
+  screen::ShowStatus(screen::StatusYesNo);
   screen::Locate(kQuestionRow, kPromptColumn);
   platform::Beep();
   screen::Print(kQuestion);
   if (!screen::IsYes(screen::WaitAnswer(kQuestionRow, kPromptColumn, kQuestion))) return;
+  screen::ShowStatus(screen::StatusTyping);
   screen::ClearWorkArea();
   LabelBlock("ABSENDER", kSenderLines);
   screen::ClearWorkArea();

@@ -82,7 +82,7 @@ void PutDot(Printer& p, std::int64_t x, std::int64_t down) {
   page -= p.pages_taken;
   if (y < 0 || page < 0) return;
   if (std::size_t(page) >= p.pages.size()) p.pages.resize(std::size_t(page) + 1);
-  p.pages[std::size_t(page)].dots.push_back(Dot{std::int32_t(x), std::int32_t(y)});
+  p.pages[std::size_t(page)].dots.push_back(Dot{std::uint16_t(x), std::uint16_t(y)});
 }
 
 void NewSheet(Printer& p) {

@@ -48,10 +48,13 @@ SheetSize SheetOf(Paper paper);
 int DotDiameter(Model model);
 
 // The centre of one dot, in units from the top left corner of its sheet.
+// No sheet is more than 12 inches (25,920 units) wide or high, so each
+// takes 16 bits: a dense sheet holds millions of dots.
 struct Dot {
-  std::int32_t x;
-  std::int32_t y;
+  std::uint16_t x;
+  std::uint16_t y;
 };
+static_assert(12 * kUnitsPerInch <= 0xFFFF);
 
 struct Page {
   std::vector<Dot> dots;  // in the order the head struck them

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const escp::Page& page : whole.pages) {
     for (const escp::Dot& dot : page.dots) {
-      if (dot.x < 0 || dot.x >= whole.sheet.width || dot.y < 0 || dot.y >= whole.sheet.height) {
+      if (dot.x >= whole.sheet.width || dot.y >= whole.sheet.height) {  // unsigned: never left of or above it
         Broken("a dot off its sheet");
       }
     }

@@ -176,6 +176,16 @@ void KeyScriptSeeds() {
   Seed("key_script", "bad", Text("F11 \"open\n{ x { y } }"));
 }
 
+// The drawing functions: the first byte chooses drawing on the card, a
+// part of the card or the picture editor; then key tokens (below 192) and
+// pointer events with two bytes of place.
+void DrawingSeeds() {
+  Seed("drawing", "shapes", Bytes{0, 10, 8, 3, 8, 16, 8, 6, 5, 8, 17, 8, 7, 8, 18, 20, 8, 21, 8, 5, 8});
+  Seed("drawing", "mouse", Bytes{0, 15, 193, 60, 60, 194, 90, 120, 195, 200, 200, 17, 193, 20, 20, 195, 250, 250});
+  Seed("drawing", "region", Bytes{1, 8, 4, 7, 8, 22, 7, 9, 23, 24, 25, 26, 11, 8, 4, 8, 21, 27, 0, 9, 10});
+  Seed("drawing", "editor", Bytes{2, 16, 8, 4, 7, 8, 29, 30, 23, 26, 28, 9, 36, 37, 12, 9, 10, 33});
+}
+
 // The printer streams of the layouts, of a card with a pattern.
 // Clip-art libraries: the first byte chooses the extension (.dat .pog .shp
 // .sdr .lib).
@@ -239,6 +249,7 @@ int main(int argc, char** argv) {
   fuzzing::Fresh();
   CardSeeds(ws);
   KeyScriptSeeds();
+  DrawingSeeds();
   EscpSeeds();
   ClipArtSeeds();
   return 0;

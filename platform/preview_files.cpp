@@ -9,11 +9,13 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -128,7 +130,9 @@ int Settle(GrowingFile& f) { return ::fsync(f.fd) != 0 && errno != EINVAL ? errn
 // (a sheet of a dense banner has a million dots and more). One means all
 // are drawn in turn on the calling thread.
 std::size_t SheetsInFlight() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8); }
-constexpr std::size_t kDotsInFlight = std::size_t(24) << 20;
+constexpr std::size_t kDotsInFlight = std::size_t(16) << 20;
+// The bytes of a run's pieces waiting for its thread.
+constexpr std::size_t kQueuedBytes = std::size_t(1) << 20;
 
 }  // namespace
 
@@ -138,6 +142,9 @@ struct DrawnSheet {
   int width = 0, height = 0;
   std::vector<int> perforations;  // rows, on the sheet
   escp::DeflatePiece png;         // the PNG's rows
+  std::vector<std::uint8_t> idat; // a strip's: the rows as its PNG chunk
+  std::filesystem::path png_file; // a sheet's PNG, written by the worker
+  int png_error = 0;
   escp::DeflatePiece mask;        // the PDF's image
   escp::Raster reduced;           // the first sheet, for the screen
   escp::Raster raster;            // continuous paper: the sheet, should it be the last
@@ -159,6 +166,20 @@ struct PreviewRun {
   escp::Printer printer;
   GrowingFile prn;
 
+  // With more than one core the pieces go to the run's own thread, which
+  // writes them, feeds the printer and hands out the sheets, so that the
+  // program sending them goes on at once. It stops at the first failure,
+  // leaving that piece and those after it in the queue.
+  std::thread thread;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<std::vector<std::uint8_t>> queue;
+  std::size_t queued = 0;  // bytes
+  bool ending = false;   // the run is sent whole
+  bool dropped = false;  // the run is given up
+  bool failed = false;
+  std::string failure;
+
   int sheets = 0;  // given to be drawn
   std::deque<Drawing> drawing;
   std::size_t dots_in_flight = 0;
@@ -178,7 +199,19 @@ struct PreviewRun {
   std::string broken;     // the first failure writing the pictures
 
   ~PreviewRun() {
-    for (auto& d : drawing) d.sheet.wait();
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      dropped = true;
+    }
+    changed.notify_all();
+    if (thread.joinable()) thread.join();
+    // Sheets still being drawn may have written their PNGs.
+    for (auto& d : drawing) {
+      if (d.sheet.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) {
+        pngs.left.push_back(d.sheet.get().png_file);
+      }
+    }
+    if (latest) pngs.left.push_back(latest->png_file);
   }
 };
 
@@ -186,31 +219,47 @@ void PreviewRunEnd::operator()(PreviewRun* run) const { delete run; }
 
 namespace {
 
-// Draws one sheet; runs on a worker.
-DrawnSheet Draw(const escp::Printout& paper, const escp::Page& page, int dpi, int index, std::vector<int> perforations,
-                bool grey) {
-  DrawnSheet d;
-  escp::Raster raster = escp::RenderPage(paper, page, {dpi, dpi, escp::DotShape::Round});
-  d.index = index;
-  d.width = raster.width;
-  d.height = raster.height;
-  d.png = escp::PngRows(raster, dpi, grey, perforations);
-  d.mask = escp::MaskRows(raster);
-  d.perforations = std::move(perforations);
-  if (index == 0) d.reduced = escp::ReduceForScreen(raster, dpi, dpi);
-  if (paper.sheet.continuous) d.raster = std::move(raster);
-  return d;
-}
-
 std::vector<std::uint8_t> Joined(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
+// The sheet's PNG rows, and its PNG written as a temporary beside `beside`
+// (for a strip only the chunk of its rows).
+void Encode(DrawnSheet& d, const escp::Raster& raster, int dpi, bool grey, const std::filesystem::path& beside,
+            bool strip) {
+  d.png = escp::PngRows(raster, dpi, grey, d.perforations);
+  d.idat = escp::PngChunk("IDAT", d.png.bytes);
+  if (strip) return;
+  escp::ZlibStream rows;
+  rows.Add(d.png);
+  const std::vector<std::uint8_t> image =
+      Joined(Joined(escp::PngHead(d.width, d.height, grey, dpi, dpi), d.idat), escp::PngEnd(rows));
+  d.idat = {};
+  d.png_error = WriteTemporaryBeside(beside, AsText(image), d.png_file, false);
+}
+
+// Draws one sheet; runs on a worker.
+DrawnSheet Draw(const escp::Printout& paper, const escp::Page& page, int dpi, int index, std::vector<int> perforations,
+                bool grey, const std::filesystem::path& beside, bool strip) {
+  DrawnSheet d;
+  escp::Raster raster = escp::RenderPage(paper, page, {dpi, dpi, escp::DotShape::Round});
+  d.index = index;
+  d.width = raster.width;
+  d.height = raster.height;
+  d.perforations = std::move(perforations);
+  Encode(d, raster, dpi, grey, beside, strip);
+  d.mask = escp::MaskRows(raster);
+  if (index == 0) d.reduced = escp::ReduceForScreen(raster, dpi, dpi);
+  if (paper.sheet.continuous) d.raster = std::move(raster);
+  return d;
+}
+
 // Writes a drawn sheet to its files; the first failure breaks the run's pictures.
 void Write(PreviewRun& run, DrawnSheet d) {
+  if (!d.png_file.empty()) run.pngs.left.push_back(d.png_file);
   if (!run.broken.empty()) return;
-  int err = 0;
+  int err = d.png_error;
   if (d.index == 0) {
     run.reduced = std::move(d.reduced);
     err = Open(run.pdf, run.first_free, false);
@@ -226,20 +275,11 @@ void Write(PreviewRun& run, DrawnSheet d) {
   if (err == 0 && run.strip) {
     run.strip_masks.push_back({mask, d.width, d.height, std::int64_t(d.index) * d.height});
     run.strip_rows.Add(d.png);
-    err = Append(run.strip_png, escp::PngChunk("IDAT", d.png.bytes));
+    err = Append(run.strip_png, d.idat);
   } else if (err == 0) {
     const escp::PlacedMask placed{mask, d.width, d.height, 0};
     err = Append(run.pdf, escp::PdfPage(run.pdf_file, run.paper.sheet.width, run.paper.sheet.height, run.dpi, run.dpi,
                                         std::span(&placed, 1), d.perforations));
-    escp::ZlibStream rows;
-    rows.Add(d.png);
-    const std::vector<std::uint8_t> image =
-        Joined(Joined(escp::PngHead(d.width, d.height, !d.perforations.empty(), run.dpi, run.dpi),
-                      escp::PngChunk("IDAT", d.png.bytes)),
-               escp::PngEnd(rows));
-    std::filesystem::path temp;
-    err = WriteTemporaryBeside(run.first_free, AsText(image), temp, false);
-    if (err == 0) run.pngs.left.push_back(temp);
   }
   if (err != 0) run.broken = CannotWrite(run.first_free, err);
 }
@@ -254,12 +294,13 @@ void Follow(PreviewRun& run, DrawnSheet d) {
   run.latest = std::move(d);
 }
 
-// Writes the drawn sheets in order: those done, and with `all` or while too
-// many are in flight, those still being drawn.
-void WriteDrawn(PreviewRun& run, bool all) {
+// Writes the drawn sheets in order: those done, and with `all`, or while
+// there is no room for `coming` more bytes of dots, those still being drawn.
+void WriteDrawn(PreviewRun& run, bool all, std::size_t coming = 0) {
   while (!run.drawing.empty()) {
     Drawing& next = run.drawing.front();
-    const bool wait = all || run.drawing.size() >= SheetsInFlight() || run.dots_in_flight > kDotsInFlight;
+    const bool wait =
+        all || run.drawing.size() >= SheetsInFlight() || run.dots_in_flight + coming > kDotsInFlight;
     if (!wait && next.sheet.wait_for(std::chrono::seconds(0)) != std::future_status::ready) break;
     DrawnSheet d = next.sheet.get();
     run.dots_in_flight -= next.dots_bytes;
@@ -276,16 +317,17 @@ void Take(PreviewRun& run, std::vector<escp::Page> pages) {
     if (run.paper.sheet.continuous) perforations = escp::SheetPerforations(index, index + 2, run.sheet_rows, run.strip);
     const bool grey = !perforations.empty();
     const std::size_t bytes = page.dots.capacity() * sizeof(escp::Dot);
+    WriteDrawn(run, false, bytes);
     const bool in_turn = SheetsInFlight() == 1;
     run.drawing.push_back(
         {std::async(in_turn ? std::launch::deferred : std::launch::async,
                     [paper = &run.paper, page = std::move(page), dpi = run.dpi, index,
-                     perforations = std::move(perforations), grey]() mutable {
-                      return Draw(*paper, page, dpi, index, std::move(perforations), grey);
+                     perforations = std::move(perforations), grey, beside = run.first_free,
+                     strip = run.strip]() mutable {
+                      return Draw(*paper, page, dpi, index, std::move(perforations), grey, beside, strip);
                     }),
          bytes});
     run.dots_in_flight += bytes;
-    WriteDrawn(run, false);
   }
 }
 
@@ -297,7 +339,9 @@ void WriteLast(PreviewRun& run) {
   run.latest.reset();
   d.perforations = escp::SheetPerforations(d.index, d.index + 1, run.sheet_rows, run.strip);
   const bool grey = run.strip ? d.index > 0 : !d.perforations.empty();
-  d.png = escp::PngRows(d.raster, run.dpi, grey, d.perforations);
+  if (!d.png_file.empty()) ::unlink(d.png_file.c_str());
+  d.png_file.clear();
+  Encode(d, d.raster, run.dpi, grey, run.first_free, run.strip);
   Write(run, std::move(d));
 }
 
@@ -335,6 +379,47 @@ bool FinishPictures(PreviewRun& run, std::string& error) {
   return true;
 }
 
+// One piece: into the .prn and through the printer. False when it cannot
+// be written, or a sheet's picture cannot; the piece is then not in the .prn.
+bool Process(PreviewRun& run, std::span<const std::uint8_t> piece, std::string& error) {
+  const std::uint64_t before = run.prn.size;
+  if (const int err = Append(run.prn, piece); err != 0) {
+    error = CannotWrite(run.first_free, err);
+    return false;
+  }
+  escp::Feed(run.printer, piece);
+  Take(run, escp::TakeFinishedPages(run.printer));
+  if (run.broken.empty()) return true;
+  error = run.broken;
+  [[maybe_unused]] const int cut = ::ftruncate(run.prn.fd, off_t(before));
+  run.prn.size = before;
+  return false;
+}
+
+// The run's thread: each piece in turn, until the run ends or one fails.
+void ProcessQueue(PreviewRun& run) {
+  std::unique_lock<std::mutex> hold(run.lock);
+  for (;;) {
+    run.changed.wait(hold, [&] { return run.ending || run.dropped || !run.queue.empty(); });
+    if (run.dropped || run.queue.empty()) return;
+    // The piece stays in the queue until it is in the .prn.
+    const std::vector<std::uint8_t>& piece = run.queue.front();
+    hold.unlock();
+    std::string error;
+    const bool ok = Process(run, piece, error);
+    hold.lock();
+    if (!ok) {
+      run.failed = true;
+      run.failure = error;
+      run.changed.notify_all();
+      return;
+    }
+    run.queued -= piece.size();
+    run.queue.pop_front();
+    run.changed.notify_all();
+  }
+}
+
 }  // namespace
 
 PreviewRunPtr StartPreview(const escp::Setup& setup, const std::filesystem::path& dir, bool strip,
@@ -361,22 +446,23 @@ PreviewRunPtr StartPreview(const escp::Setup& setup, const std::filesystem::path
     error = CannotWrite(run->first_free, err);
     return nullptr;
   }
+  if (SheetsInFlight() > 1) run->thread = std::thread([r = run.get()] { ProcessQueue(*r); });
   return run;
 }
 
 bool FeedPreview(PreviewRun& run, std::span<const std::uint8_t> piece, std::string& error) {
-  const std::uint64_t before = run.prn.size;
-  if (const int err = Append(run.prn, piece); err != 0) {
-    error = CannotWrite(run.first_free, err);
+  if (!run.thread.joinable()) return Process(run, piece, error);
+  std::unique_lock<std::mutex> hold(run.lock);
+  run.changed.wait(hold, [&] { return run.failed || run.queued < kQueuedBytes; });
+  if (run.failed) {
+    error = run.failure;
     return false;
   }
-  escp::Feed(run.printer, piece);
-  Take(run, escp::TakeFinishedPages(run.printer));
-  if (run.broken.empty()) return true;
-  error = run.broken;
-  [[maybe_unused]] const int cut = ::ftruncate(run.prn.fd, off_t(before));
-  run.prn.size = before;
-  return false;
+  run.queue.emplace_back(piece.begin(), piece.end());
+  run.queued += piece.size();
+  hold.unlock();
+  run.changed.notify_all();
+  return true;
 }
 
 bool KeptBytes(const PreviewRun& run, std::vector<std::uint8_t>& bytes, std::string& error) {
@@ -389,11 +475,25 @@ bool KeptBytes(const PreviewRun& run, std::vector<std::uint8_t>& bytes, std::str
     }
     at += std::uint64_t(n);
   }
+  // And what the run's thread had not taken when it stopped.
+  for (const auto& piece : run.queue) bytes.insert(bytes.end(), piece.begin(), piece.end());
   return true;
 }
 
 bool FinishPreview(PreviewRun& run, PreviewFiles& files, std::string& error) {
   files = PreviewFiles{};
+  if (run.thread.joinable()) {
+    {
+      const std::lock_guard<std::mutex> hold(run.lock);
+      run.ending = true;
+    }
+    run.changed.notify_all();
+    run.thread.join();
+    if (run.failed) {
+      error = run.failure;
+      return false;
+    }
+  }
   if (!FinishPictures(run, error)) return false;
   if (const int err = Settle(run.prn); err != 0) {
     error = CannotWrite(run.first_free, err);

@@ -69,6 +69,7 @@ CardPicture ReadStoredCard(const std::string& dos_name) {
 }
 
 std::optional<CardPicture> PickInsideCard() {
+  screen::ClearWorkArea();
   screen::MakeListing(screen::ListKind::Cards);
   screen::ShowStatus(screen::StatusPick);
   const std::optional<int> entry = screen::Pick(screen::ListKind::Cards);
@@ -80,6 +81,7 @@ std::optional<CardPicture> PickInsideCard() {
 }
 
 bool AskTurnSheet() {
+  screen::ShowStatus(screen::StatusContinue);
   screen::ClearWorkArea();
   ShowMenu(kTurnSheet);
   for (;;) {

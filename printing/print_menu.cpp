@@ -86,6 +86,7 @@ std::string RunNumber(int number) {
 void ShowRunPreview() {
   escp::Raster page;
   if (!platform::PrintPreviewToShow(page)) return;
+  screen::ShowStatus(screen::StatusAnyKey);
   ShowReducedPage(page);
   const platform::PreviewPlace place = platform::LastPreviewPlace();
   screen::PrintAt(kPlaceRow, kPlaceColumn, "Druck " + RunNumber(place.number) + " liegt im Ordner:");
@@ -139,6 +140,7 @@ void PrintMenu() {
 }
 
 std::string AskLeftMargin() {
+  screen::ShowStatus(screen::StatusTyping);
   screen::ClearWorkArea();
   screen::PrintAt(15, 48, "Abstand vom linken Rand ?");
   screen::Locate(17, 48);

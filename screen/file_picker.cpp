@@ -1,6 +1,7 @@
 #include "screen/file_picker.hpp"
 
 #include <array>
+#include <utility>
 
 #include "platform/platform.hpp"
 #include "screen/pointer.hpp"
@@ -141,18 +142,31 @@ PointerKeys ListPointer(const platform::PointerEvent& event, int selection, int 
 
 }  // namespace
 
-std::optional<int> Pick(ListKind kind, Preview preview) {
+std::optional<int> Pick(ListKind kind, Preview preview, Look look) {
   int selection = 1;
   const auto show = [&] {
     ShowList(kind, selection);
     if (preview != nullptr && Count(kind) >= 1) preview(kind, selection);
   };
   show();
+  platform::KeyPress after_look;  // the key that ended a look, read next
   const PointerScope pointer(
       [&](const platform::PointerEvent& event) { return ListPointer(event, selection, Count(kind)); });
   for (;;) {
     int code = key::None;
-    while (code == key::None) code = kind == ListKind::Fonts ? PollLatestKey() : PollKey();
+    if (look == nullptr) {
+      while (code == key::None) code = kind == ListKind::Fonts ? PollLatestKey() : PollKey();
+    } else {
+      platform::KeyPress k;
+      while (KeyCodeOf(k) == key::None && k != "\t") {
+        k = after_look.empty() ? platform::ReadKeyNow() : std::exchange(after_look, {});
+      }
+      code = KeyCode() = KeyCodeOf(k);
+      if (k == "\t") {
+        if (Count(kind) >= 1) after_look = look(kind, selection);
+        continue;
+      }
+    }
     const int count = Count(kind);
     if (code == key::Esc) return std::nullopt;
     if (code == key::Enter) {

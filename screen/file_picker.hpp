@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/platform.hpp"
+
 namespace screen {
 
 enum class ListKind { Pictures, Fonts, Cards, Frames };
@@ -15,6 +17,10 @@ constexpr char kFrameExtension[] = ".rnd";
 // Shows what the entry under the cursor holds (a font's sample, a frame at
 // half size); called after every move while a list is not empty.
 using Preview = void (*)(ListKind kind, int selection);
+// TAB (a key the list otherwise ignores): shows the entry under the cursor
+// until the next key, puts back what was there and returns that key, which
+// the list then reads as ever.
+using Look = platform::KeyPress (*)(ListKind kind, int selection);
 
 // Fills the kind's name list. Pictures and fonts are listed once a run.
 void MakeListing(ListKind kind);
@@ -24,7 +30,7 @@ void ForgetListing(ListKind kind);
 // The number of selectable names of the last listing.
 int NameCount(ListKind kind);
 // Shows the list with selection 1; the chosen entry, or nothing on ESC.
-std::optional<int> Pick(ListKind kind, Preview preview = nullptr);
+std::optional<int> Pick(ListKind kind, Preview preview = nullptr, Look look = nullptr);
 // Draws the names with the marks around the selection.
 void ShowList(ListKind kind, int selection);
 // Entry n of the kind's name list without the blanks that pad it.

@@ -98,6 +98,15 @@ constexpr std::string_view StatusPosition = "Cursor > Position  CR > Bestaetigun
 constexpr std::string_view StatusChoose = "Cursor > Auswahl  CR > Bestaetigung  >ESC<";
 constexpr std::string_view StatusTextEntry = "CR > Uebernahme   ABC   ALT(123)     >ESC<";
 constexpr std::string_view StatusErase = "Cursor > Position    CR > loeschen   >ESC<";
+// The status texts of the screens that had none of their own, so that no
+// screen shows the text of the one before it.
+constexpr std::string_view StatusTyping = "Text eingeben    CR > o.k.    ESC > leeren";
+constexpr std::string_view StatusYesNo = "   j > ja        jede andere Taste > nein ";
+constexpr std::string_view StatusCardName = "Name eingeben  CR > speichern  leer > Ende";
+constexpr std::string_view StatusAnyKey = "      weiter mit einer beliebigen Taste   ";
+constexpr std::string_view StatusContinue = "CR > weiter                  ESC > Abbruch";
+static_assert(StatusTyping.size() == 42 && StatusYesNo.size() == 42 && StatusCardName.size() == 42 &&
+              StatusAnyKey.size() == 42 && StatusContinue.size() == 42);
 
 void ShowStatus(std::string_view text);
 

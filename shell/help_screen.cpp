@@ -172,6 +172,7 @@ std::vector<Page> HelpPages() {
 }
 
 void ShowPage(const std::vector<Page>& pages, std::size_t index) {
+  screen::ShowStatus(screen::StatusPaging);
   screen::ClearWorkArea();
   const std::string number = "Seite " + std::to_string(index + 1) + "/" + std::to_string(pages.size());
   screen::PrintAt(kTitleRow, kColumn, kTitle);

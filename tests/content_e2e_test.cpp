@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/screen_page.hpp"
 #include "support/in_process.hpp"
 #include "support/run_zimbelo.hpp"
 #include "programs/common/bitmap.hpp"
@@ -153,6 +154,86 @@ TEST_F(StarterWorkspace, F4LoadsTheSampleCardsAndAnImportedCard) {
   ASSERT_TRUE(content::WritePng(dir_.path / "drawn.png", content::ToGrey(drawn), error)) << error;
   ASSERT_EQ(Convert({"card-import", (dir_.path / "drawn.png").string(), a("karten/eigen.eps").string()}), 0);
   EXPECT_EQ(Mismatches(Run("F4 CR IDLE").page, 3, 2, visible_part(drawn)), 0);
+}
+
+// The status band's text: row 1 from column 37, without the frame's line
+// that runs over the cells' top pixel row.
+std::string StatusText(const PageDump& page) {
+  return testing_support::TextAt([&page](int x, int y) { return y == 0 ? 0 : page.At(x, y); }, 1, 37, 42);
+}
+
+// Every screen of every function shows its own status text, never the one
+// of the screen before it, and each screen is drawn on a cleared work area.
+TEST_F(StarterWorkspace, EveryScreenShowsItsOwnStatusLine) {
+  using namespace screen;
+  struct Case {
+    const char* keys;
+    std::string_view status;
+    const char* screen;
+  };
+  const Case cases[] = {
+      {"", StatusMenu, "the menu"},
+      {"F1", StatusPick, "the frames"},
+      {"F2", StatusPick, "the picture files"},
+      {"F2 CR", StatusPick, "a page of pictures"},
+      {"F3", StatusChoose, "the fonts"},
+      {"F3 CR", StatusTextEntry, "typing lettering"},
+      {"F4", StatusPick, "the cards"},
+      {"F4 TAB", StatusPick, "a look at a card"},
+      {"F4 RIGHT CR", StatusYesNo, "the labelling question"},
+      {"F4 RIGHT CR j", StatusTyping, "the sender's address"},
+      {"F4 RIGHT CR j CR*7", StatusTyping, "the recipient's address"},
+      {"F5", StatusCardName, "the card's name"},
+      {"F5 \"geburt\" CR", StatusYesNo, "replacing a card"},
+      {"F6", StatusErase, "erasing"},
+      {"F7", StatusMenu, "the print menu"},
+      {"F7 F1", StatusTyping, "the left margin"},
+      {"F7 F11", StatusMenu, "the folded card's menu"},
+      {"F7 F11 F1", StatusPick, "the inside card"},
+      {"F7 F11 F1 CR", StatusTyping, "the folded card's margin"},
+      {"F7 F11 F1 CR CR", StatusContinue, "turning the sheet"},
+      {"F8", StatusMenu, "the version"},
+      {"F9", StatusMenu, "the settings (F9 changes nothing outside the work area)"},
+      {"F11", StatusPaging, "the help"},
+      {"F12", "Cursor > Position  CR > Punkt setzen >ESC<", "drawing"},
+      {"F4 ESC F5 CR", StatusMenu, "back in the menu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + ": " + c.screen);
+    EXPECT_EQ(StatusText(Run(c.keys).page), std::string(c.status.substr(0, 42)));
+  }
+  // The folded card's list stands alone: nothing of its menu is left.
+  const auto list = Run("F7 F11 F1");
+  for (int row = 5; row <= 21; ++row) {
+    const std::string text = DumpText(list.page, row, 33, 46);
+    EXPECT_EQ(text.find("karte"), std::string::npos) << row << ": " << text;
+    EXPECT_EQ(text.find("---"), std::string::npos) << row << ": " << text;
+    EXPECT_EQ(text.find(">>>"), std::string::npos) << row << ": " << text;
+  }
+}
+
+// TAB in the card list shows the card under the cursor as F4 would load
+// it, until the next key; that key then acts as ever, and the page is what
+// it would have been without the look.
+TEST_F(StarterWorkspace, TabInTheCardListShowsTheCardUntilTheNextKey) {
+  const auto loaded = Run("F4 CR IDLE");  // GEBURT
+  const auto look = Run("F4 TAB");
+  int wrong = 0;
+  for (int y = 2; y <= 345; ++y) {
+    for (int x = 3; x <= 282; ++x) wrong += look.page.At(x, y) != loaded.page.At(x, y);
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(DumpText(look.page, 3, 40, 12), ">>GEBURT  <<");
+  struct Case {
+    const char* with_look;
+    const char* without;
+  };
+  for (const Case c : {Case{"F4 TAB RIGHT", "F4 RIGHT"}, Case{"F4 TAB TAB DOWN", "F4 DOWN"},
+                       Case{"F4 RIGHT TAB ESC", "F4 RIGHT ESC"}, Case{"F4 TAB CR IDLE", "F4 CR IDLE"},
+                       Case{"F4 TAB x", "F4"}}) {
+    SCOPED_TRACE(c.with_look);
+    EXPECT_TRUE(Run(c.with_look).page == Run(c.without).page);
+  }
 }
 
 }  // namespace

@@ -507,8 +507,10 @@ TEST_F(PrinterTargets, AWindowShowsTheRunsFirstPageUntilAKeyIsPressed) {
                                            escp::DefaultSetup(escp::Model::Pins9),
                                            dir.path / "again", error, files))
       << error;
-  // Under the sheet: the run's number and its folder.
+  // Under the sheet: the run's number and its folder; above, its own status.
   EXPECT_EQ(PageText(23, 34, 30), "Druck 0001 liegt im Ordner:   ");
+  EXPECT_EQ(testing_support::TextAt([](int x, int y) { return y == 0 ? 0 : screen::ReadPixel(x, y); }, 1, 37, 42),
+            screen::StatusAnyKey);
   EXPECT_EQ(PageText(24, 34, 46), (out.string() + std::string(46, ' ')).substr(0, 46));
   printing::ShowReducedPage(files.first_page_reduced);
   int ink = 0;

@@ -3,9 +3,10 @@
 starts, keys are typed, and the canvas must show the page of the desktop
 program's --dump for the same keys pixel for pixel; then what a first visit
 meets: keys after a click on a control, F5, the page's fit in two laptop
-windows and in full screen, the end and a new start, an uploaded PNG, the
-on-screen keys, a card kept over a reload, the card's history over a reload
-right after a change, and the page without a network.
+windows and in full screen, the end and a new start, the mouse placing a
+picture, an uploaded PNG, the on-screen keys, a card kept over a reload,
+the card's history over a reload right after a change, and the page
+without a network.
 
 Usage: web_browser.py ZIMBELO BUILD_WEB CHROMIUM
 """
@@ -92,6 +93,19 @@ def click(tools, selector):
     x, y = centre(tools, selector)
     for kind in ("mousePressed", "mouseReleased"):
         tools.call("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
+
+def mouse_on_page(tools, x, y, clicks=1, button="left"):
+    """The mouse to page pixel x, y of the canvas and, with clicks, clicked there."""
+    box = tools.evaluate(PLACES)[0]
+    at = {"x": box[0] + (x + 0.5) * (box[2] - box[0]) / 720, "y": box[1] + (y + 0.5) * (box[3] - box[1]) / 348}
+
+    def send():
+        tools.call("Input.dispatchMouseEvent", dict(at, type="mouseMoved"))
+        for _ in range(clicks):
+            for kind in ("mousePressed", "mouseReleased"):
+                tools.call("Input.dispatchMouseEvent", dict(at, type=kind, button=button, clickCount=1))
+    taken(tools, send)
 
 
 def tap(tools, selector):
@@ -273,6 +287,15 @@ def main():
         settle(tools)
         check.result("beendet" in said, "after Ende the page says: %s" % said, "after Ende the page says: %s" % said)
         check.page_is(tools, "IDLE", "after Ende a key starts the designer again")
+        # The mouse: the F2 line, the marked picture file, the fifth picture,
+        # n twice, and the picture placed where RIGHT*5 DOWN*3 would put it.
+        for x, y in ((450, 60), (391, 35), (500, 102), (615, 315), (615, 315)):
+            mouse_on_page(tools, x, y)
+        mouse_on_page(tools, 100, 200, clicks=0)
+        mouse_on_page(tools, 159, 197)
+        settle(tools)
+        check.page_is(tools, "F2 CR DOWN RIGHT CR n n RIGHT*5 DOWN*3 CR IDLE", "the mouse chooses and places a picture")
+        type_keys(tools, "ESC ESC")
 
         # A card saved, the page reloaded: it is there again.
         type_keys(tools, SAVE)

@@ -1,6 +1,7 @@
 // The designer in the browser: the page on the <canvas> of zimbelo.html,
 // keys from the page's key events, the beep through Web Audio. The page's
-// script (shell.html) turns DOM key events into PC keys and queues them;
+// script (shell.html) turns DOM key events into PC keys and mouse events
+// on the canvas into pointer events on the page, and queues them;
 // every pump takes them into the keyboard buffer, draws the page when it
 // changed and, built with ASYNCIFY, gives the browser its turn: a wait for
 // a key sleeps until a key comes or its time is up, woken by the page.
@@ -21,6 +22,14 @@ namespace {
 constexpr int kKindByte = 1;     // a code page 437 byte (Alt+keypad code, control code)
 constexpr int kKindScan = 2;     // an extended key's scan code
 constexpr int kKindUnicode = 3;  // a typed character
+// The pointer on the page: button << 22 | action << 19 | y << 10 | x, the
+// action and the button numbered as PointerAction and PointerButton are.
+constexpr int kKindPointer = 4;
+
+PointerEvent PointerOf(int value) {
+  return PointerEvent{PointerAction((value >> 19) & 7), value & 0x3FF, (value >> 10) & 0x1FF,
+                      PointerButton((value >> 22) & 3)};
+}
 // The browser gets its turn at least this often while the program is busy,
 // and a change made while it is busy is shown after this long.
 constexpr double kYieldMs = 16;
@@ -79,6 +88,12 @@ void TakeKeys() {
     } else if (kind == kKindUnicode) {
       const int code = UnicodeToCp437(char32_t(value));
       if (code > 0 && code < 256) PushKey(KeyPress(1, char(code)));
+    } else if (kind == kKindPointer) {
+      const PointerEvent event = PointerOf(value);
+      if (event.x < kPageWidth && event.y < kPageHeight && event.action <= PointerAction::WheelDown &&
+          event.button <= PointerButton::Right) {
+        PushPointer(event);
+      }
     }
   }
 }
