@@ -15,10 +15,11 @@ set(ZIMBELO_HOST_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH
     "The desktop build folder whose text font tables, starter disk and icon the web build takes")
 set(WEB_TEXT_FONT ${ZIMBELO_HOST_BUILD}/generated/text_font.cpp)
 set(WEB_NARROW_FONT ${ZIMBELO_HOST_BUILD}/generated/narrow_font.cpp)
+set(WEB_CATALOGUE ${ZIMBELO_HOST_BUILD}/generated/catalogue.cpp)
 set(WEB_STARTER ${ZIMBELO_HOST_BUILD}/starter)
 set(WEB_ICON ${ZIMBELO_HOST_BUILD}/icons/hicolor/256x256/apps/zimbelo.png)
 set(WEB_ICON_SVG ${ZIMBELO_HOST_BUILD}/icons/hicolor/scalable/apps/zimbelo.svg)
-if(NOT EXISTS ${WEB_TEXT_FONT} OR NOT EXISTS ${WEB_NARROW_FONT} OR NOT EXISTS ${WEB_STARTER}/MANIFEST
+if(NOT EXISTS ${WEB_TEXT_FONT} OR NOT EXISTS ${WEB_NARROW_FONT} OR NOT EXISTS ${WEB_CATALOGUE} OR NOT EXISTS ${WEB_STARTER}/MANIFEST
    OR NOT EXISTS ${WEB_ICON})
   message(FATAL_ERROR "${ZIMBELO_HOST_BUILD} has no text font table, starter disk or icon: build the desktop "
                       "version first (cmake -S . -B build && cmake --build build -j8) or set ZIMBELO_HOST_BUILD")
@@ -32,7 +33,7 @@ set(WEB_ONLY_HOST "/platform/(printer_lines|printer_cups|printer_sheets_queue|ho
 zimbelo_layer(escp DIRS escp escp/web SOURCES ${WEB_TEXT_FONT} EXCLUDE "/escp/deflate\\.cpp$")
 zimbelo_layer(platform DIRS platform platform/web LINKS escp EXCLUDE ${WEB_ONLY_HOST})
 target_compile_definitions(platform PRIVATE ZIMBELO_HOST_ACCESS)
-zimbelo_layer(ui DIRS screen LINKS platform)
+zimbelo_layer(ui DIRS screen SOURCES ${WEB_CATALOGUE} LINKS platform)
 foreach(function config pictures lettering printing)
   zimbelo_layer(${function} DIRS ${function} LINKS ui)
 endforeach()
@@ -72,9 +73,15 @@ zimbelo_web_program(zimbelo-node platform/web/node -sENVIRONMENT=node -sSINGLE_F
 # HTML minifier fails: the page is left as written.)
 set(WEB_SHELL ${CMAKE_SOURCE_DIR}/platform/web/page/shell.html)
 zimbelo_web_program(zimbelo platform/web/page -sENVIRONMENT=web -sASYNCIFY -sMINIFY_HTML=0 -lidbfs.js -sFORCE_FILESYSTEM=1
-                    "SHELL:-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"addRunDependency\",\"removeRunDependency\"]"
+                    "SHELL:-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"ccall\",\"addRunDependency\",\"removeRunDependency\"]"
                     --shell-file ${WEB_SHELL} "SHELL:--preload-file ${CMAKE_BINARY_DIR}/starter@/starter")
 set_target_properties(zimbelo PROPERTIES SUFFIX ".html")
+# zimbelo-convert's picture import for uploaded images (programs/web/).
+target_sources(zimbelo PRIVATE ${CMAKE_SOURCE_DIR}/programs/web/picture_import.cpp
+               ${CMAKE_SOURCE_DIR}/programs/common/bitmap.cpp ${CMAKE_SOURCE_DIR}/programs/common/formats.cpp
+               ${CMAKE_SOURCE_DIR}/programs/common/files.cpp)
+target_compile_definitions(zimbelo PRIVATE ZIMBELO_HOST_ACCESS)
+target_link_options(zimbelo PRIVATE "SHELL:-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\"]")
 set_property(TARGET zimbelo APPEND PROPERTY LINK_DEPENDS ${WEB_SHELL})
 
 # What makes the page an app that opens without a network: the manifest and

@@ -69,6 +69,8 @@ std::string UsageText() {
          "  --tint T            white, amber, green or paper\n"
          "  --fullscreen        start in full screen (Alt+Enter toggles)\n"
          "  --realtime          headless pauses take real time\n"
+         "  --lang de|en        the designer's language (default: German, or English when\n"
+         "                      LC_ALL, LC_MESSAGES or LANG asks for English)\n"
          "  --no-history        neither read nor keep the card's undo history in\n"
          "                      WORKDIR/history.zmb\n"
          "  --init-workspace DIR  create a new workspace in DIR with the starter disk's fonts,\n"
@@ -158,6 +160,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& options, st
         error = "--look needs dots or crisp";
         return false;
       }
+    } else if (name == "--lang") {
+      if (!take()) return false;
+      if (value != "de" && value != "en") {
+        error = "--lang needs de or en";
+        return false;
+      }
+      options.lang = value;
     } else if (name == "--init-workspace") {
       if (!take()) return false;
       options.init_workspace = value;

@@ -25,6 +25,7 @@ struct Options {
   platform::PrintLook look = platform::PrintLook::Dots;
   bool fullscreen = false;
   bool realtime = false;
+  std::optional<std::string> lang;  // --lang: "de" or "en"
   bool no_history = false;
   bool help = false;
   bool version = false;

@@ -42,6 +42,12 @@ struct WindowOptions {
   bool fit_screen = false;
 };
 
+// A search path as the help names it: its label and its DOS path.
+struct SearchPathPlace {
+  std::string label;
+  std::string dos_path;
+};
+
 struct Frontend {
   // Opens the display; false when there is none.
   bool (*open_display)() = nullptr;
@@ -58,6 +64,12 @@ struct Frontend {
   // in the work area until a key is pressed (a window does; headless runs
   // and their key scripts never see it).
   bool shows_previews = false;
+  // Where the files are, in the words of a front end that keeps them where
+  // the user opens no folders (the browser): the lines of the help's page of
+  // places for the search paths given, and the two lines under a shown print
+  // run. Null: the host's folders are named.
+  std::vector<std::string> (*places_page)(const std::vector<SearchPathPlace>& paths) = nullptr;
+  std::vector<std::string> (*run_place)(int number) = nullptr;
 };
 
 void UseFrontend(const Frontend& frontend);

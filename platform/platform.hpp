@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,12 @@ void NoteReason(std::string reason);
 const Failure& LastFailure();
 // The line reported for a failure (without the line end).
 std::string FailureLine(const Failure& failure);
+
+// The language the designer speaks ("de" or "en"): --lang when given, else the
+// first of LC_ALL, LC_MESSAGES and LANG that is set (English for "en...",
+// German for everything else, C and POSIX included), else German.
+std::string MessageLanguage();
+void ChooseMessageLanguage(const std::optional<std::string>& requested);
 
 // Runs one operation until it succeeds or the handler abandons it.
 template <class Op>

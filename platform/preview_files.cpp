@@ -129,8 +129,8 @@ int Settle(GrowingFile& f) { return ::fsync(f.fd) != 0 && errno != EINVAL ? errn
 // has, within bounds, and no more than kDotsInFlight bytes of their dots
 // (a sheet of a dense banner has a million dots and more). One means all
 // are drawn in turn on the calling thread.
-std::size_t SheetsInFlight() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8); }
-constexpr std::size_t kDotsInFlight = std::size_t(16) << 20;
+std::size_t SheetsInFlight() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 6); }
+constexpr std::size_t kDotsInFlight = std::size_t(12) << 20;
 // The bytes of a run's pieces waiting for its thread.
 constexpr std::size_t kQueuedBytes = std::size_t(1) << 20;
 
@@ -153,6 +153,55 @@ struct DrawnSheet {
 struct Drawing {
   std::future<DrawnSheet> sheet;
   std::size_t dots_bytes = 0;
+};
+
+// The threads that draw a run's sheets, as many as SheetsInFlight, for the
+// whole run: a thread a sheet would leave the memory of each behind.
+struct Workers {
+  std::vector<std::thread> threads;
+  std::mutex lock;
+  std::condition_variable wake;
+  std::deque<std::packaged_task<DrawnSheet()>> jobs;
+  bool done = false;
+
+  Workers() = default;
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+  ~Workers() {
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      done = true;
+    }
+    wake.notify_all();
+    for (std::thread& t : threads) t.join();
+  }
+  void Start(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) threads.emplace_back([this] { Work(); });
+  }
+  void Work() {
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+      wake.wait(hold, [&] { return done || !jobs.empty(); });
+      if (jobs.empty()) return;
+      std::packaged_task<DrawnSheet()> job = std::move(jobs.front());
+      jobs.pop_front();
+      hold.unlock();
+      job();
+      hold.lock();
+    }
+  }
+  // Without threads the sheet is drawn when it is asked for.
+  std::future<DrawnSheet> Add(std::function<DrawnSheet()> draw) {
+    if (threads.empty()) return std::async(std::launch::deferred, std::move(draw));
+    std::packaged_task<DrawnSheet()> job(std::move(draw));
+    std::future<DrawnSheet> sheet = job.get_future();
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      jobs.push_back(std::move(job));
+    }
+    wake.notify_one();
+    return sheet;
+  }
 };
 
 struct PreviewRun {
@@ -181,6 +230,7 @@ struct PreviewRun {
   std::string failure;
 
   int sheets = 0;  // given to be drawn
+  Workers workers;
   std::deque<Drawing> drawing;
   std::size_t dots_in_flight = 0;
   // On continuous paper each sheet is drawn as if another followed it (a
@@ -318,14 +368,12 @@ void Take(PreviewRun& run, std::vector<escp::Page> pages) {
     const bool grey = !perforations.empty();
     const std::size_t bytes = page.dots.capacity() * sizeof(escp::Dot);
     WriteDrawn(run, false, bytes);
-    const bool in_turn = SheetsInFlight() == 1;
+    // (A shared page: the job is copied into the queue's function.)
     run.drawing.push_back(
-        {std::async(in_turn ? std::launch::deferred : std::launch::async,
-                    [paper = &run.paper, page = std::move(page), dpi = run.dpi, index,
-                     perforations = std::move(perforations), grey, beside = run.first_free,
-                     strip = run.strip]() mutable {
-                      return Draw(*paper, page, dpi, index, std::move(perforations), grey, beside, strip);
-                    }),
+        {run.workers.Add([paper = &run.paper, page = std::make_shared<escp::Page>(std::move(page)), dpi = run.dpi,
+                          index, perforations, grey, beside = run.first_free, strip = run.strip] {
+           return Draw(*paper, *page, dpi, index, perforations, grey, beside, strip);
+         }),
          bytes});
     run.dots_in_flight += bytes;
   }
@@ -446,7 +494,10 @@ PreviewRunPtr StartPreview(const escp::Setup& setup, const std::filesystem::path
     error = CannotWrite(run->first_free, err);
     return nullptr;
   }
-  if (SheetsInFlight() > 1) run->thread = std::thread([r = run.get()] { ProcessQueue(*r); });
+  if (SheetsInFlight() > 1) {
+    run->workers.Start(SheetsInFlight());
+    run->thread = std::thread([r = run.get()] { ProcessQueue(*r); });
+  }
   return run;
 }
 

@@ -42,6 +42,7 @@ int Start(int argc, char** argv, const Designer& designer) {
     std::cerr << "zimbelo: " << PrintableText(error) << "\nTry 'zimbelo --help'.\n";
     return kExitBadCommandLine;
   }
+  ChooseMessageLanguage(options.lang);
   if (options.help) {
     std::cout << UsageText();
     return 0;

@@ -8,6 +8,7 @@
 #include "printing/printing.hpp"
 #include "screen/file_picker.hpp"
 #include "screen/formats.hpp"
+#include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "screen/ui.hpp"
@@ -38,6 +39,7 @@ constexpr MenuLine kTurnSheet[] = {
 std::optional<Fold> AskFold() {
   screen::ClearWorkArea();
   ShowMenu(kFoldMenu);
+  const screen::PointerScope pointer([](const platform::PointerEvent& event) { return MenuLineKeys(event, kFoldMenu); });
   for (;;) {
     const int code = screen::PollKey();
     if (code == screen::key::Esc) return std::nullopt;

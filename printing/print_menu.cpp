@@ -4,11 +4,14 @@
 #include <array>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "platform/frontend.hpp"
 #include "platform/platform.hpp"
 #include "escp/render.hpp"
 #include "printing/printing.hpp"
 #include "screen/line_input.hpp"
+#include "screen/pointer.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 #include "screen/ui.hpp"
@@ -55,6 +58,18 @@ void ShowMenu(std::span<const MenuLine> lines) {
   for (const MenuLine& line : lines) screen::PrintAt(line.row, line.column, line.text, true);
 }
 
+std::vector<platform::KeyPress> MenuLineKeys(const platform::PointerEvent& event, std::span<const MenuLine> lines) {
+  if (!screen::IsPress(event, platform::PointerButton::Left)) return {};
+  for (const MenuLine& line : lines) {
+    const std::string_view text = line.text;
+    if (text.size() < 3 || text[0] != 'F' || !screen::OnText(event, line.row, line.column, text)) continue;
+    const int n = text[2] == ' ' ? text[1] - '0' : (text[1] - '0') * 10 + (text[2] - '0');
+    if (n >= 1 && n <= 10) return {screen::ExtendedKey(screen::key::F1 + n - 1)};
+    if (n == 11) return {screen::ExtendedKey(screen::key::F11)};
+  }
+  return {};
+}
+
 void ShowReducedPage(const escp::Raster& reduced) {
   screen::ClearWorkArea();
   const screen::Rect& area = screen::kWorkArea;
@@ -89,8 +104,14 @@ void ShowRunPreview() {
   screen::ShowStatus(screen::StatusAnyKey);
   ShowReducedPage(page);
   const platform::PreviewPlace place = platform::LastPreviewPlace();
-  screen::PrintAt(kPlaceRow, kPlaceColumn, "Druck " + RunNumber(place.number) + " liegt im Ordner:");
-  screen::PrintAt(kPlaceRow + 1, kPlaceColumn, platform::HostTextForPage(place.folder).substr(0, kPlaceWidth));
+  const platform::Frontend& frontend = platform::CurrentFrontend();
+  const std::vector<std::string> lines =
+      frontend.run_place != nullptr ? frontend.run_place(place.number)
+                                    : std::vector<std::string>{"Druck " + RunNumber(place.number) + " liegt im Ordner:",
+                                                               platform::HostTextForPage(place.folder)};
+  for (std::size_t i = 0; i < lines.size() && i < 2; ++i) {
+    screen::PrintAt(kPlaceRow + int(i), kPlaceColumn, lines[i].substr(0, kPlaceWidth));
+  }
   platform::WaitKey();
 }
 
@@ -115,6 +136,10 @@ void Menu(platform::PrinterPins pins, std::span<const MenuLine> lines, std::span
           int layouts) {
   ShowMenu(lines);
   ShowMenu(folded_card);
+  const screen::PointerScope pointer([&](const platform::PointerEvent& event) {
+    std::vector<platform::KeyPress> keys = MenuLineKeys(event, lines);
+    return keys.empty() ? MenuLineKeys(event, folded_card) : keys;
+  });
   const int code = MenuKey(layouts);
   if (code == screen::key::F11) {
     RunFoldedCard(pins);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "escp/render.hpp"
 #include "platform/platform.hpp"
@@ -23,6 +24,9 @@ struct MenuLine {
 // Prints each line at its place, the cursor left at the start of the row
 // under it.
 void ShowMenu(std::span<const MenuLine> lines);
+// A click on one of the lines that names a function key ("F3 >>> ...",
+// "F11 >>> ...") is that key; nothing else.
+std::vector<platform::KeyPress> MenuLineKeys(const platform::PointerEvent& event, std::span<const MenuLine> lines);
 
 // Shows a reduced sheet centred in the work area of the screen page, on a
 // cleared work area with a box around the sheet. Draws only; the caller

@@ -71,7 +71,7 @@ Outcome ErrorHandler(ErrorCode code) {
   for (;;) {
     const platform::KeyPress k = WaitAnswer(kMessageRow, kMessageColumn, kQuestion);
     const bool yes = IsYes(k);
-    if (yes || k == "n" || k == "N") {
+    if (yes || IsNo(k)) {
       g_error_hint.clear();
       if (!yes) {
         ClearWorkArea();

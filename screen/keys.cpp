@@ -1,5 +1,6 @@
 // The keyboard codes every keyboard loop reads.
 #include "screen/ui.hpp"
+#include "screen/catalogue.hpp"
 
 namespace screen {
 
@@ -22,7 +23,14 @@ int PollKey() {
   return g_key_code;
 }
 
-bool IsYes(const platform::KeyPress& key) { return key == "j" || key == "J"; }
+namespace {
+bool Answers(const platform::KeyPress& key, char lower) {
+  return key.size() == 1 && (key[0] == lower || key[0] == char(lower - 'a' + 'A'));
+}
+}  // namespace
+
+bool IsYes(const platform::KeyPress& key) { return Answers(key, YesKey()); }
+bool IsNo(const platform::KeyPress& key) { return Answers(key, NoKey()); }
 
 int PollLatestKey() {
   PollKey();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "screen/screen_page.hpp"
+#include "screen/catalogue.hpp"
 #include "screen/ui.hpp"
 
 namespace screen {
@@ -37,12 +38,14 @@ PointerKeys WheelPages(const PointerEvent& event) {
 }
 
 platform::KeyPress WaitAnswer(int row, int column, std::string_view question) {
-  const std::size_t at = question.rfind("j/n");
+  // The answers as the question shows them, in the language spoken.
+  const std::string yes(1, YesKey()), no(1, NoKey());
+  const std::size_t at = Shown(question).rfind(yes + "/" + no);
   const PointerScope scope([=](const PointerEvent& event) -> PointerKeys {
     if (at == std::string_view::npos || !IsPress(event, PointerButton::Left)) return {};
     const int yes_column = column + int(at);
-    if (OnText(event, row, yes_column, "j")) return {"j"};
-    if (OnText(event, row, yes_column + 2, "n")) return {"n"};
+    if (OnText(event, row, yes_column, yes)) return {yes};
+    if (OnText(event, row, yes_column + 2, no)) return {no};
     return {};
   });
   return platform::WaitKey();

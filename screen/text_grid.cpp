@@ -1,5 +1,9 @@
 // The text grid: 80 x 25 cells of 9 x 14 pixels over the page.
 #include "screen/screen_page.hpp"
+
+#include <string>
+
+#include "screen/catalogue.hpp"
 #include "escp/text_font.hpp"
 #include "screen/ui.hpp"
 
@@ -38,6 +42,13 @@ void DrawCell(int row, int column, unsigned char code) {
 }
 
 void Print(std::string_view text, bool line_end) {
+  // Every text of the designer reaches the page here, so here it takes the
+  // language's words (German, the source text, passes untouched).
+  std::string shown;
+  if (!SpeaksGerman()) {
+    shown = Shown(text);
+    text = shown;
+  }
   for (char ch : text) {
     if (g_column > kTextColumns) {
       g_column = 1;

@@ -55,8 +55,10 @@ constexpr char kCardListHint[] = "Ablage Disc einlegen !";
 constexpr char kCardFileHint[] = "Ablage Disk einlegen !";
 constexpr char kFrameDiskHint[] = "Rand Disc einlegen !";
 
-// A "j" or "J" answer to a question (one key).
+// A "j" or "J" answer to a question (one key), "n" or "N" for no; in another
+// language its own keys (screen/catalogue.hpp).
 bool IsYes(const platform::KeyPress& key);
+bool IsNo(const platform::KeyPress& key);
 platform::Outcome ErrorHandler(platform::ErrorCode code);
 platform::Outcome StartupCheck(platform::ErrorCode code);
 // The message ErrorHandler prints for a code (24 characters).

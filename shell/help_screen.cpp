@@ -130,6 +130,14 @@ Page PlacesPage() {
                                {"Schrift", screen::kFontPath},
                                {"Bilder ", screen::kPicturePath},
                                {"Rahmen ", screen::kFramePath}};
+  const platform::Frontend& frontend = platform::CurrentFrontend();
+  if (frontend.places_page != nullptr) {
+    std::vector<platform::SearchPathPlace> paths;
+    for (const Place& place : kPlaces) {
+      paths.push_back({place.label, screen::ConfigEntry(place.entry).substr(0, kWidth - 8)});
+    }
+    return frontend.places_page(paths);
+  }
   const platform::HostSetup& setup = platform::CurrentHostSetup();
   Page page = {"Ablage auf diesem Rechner"};
   page.push_back("Arbeitsordner");

@@ -9,6 +9,7 @@
 #include "screen/shared.hpp"
 #include "screen/ui.hpp"
 #include "shell/shell.hpp"
+#include "screen/catalogue.hpp"
 
 namespace shell {
 
@@ -68,6 +69,7 @@ void Run() {
   // The text screen of the host needs no clearing.
   platform::InstallErrorHandler(screen::StartupCheck);
   platform::SelectGraphicsPage();
+  screen::UseLanguage(platform::MessageLanguage());
   screen::CreateSharedArrays();
   screen::ErrorHint().clear();
   screen::StartCardHistory();

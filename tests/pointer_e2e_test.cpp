@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/run_zimbelo.hpp"
 
@@ -27,9 +28,10 @@ std::string ListName(int n) { return Cell(3 + (n - 1) / 2, n % 2 == 1 ? 44 : 64)
 std::string Slot(int s) {
   return std::to_string(328 + 128 * ((s - 1) % 3) + 44) + " " + std::to_string(20 + 56 * ((s - 1) / 3) + 26);
 }
-// The "j" or "n" of a question's "j/n", the question printed at row, column.
+// The "j" (in English "y") or the "n" of a question printed at row, column.
 std::string Answer(int row, int column, const std::string& question, char letter) {
-  return Cell(row, column + int(question.rfind("j/n")) + (letter == 'j' ? 0 : 2));
+  const std::size_t yes = question.find_last_of('/') - 1;
+  return Cell(row, column + int(yes) + (letter == 'n' ? 2 : 0));
 }
 std::string Negate(char letter) { return Answer(23, 50, "Bild negieren ? (j/n)", letter); }
 std::string Flip(char letter) { return Answer(23, 50, "Bild umklappen? (j/n)", letter); }
@@ -111,14 +113,37 @@ TEST(PointerEndToEnd, TheMouseDoesWhatTheKeysDo) {
       {"the exit question answered n", "ESC n IDLE", "ESC CLICK " + Leave('n') + " IDLE"},
       {"the exit question answered j", "F4 CR F10 j", "F4 CR CLICK " + MenuLine(10) + " CLICK " + Leave('j')},
       {"the help pages by the wheel", "F11 PGDN IDLE", "F11 WHEEL DOWN IDLE"},
+      {"a print menu line is its function key", "F4 CR F7 F3 CR IDLE", "F4 CR F7 CLICK " + Cell(15, 60) + " CR IDLE"},
+      {"the folded card's lines are their keys", "F4 CR F7 F11 F2 IDLE",
+       "F4 CR F7 CLICK " + Cell(19, 64) + " CLICK " + Cell(12, 50) + " IDLE"},
   };
   for (const Case& c : cases) ExpectSame(c.what, c.keys, c.mouse);
+}
+
+// In English the questions end in "(y/n)", at other places.
+TEST(PointerEndToEnd, AnEnglishQuestionIsAnsweredOnItsYAndN) {
+  const std::string question = "Do you want to leave ZIMBELO? (y/n)";
+  const std::string no = Answer(13, 17, question, 'n'), yes = Answer(13, 17, question, 'y');
+  TempDir dir;
+  MakeWorkspace(dir.path / "ws");
+  const std::vector<std::string> english = {"--lang", "en"};
+  const auto by_keys = RunZimbelo(dir.path / "ws", "ESC n IDLE", english);
+  const auto by_mouse = RunZimbelo(dir.path / "ws", "ESC CLICK " + no + " IDLE", english);
+  const auto asking = RunZimbelo(dir.path / "ws", "ESC IDLE", english);
+  ASSERT_EQ(by_keys.status, 0) << by_keys.err;
+  ASSERT_EQ(by_mouse.status, 0) << by_mouse.err;
+  EXPECT_TRUE(by_keys.page == by_mouse.page);
+  EXPECT_FALSE(asking.page == by_mouse.page);
+  const auto ended = RunZimbelo(dir.path / "ws", "ESC CLICK " + yes + " F2", english);
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_TRUE(ended.page == RunZimbelo(dir.path / "ws", "ESC y", english).page);
 }
 
 TEST(PointerEndToEnd, AClickWhereTheScreenOffersNothingChangesNothing) {
   const Case cases[] = {
       {"on the card and between menu lines", "IDLE", "CLICK 100 100 CLICK " + Cell(4, 52) + " RCLICK 450 60 IDLE"},
       {"the wheel in the menu", "IDLE", "WHEEL DOWN WHEEL UP IDLE"},
+      {"a print menu line without a key", "F7 IDLE", "F7 CLICK " + Cell(8, 56) + " CLICK " + Cell(4, 50) + " IDLE"},
       {"past the last name of a list", "F2 IDLE", "F2 CLICK " + ListName(13) + " CLICK 300 100 IDLE"},
       {"beside the j and the n", "F6 IDLE", "F6 CLICK " + Cell(22, 71) + " CLICK " + Cell(21, 70) + " IDLE"},
       {"between the pictures", "F2 CR IDLE", "F2 CR CLICK 420 100 CLICK 300 40 IDLE"},

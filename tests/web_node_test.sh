@@ -80,6 +80,33 @@ for entry in "${cases[@]}"; do
   fi
 done
 
+# Print runs to the preview target: the same printer bytes, sheets of the
+# same pixels, and PNG and PDF files at most 1.5 times the desktop's bytes.
+support="$(cd "$(dirname "$0")" && pwd)/support"
+for entry in 'poster|F4 CR F7 F1 CR' 'postcard|F4 CR F7 F3 CR'; do
+  name="preview-${entry%%|*}"
+  for program in native web; do
+    dir="$work/$program/$name"
+    mkdir -p "$dir" && cp -a "$work/ws-native" "$dir/ws" && printf '%s\n' "${entry#*|}" >"$dir/keys"
+    cmd=("$native")
+    [ "$program" = web ] && cmd=(node "$web")
+    TZ=UTC "${cmd[@]}" --headless --workdir "$dir/ws" --keys "$dir/keys" --printer "preview:$dir/druck" \
+      >"$dir/out" 2>"$dir/err" || true
+  done
+  a="$work/native/$name/druck" b="$work/web/$name/druck"
+  pairs=()
+  for png in "$a"/*.png; do pairs+=("$png" "$b/$(basename "$png")"); done
+  size_a=$(stat -c %s "$a/0001.pdf" 2>/dev/null || echo 0) size_b=$(stat -c %s "$b/0001.pdf" 2>/dev/null || echo 0)
+  if [ ${#pairs[@]} -eq 0 ] || ! cmp -s "$a/0001.prn" "$b/0001.prn" ||
+     ! python3 "$support/png_pixels.py" 1.5 "${pairs[@]}" || [ "$size_a" = 0 ] || [ $((2 * size_b)) -gt $((3 * size_a)) ]; then
+    echo "FAIL $name: other printer bytes, sheets or sizes (PDF $size_b bytes against $size_a)"; ls -l "$a" "$b"
+    failed=1
+  else
+    printf 'ok   %-16s PNG %s, PDF %d bytes against the desktop'"'"'s %s, %d\n' "$name" \
+      "$(stat -c %s "${pairs[1]}")" "$size_b" "$(stat -c %s "${pairs[0]}")" "$size_a"
+  fi
+done
+
 # A key script from a pipe, as standard input and as /dev/stdin.
 for name in - /dev/stdin; do
   dir="$work/web/pipe"

@@ -5,7 +5,8 @@
 # arrive as code page 437, closing the window asks the exit question and
 # "n" keeps the program running, Alt+Enter toggles full screen without
 # reaching the program as Enter (when a window manager is at hand), the
-# mouse chooses and places a picture as its keys do, and F10 (clicked)
+# mouse chooses and places a picture as its keys do and draws a line by a
+# drag as in a key script, and F10 (clicked)
 # then j ends the program with status 0. Shift, Ctrl and Alt with F10
 # do not count as F10; Ctrl plus a letter types its control code, F11 is
 # the extended key 133. At the end it reports the idle CPU use of three
@@ -69,6 +70,7 @@ reference card 2 F4 CR
 reference undone 2 F4 CR CTRL+Z
 reference pictures 2 F2 CR IDLE
 reference placed 2 F2 CR CR n n RIGHT*5 DOWN*3 CR IDLE
+reference drawn 2 F12 L PRESS 53 62 DRAG 120 100 RELEASE 200 266 ESC IDLE
 
 # --- the window, at 2 x 3 window pixels a page pixel (--scale 2)
 "$zimbelo" --workdir "$work/ws" --scale 2 >"$work/app.log" 2>&1 &
@@ -241,6 +243,18 @@ click 159 197
 wait_shows "$work/placed.png" "the picture placed by mouse"
 xdotool key Escape Escape ctrl+z
 wait_shows "$work/menu.png" "the menu after the picture is taken back"
+
+# F12 L and a drag with the left button held draw a line, as PRESS, DRAG
+# and RELEASE of a key script do; ESC back to the menu, Ctrl+Z takes it back.
+at() { echo $(($1 * 2 + 1)) $(($2 * 3 + 1)); }  # at PAGE-X PAGE-Y: the window pixel
+xdotool key F12 l
+sleep 0.2
+xdotool mousemove --window "$wid" $(at 53 62) sleep 0.2 mousedown 1 sleep 0.2 \
+  mousemove --window "$wid" $(at 120 100) sleep 0.2 mousemove --window "$wid" $(at 200 266) sleep 0.2 mouseup 1
+sleep 0.2
+xdotool key Escape
+wait_shows "$work/drawn.png" "the line drawn by a drag"
+xdotool key ctrl+z
 
 # F10 (its menu line clicked), then j: the program ends with status 0.
 click 450 284

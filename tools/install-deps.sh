@@ -27,7 +27,7 @@ TEST_AND_CI="
   xvfb xdotool openbox x11-xkb-utils x11-utils python3
   cups-daemon cups-client
   desktop-file-utils appstream lintian
-  emscripten chromium
+  emscripten chromium gettext
 "
 
 case "${1:-}" in

@@ -1,7 +1,8 @@
-// Pieces of zlib streams without a compression library: stored blocks.
+// Pieces of zlib streams without a compression library: the deflate of our
+// own (fixed_deflate.cpp), whatever the level asked for.
 #include "escp/deflate.hpp"
 
-#include <algorithm>
+#include "escp/web/fixed_deflate.hpp"
 
 namespace escp {
 
@@ -14,13 +15,7 @@ DeflatePiece Deflate(std::span<const std::uint8_t> bytes, int) {
     b = (b + a) % 65521;
   }
   piece.adler = (b << 16) | a;
-  piece.bytes.reserve(bytes.size() + bytes.size() / 65535 * 5 + 5);
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t n = std::min<std::size_t>(bytes.size() - at, 65535);
-    piece.bytes.insert(piece.bytes.end(), {0, std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(~n), std::uint8_t(~n >> 8)});
-    piece.bytes.insert(piece.bytes.end(), bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + n));
-    at += n;
-  }
+  FixedDeflate(bytes, piece.bytes);
   return piece;
 }
 

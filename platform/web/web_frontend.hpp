@@ -9,6 +9,9 @@
 namespace platform {
 
 Frontend WebFrontend(const WindowOptions& options);
+// The page's words for where the files are (page/browser_words.cpp).
+std::vector<std::string> BrowserPlaces(const std::vector<SearchPathPlace>& paths);
+std::vector<std::string> BrowserRunPlace(int number);
 std::string WebFailure();
 
 }  // namespace platform

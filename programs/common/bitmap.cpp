@@ -151,4 +151,18 @@ Bitmap Negated(const Bitmap& src) {
   return out;
 }
 
+Bitmap FitImage(const Grey& image, int width, int height, int margin, int offset_x, const ToneChoice& tones,
+                bool negate, int full_width) {
+  Bitmap out;
+  if (image.width == full_width && image.height == height) {
+    out = ToOneBit(image, tones);
+  } else {
+    const Grey fitted = ScaleToFit(image, width - 2 * margin, height - 2 * margin, kPixelAspect);
+    const Bitmap inner = Centred(ToOneBit(fitted, tones), width, height);
+    out = Bitmap(full_width, height);
+    OrInto(out, inner, offset_x, 0);
+  }
+  return negate ? Negated(out) : out;
+}
+
 }  // namespace content

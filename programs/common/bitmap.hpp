@@ -73,4 +73,12 @@ Bitmap TurnLeft(const Bitmap& src);
 // Every pixel flipped.
 Bitmap Negated(const Bitmap& src);
 
+// The blank pixels an imported picture keeps on every side unless told.
+constexpr int kPictureMargin = 2;
+// An image made into one bit of width x height inside margin, placed at
+// offset_x on a bitmap full_width across (an image of exactly that size is
+// taken pixel for pixel), negated when asked: an imported picture or card.
+Bitmap FitImage(const Grey& image, int width, int height, int margin, int offset_x, const ToneChoice& tones,
+                bool negate, int full_width);
+
 }  // namespace content

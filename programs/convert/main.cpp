@@ -155,21 +155,6 @@ bool RoomInList(const fs::path& file, std::string_view extension) {
   return true;
 }
 
-Bitmap FitImage(const content::Grey& image, int width, int height, int margin, int offset_x,
-                const content::ToneChoice& tones, bool negate, int full_width) {
-  Bitmap out;
-  if (image.width == full_width && image.height == height) {
-    out = content::ToOneBit(image, tones);
-  } else {
-    const content::Grey fitted =
-        content::ScaleToFit(image, width - 2 * margin, height - 2 * margin, content::kPixelAspect);
-    Bitmap inner = content::Centred(content::ToOneBit(fitted, tones), width, height);
-    out = Bitmap(full_width, height);
-    content::OrInto(out, inner, offset_x, 0);
-  }
-  return negate ? content::Negated(out) : out;
-}
-
 // The style options of font-import and font-style.
 bool StyleOptions(const Args& args, content::FontStyle& style, std::string& error) {
   if (args.values.count("--scale")) {
@@ -303,7 +288,7 @@ bool PictureImport(const Args& args) {
   const fs::path shp = args.plain[0];
   if (!content::ValidDosFileName(shp.filename().string(), ".shp", error)) return Fail(error);
   content::ToneChoice tones;
-  int margin = 2;
+  int margin = content::kPictureMargin;
   if (!Tones(args, tones, error) || !Number(args, "--margin", 0, 20, margin, error)) return Fail(error);
   const bool negate = args.flags.count("--negate") > 0;
 
@@ -318,7 +303,7 @@ bool PictureImport(const Args& args) {
   for (std::size_t i = 1; i < args.plain.size(); ++i) {
     content::Grey image;
     if (!content::ReadImage(args.plain[i], image, error)) return Fail(error + "; nothing was added");
-    pictures.push_back(FitImage(image, content::kPictureWidth, content::kPictureHeight, margin, 0, tones, negate,
+    pictures.push_back(content::FitImage(image, content::kPictureWidth, content::kPictureHeight, margin, 0, tones, negate,
                                 content::kPictureWidth));
   }
   if (!content::AppendPictures(file, pictures, error)) return Fail(shp.string() + ": " + error);
@@ -529,7 +514,7 @@ bool CardImport(const Args& args) {
   if (!RoomInList(eps, ".eps")) return false;
   content::Grey image;
   if (!content::ReadImage(args.plain[0], image, error)) return Fail(error);
-  const Bitmap card = FitImage(image, content::kCardInkWidth, content::kCardHeight, 0, content::kCardInkLeft, tones,
+  const Bitmap card = content::FitImage(image, content::kCardInkWidth, content::kCardHeight, 0, content::kCardInkLeft, tones,
                                args.flags.count("--negate") > 0, content::kCardWidth);
   if (!content::WriteFileAtomic(eps, content::CardFileBytes(card), error)) return Fail(error);
   std::printf("%s: card of %d x %d pixels\n", eps.c_str(), content::kCardWidth, content::kCardHeight);

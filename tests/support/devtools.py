@@ -13,9 +13,14 @@ class DevTools:
     def __init__(self, chromium, profile):
         self.to_chrome_r, self.to_chrome_w = os.pipe()
         self.from_chrome_r, self.from_chrome_w = os.pipe()
-        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+        # A German browser: the page takes its language from the browser's, as the
+        # desktop program it is compared with takes German from a C locale.
+        flags = ["--headless", "--accept-lang=de-DE", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--user-data-dir=" + profile, "--remote-debugging-pipe", "about:blank"]
+                 "--user-data-dir=" + profile, "--remote-debugging-pipe",
+                 # A German browser: the page speaks the browser's language, and
+                 # the desktop pages it is compared with are German.
+                 "--lang=de-DE", "--accept-lang=de-DE", "about:blank"]
         if os.geteuid() == 0:
             flags.insert(0, "--no-sandbox")
 

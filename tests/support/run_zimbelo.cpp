@@ -69,6 +69,15 @@ bool ReadPbm(const std::filesystem::path& file, PageDump& page) {
   return true;
 }
 
+namespace {
+// The programs speak German whatever language the machine running the tests
+// is set to; a test that wants another one asks for it on the command line.
+[[maybe_unused]] const bool g_german = [] {
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  return true;
+}();
+}  // namespace
+
 ProgramRun RunCommandLine(const std::string& command_line) {
   TempDir scratch;
   const auto out = scratch.path / "out.txt";

@@ -13,16 +13,22 @@ Usage: web_browser.py ZIMBELO BUILD_WEB CHROMIUM
 import base64
 import json
 import os
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools import DevTools, serve  # noqa: E402
 
 native, web_dir, chromium = sys.argv[1:4]
-convert = os.path.join(os.path.dirname(native), "zimbelo-convert")
+# zimbelo-convert beside the program, or where the build puts it.
+convert = next((c for c in (os.path.join(os.path.dirname(native), "zimbelo-convert"),
+                            os.path.join(os.path.dirname(native), "programs", "zimbelo-convert"))
+                if os.path.exists(c)), "zimbelo-convert")
 WORKSPACE = "/home/web_user/.local/share/zimbelo"
 
 # Keys as the page's script receives them from the keyboard: key, code,
@@ -200,6 +206,22 @@ class Check:
         return ok
 
 
+def write_test_png(path):
+    """A grey photo-like PNG: a gradient with a dark disc, for the dither."""
+    width, height = 160, 100
+    rows = b""
+    for y in range(height):
+        row = bytes(0 if (x - 80) ** 2 + (y - 50) ** 2 < 900 else (x * 255 // width + y) // 2 + 60
+                    for x in range(width))
+        rows += b"\0" + row
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
 def viewport(tools, width, height):
     tools.call("Emulation.setDeviceMetricsOverride", {"width": width, "height": height, "deviceScaleFactor": 1,
                                                       "mobile": False})
@@ -213,7 +235,8 @@ def shape_of(box):
 def main():
     work = tempfile.mkdtemp()
     server = serve(web_dir)
-    url = "http://127.0.0.1:%d/zimbelo.html" % server.server_address[1]
+    # German whatever language the browser of the machine speaks: the desktop pages are German.
+    url = "http://127.0.0.1:%d/zimbelo.html?lang=de" % server.server_address[1]
     tools = DevTools(chromium, os.path.join(work, "profile"))
     check = Check(work)
     try:
@@ -221,6 +244,26 @@ def main():
         tools.open(url)
         started(tools)
         print("page up after %.1f s" % (time.time() - begun))
+        # (first, while the run has made no picture list yet) An uploaded PNG becomes a picture file of its own, the file that
+        # zimbelo-convert picture-import --dither makes of it, shown in F2.
+        image = os.path.join(work, "foto.png")
+        write_test_png(image)
+        want = os.path.join(work, "foto.shp")
+        subprocess.run([convert, "picture-import", want, image, "--dither"], check=True, stdout=subprocess.DEVNULL)
+        document = tools.call("DOM.getDocument")["root"]["nodeId"]
+        upload = tools.call("DOM.querySelector", {"nodeId": document, "selector": "#upload"})["nodeId"]
+        tools.call("DOM.setFileInputFiles", {"nodeId": upload, "files": [image]})
+        tools.wait_for("FS.readdir('%s/a/bilder').includes('foto.shp')" % WORKSPACE, 20)
+        got = base64.b64decode(tools.evaluate("btoa(String.fromCharCode.apply(null, FS.readFile('%s/a/bilder/"
+                                              "foto.shp')))" % WORKSPACE))
+        check.result(got == open(want, "rb").read(), "an uploaded PNG is the picture file picture-import makes",
+                     "the uploaded PNG gave another picture file (%d bytes)" % len(got))
+        shutil.copy(want, os.path.join(check.native_workspace(), "a", "bilder", "foto.shp"))
+        # (its slot taken: the slot page's frame blinks, the question does not)
+        type_keys(tools, "F2 DOWN CR CR")
+        check.page_is(tools, "F2 DOWN CR CR", "the uploaded picture is shown in F2")
+        type_keys(tools, "n n ESC ESC ESC")
+
         type_keys(tools, LOAD_AND_PLACE)
         check.page_is(tools, LOAD_AND_PLACE, "the canvas after '%s' is the desktop page, pixel for pixel"
                       % LOAD_AND_PLACE)

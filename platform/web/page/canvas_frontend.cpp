@@ -157,6 +157,8 @@ Frontend WebFrontend(const WindowOptions& options) {
   frontend.beep = PageBeep;
   frontend.realtime = true;
   frontend.shows_previews = true;
+  frontend.places_page = BrowserPlaces;
+  frontend.run_place = BrowserRunPlace;
   return frontend;
 }
 
