@@ -28,6 +28,10 @@ constexpr int kNoticeColumn = 48;
 
 constexpr char kTitle[] = "KARTE SPEICHERN";
 constexpr char kNamePrompt[] = "Name der Karte";
+// The hint under the name: what makes a postcard.
+constexpr int kHintRow = 12;
+constexpr char kHint1[] = "P- vorn im Namen (P-OSTERN): Postkarte,";
+constexpr char kHint2[] = "nach F4 Laden Anschriften eintragen";
 constexpr char kOverwriteQuestion[] = "Karte ueberschreiben ? (j/n)";
 // Notices are as wide as the error messages that share their place.
 constexpr char kBadName[] = "  Name nicht erlaubt !  ";
@@ -77,6 +81,8 @@ void SaveCard() {
     screen::ShowStatus(screen::StatusCardName);
     screen::ClearWorkArea();
     screen::PrintAt(kTitleRow, kPromptColumn, kTitle);
+    screen::PrintAt(kHintRow, kPromptColumn, kHint1);
+    screen::PrintAt(kHintRow + 1, kPromptColumn, kHint2);
     screen::Locate(kNameRow, kPromptColumn);
     const std::string name = UpperCase(screen::TextAnswer(screen::LineInput(kNamePrompt)));
     if (name.empty()) return;

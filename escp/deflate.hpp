@@ -1,8 +1,8 @@
 // Pieces of zlib streams made apart and joined: a long picture is deflated
 // a sheet at a time, on as many cores as there are, and its pieces written
 // one after another into one PNG or PDF stream. The desktop build deflates
-// with zlib; the web build, which has no compression library, writes the
-// same streams with stored (uncompressed) blocks.
+// with zlib; the web build, which has no compression library, with a
+// deflate of its own (escp/web/).
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,7 @@ struct DeflatePiece {
 };
 
 // How hard zlib works at it (1 fast ... 9 small); chosen by measuring
-// sheets of every layout (README, "Performance").
+// real sheets (README, "Measurements").
 constexpr int kSheetCompression = 3;
 
 DeflatePiece Deflate(std::span<const std::uint8_t> bytes, int level = kSheetCompression);

@@ -118,6 +118,7 @@ struct HostSetup {
   PrintLook look = PrintLook::Dots;                 // for pdf: and PDF queues
   bool preview_strip = false;                       // a preview of fanfold paper as one long page
   bool keep_history = false;                        // the card's history in WORKDIR/history.zmb
+  double sheet_margin_mm = 5.0;                     // unprintable edge of pdf: and preview sheets
 };
 void UseHostSetup(const HostSetup& setup);
 const HostSetup& CurrentHostSetup();

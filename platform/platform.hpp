@@ -259,4 +259,18 @@ struct PreviewPlace {
 };
 PreviewPlace LastPreviewPlace();
 
+// Sheets the program draws itself (several postcards on one sheet), for
+// targets that print whole pictures: pdf:, the preview, a print queue that
+// is no dot-matrix printer's. A dot-matrix target takes ESC/P bytes only.
+bool TargetTakesDrawnSheets();
+// The strips along the sheet's edges the target cannot print in, in mm:
+// a print queue's media margins, else the host setup's sheet margin.
+struct SheetMargins {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+SheetMargins TargetSheetMargins();
+// The sheets (A4, at dpi) as one print run: the PDF file, one PDF job, or
+// the preview's NNNN.pdf and NNNN-P.png.
+void PrintDrawnSheets(std::span<const escp::Raster> sheets, int dpi);
+
 }  // namespace platform

@@ -621,6 +621,45 @@ bool WriteSheetsPdf(std::span<const escp::Raster> pages, const escp::SheetSize& 
   return WriteImage(image, file, error);
 }
 
+bool WriteDrawnPreview(std::span<const escp::Raster> pages, const escp::SheetSize& sheet, int dpi,
+                       const std::filesystem::path& dir, PreviewFiles& files, std::string& error) {
+  files = PreviewFiles{};
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::is_directory(dir, ec)) {
+    error = "cannot make the folder " + dir.string();
+    return false;
+  }
+  // The number is claimed by making its PDF's name, never taking over a
+  // file another run named meanwhile.
+  int err = EEXIST;
+  for (int number = NextNumber(dir), tries = 0; err == EEXIST && tries < 1000; ++number, ++tries) {
+    files.number = number;
+    files.pdf = dir / Numbered(number, ".pdf");
+    const int fd = ::open(files.pdf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    err = fd < 0 ? errno : 0;
+    if (fd >= 0) ::close(fd);
+  }
+  if (err != 0) {
+    error = CannotWrite(files.pdf, err);
+    files = PreviewFiles{};
+    return false;
+  }
+  bool ok = WriteSheetsPdf(pages, sheet, dpi, dpi, files.pdf, error);
+  for (std::size_t i = 0; ok && i < pages.size(); ++i) {
+    files.pngs.push_back(dir / Numbered(files.number, ("-" + std::to_string(i + 1) + ".png").c_str()));
+    ok = WriteSheetPng(pages[i], dpi, dpi, files.pngs.back(), error);
+  }
+  if (!ok) {
+    for (const auto& png : files.pngs) ::unlink(png.c_str());
+    ::unlink(files.pdf.c_str());
+    files = PreviewFiles{};
+    return false;
+  }
+  if (!pages.empty()) files.first_page_reduced = escp::ReduceForScreen(pages[0], dpi, dpi);
+  return true;
+}
+
 bool WritePreview(std::span<const std::uint8_t> bytes, escp::Model model, const std::filesystem::path& dir,
                   std::string& error) {
   PreviewFiles files;

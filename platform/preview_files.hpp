@@ -49,6 +49,11 @@ bool WritePreview(std::span<const std::uint8_t> bytes, escp::Model model, const 
 bool WritePreview(std::span<const std::uint8_t> bytes, const escp::Setup& setup, const std::filesystem::path& dir,
                   std::string& error, PreviewFiles& files, bool strip = false);
 
+// The preview of sheets the program drew itself (no printer's bytes):
+// dir/NNNN.pdf and dir/NNNN-P.png, NNNN the next number not yet used.
+bool WriteDrawnPreview(std::span<const escp::Raster> pages, const escp::SheetSize& sheet, int dpi,
+                       const std::filesystem::path& dir, PreviewFiles& files, std::string& error);
+
 // The same preview written while the run is sent: every piece goes to the
 // .prn at once and through the printer model, and each sheet the printer
 // finishes is drawn, deflated (a few sheets side by side on the machine's

@@ -413,6 +413,71 @@ void AbandonPrintRun() {
 
 PreviewPlace LastPreviewPlace() { return g_last_preview_place; }
 
+// ---------------------------------------------------------------- drawn sheets
+
+bool TargetTakesDrawnSheets() {
+  const PrinterTarget target = ParsePrinterTarget(CurrentHostSetup().printer);
+  switch (target.kind) {
+    case PrinterKind::Pdf:
+    case PrinterKind::Preview: return true;
+    case PrinterKind::Queue: {
+      if (target.route != QueueRoute::Ask) return target.route == QueueRoute::Pdf;
+      QueueRoute route = QueueRoute::Pdf;
+      const FailureScope scope("print to", "", target.name);
+      Attempt([&] { return sheets::AskRoute(target.name, route); });
+      return route == QueueRoute::Pdf;
+    }
+    default: return false;
+  }
+}
+
+SheetMargins TargetSheetMargins() {
+  const PrinterTarget target = ParsePrinterTarget(CurrentHostSetup().printer);
+  SheetMargins margins;
+  if (target.kind == PrinterKind::Queue) {
+    const FailureScope scope("print to", "", target.name);
+    Attempt([&] { return sheets::QueueMargins(target.name, margins); });
+    return margins;
+  }
+  const double m = CurrentHostSetup().sheet_margin_mm;
+  return {m, m, m, m};
+}
+
+void PrintDrawnSheets(std::span<const escp::Raster> pages, int dpi) {
+  const PrinterTarget target = ParsePrinterTarget(CurrentHostSetup().printer);
+  const FailureScope scope(target.kind == PrinterKind::Preview ? "write the print preview" : "print to", "",
+                           target.name);
+  sheets::Sheets drawn;
+  drawn.sheet = escp::SheetOf(escp::Paper::A4);
+  drawn.count = pages.size();
+  std::string error;
+  if (target.kind != PrinterKind::Preview &&
+      !escp::PdfImage(pages, drawn.sheet, dpi, dpi, drawn.pdf, error)) {
+    NoteReason(error);
+    Raise(ErrorCode::DeviceIo);
+    return;
+  }
+  Attempt([&] {
+    switch (target.kind) {
+      case PrinterKind::Pdf: return sheets::WritePdf(target.name, drawn);
+      case PrinterKind::Queue: return sheets::SendPdf(target.name, drawn);
+      case PrinterKind::Preview: {
+        PreviewFiles files;
+        std::string why;
+        if (!WriteDrawnPreview(pages, drawn.sheet, dpi, target.name, files, why)) {
+          NoteReason(why);
+          return ErrorCode::DeviceIo;
+        }
+        g_last_preview = std::move(files.first_page_reduced);
+        std::error_code ec;
+        g_last_preview_place = {std::filesystem::absolute(target.name, ec).lexically_normal().string(), files.number};
+        return ErrorCode::None;
+      }
+      default: return ErrorCode::PrinterTimeout;
+    }
+  });
+}
+
 bool PrintPreviewToShow(escp::Raster& reduced) {
   if (!CurrentFrontend().shows_previews || g_last_preview.width == 0) return false;
   reduced = g_last_preview;

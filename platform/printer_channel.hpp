@@ -107,6 +107,12 @@ ErrorCode WriteFile(const std::string& file, std::span<const std::uint8_t> run, 
 // PrinterTimeout when the queue does not take it (no job is left then). A
 // run without ink sends nothing.
 ErrorCode SendJob(const std::string& queue, std::span<const std::uint8_t> run, PrinterPins pins);
+// The same for sheets already drawn and made a PDF.
+ErrorCode WritePdf(const std::string& file, const Sheets& sheets);
+ErrorCode SendPdf(const std::string& queue, const Sheets& sheets);
+// The queue's default media margins in mm (its media-*-margin
+// attributes); PrinterTimeout when it cannot be asked.
+ErrorCode QueueMargins(const std::string& queue, SheetMargins& margins);
 }  // namespace sheets
 
 }  // namespace platform

@@ -84,6 +84,14 @@ ErrorCode WriteFile(const std::string& file, std::span<const std::uint8_t> run, 
       return ErrorCode::DeviceIo;
     }
   }
+  return WritePdf(file, sheets);
+}
+
+ErrorCode WritePdf(const std::string& file, const Sheets& sheets) {
+  if (const WriteTarget target = CheckWriteTarget(file); target.err != 0) {
+    NoteReason(target.reason);
+    return ErrorCode::DeviceIo;
+  }
   const std::string_view pdf(reinterpret_cast<const char*>(sheets.pdf.data()), sheets.pdf.size());
   std::string reason;
   if (ReplaceHostFile(file, pdf, &reason) != 0) {

@@ -1,6 +1,7 @@
 // A print queue that is not a dot-matrix printer's takes the run's sheets as
 // one PDF job; the job asks for no scaling and for the sheet's media, so the
 // card comes out at the size the dot-matrix printer would print it.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -54,6 +55,10 @@ ErrorCode AskRoute(const std::string& queue, QueueRoute& route) {
 ErrorCode SendJob(const std::string& queue, std::span<const std::uint8_t> run, PrinterPins pins) {
   Sheets sheets;
   if (!Draw(run, pins, sheets)) return ErrorCode::PrinterTimeout;
+  return SendPdf(queue, sheets);
+}
+
+ErrorCode SendPdf(const std::string& queue, const Sheets& sheets) {
   if (sheets.count == 0) return ErrorCode::None;
   QueueRoute route = QueueRoute::Pdf;
   if (const ErrorCode ready = AskRoute(queue, route); ready != ErrorCode::None) return ready;
@@ -78,6 +83,47 @@ ErrorCode SendJob(const std::string& queue, std::span<const std::uint8_t> run, P
   // Never a job printed half: what the queue took of it is cancelled.
   if (!sent && id != 0) queue::CancelJob(queue, id);
   return sent ? ErrorCode::None : ErrorCode::PrinterTimeout;
+}
+
+ErrorCode QueueMargins(const std::string& queue, SheetMargins& margins) {
+  std::array<char, HTTP_MAX_URI> uri{};
+  http_t* http = queue::QueueUri(queue, uri) ? Connect() : nullptr;
+  if (http == nullptr) {
+    NoteReason(cupsLastErrorString());
+    return ErrorCode::PrinterTimeout;
+  }
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.data());
+  static const char* const kWanted[] = {"media-col-default", "media-left-margin-supported",
+                                        "media-top-margin-supported", "media-right-margin-supported",
+                                        "media-bottom-margin-supported"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 5, nullptr, kWanted);
+  ipp_t* response = cupsDoRequest(http, request, "/");
+  httpClose(http);
+  if (response == nullptr || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+    NoteReason(cupsLastErrorString());
+    ippDelete(response);
+    return ErrorCode::PrinterTimeout;
+  }
+  // The default media's margins, else the smallest each side supports;
+  // hundredths of a millimetre.
+  ipp_t* media = nullptr;
+  if (ipp_attribute_t* col = ippFindAttribute(response, "media-col-default", IPP_TAG_BEGIN_COLLECTION)) {
+    media = ippGetCollection(col, 0);
+  }
+  const auto margin = [&](const char* side) {
+    const std::string name = std::string("media-") + side + "-margin";
+    if (media != nullptr) {
+      if (ipp_attribute_t* a = ippFindAttribute(media, name.c_str(), IPP_TAG_INTEGER)) return ippGetInteger(a, 0) / 100.0;
+    }
+    ipp_attribute_t* a = ippFindAttribute(response, (name + "-supported").c_str(), IPP_TAG_INTEGER);
+    int least = 0;
+    for (int i = 0; a != nullptr && i < ippGetCount(a); ++i) least = i == 0 ? ippGetInteger(a, i) : std::min(least, ippGetInteger(a, i));
+    return least / 100.0;
+  };
+  margins = {margin("left"), margin("top"), margin("right"), margin("bottom")};
+  ippDelete(response);
+  return ErrorCode::None;
 }
 
 }  // namespace platform::sheets

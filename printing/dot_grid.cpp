@@ -6,6 +6,7 @@
 #include <array>
 
 #include "printing/printing.hpp"
+#include "screen/formats.hpp"
 #include "screen/screen_page.hpp"
 
 namespace printing {
@@ -170,6 +171,20 @@ void PrintPicture(int width, int height, const PictureRows& rows_of, const Pictu
   }
   if (layout.form_feed) SendPiece(kFormFeed);
   FinishPrintRun();
+}
+
+MmBox CardInBox(const MmBox& box, bool turned, double border) {
+  const double shape = screen::kCardHeight * kPixelAspect / screen::kCardWidth;  // printed height / width, upright
+  const double across = box.width - 2 * border, down = box.height - 2 * border;
+  double width = 0, height = 0;
+  if (turned) {
+    height = std::min(down, across / shape);
+    width = height * shape;
+  } else {
+    width = std::min(across, down / shape);
+    height = width * shape;
+  }
+  return MmBox{box.x + (box.width - width) / 2, box.y + (box.height - height) / 2, width, height};
 }
 
 }  // namespace printing

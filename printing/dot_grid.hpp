@@ -67,6 +67,15 @@ struct PictureLayout {
   bool form_feed;  // the sheet is ejected after the picture
 };
 
+// A rectangle on the sheet, in millimetres.
+struct MmBox {
+  double x = 0, y = 0, width = 0, height = 0;
+};
+// The card area at the pixel shape of the lettering (kPixelAspect), as
+// large as the box allows less a border of paper on every side, centred;
+// turned, the card's height runs across the sheet.
+MmBox CardInBox(const MmBox& box, bool turned, double border);
+
 // The whole number of dots at dpi closest to a length of mm millimetres.
 constexpr int DotsFor(int mm, int dpi) { return (mm * dpi * 10 + 127) / 254; }
 

@@ -34,36 +34,18 @@ constexpr double kBottomClearance = 2.0;
 constexpr DotGrid kGridPins9{PrinterPins::Nine, 120, 216, 2};
 constexpr DotGrid kGridPins24{PrinterPins::TwentyFour, 180, 360, 2};
 
-struct MmRect {
-  double x, y, width, height;
-};
 
 int Dots(double mm, int dpi) { return int(std::lround(mm * dpi / kMmPerInch)); }
 
-DotRect ToDots(const MmRect& r, const DotGrid& grid) {
+DotRect ToDots(const MmBox& r, const DotGrid& grid) {
   const int left = Dots(r.x, grid.column_dpi), top = Dots(r.y, grid.row_dpi);
   return DotRect{left, top, Dots(r.x + r.width, grid.column_dpi) - left, Dots(r.y + r.height, grid.row_dpi) - top};
 }
 
 bool Turned(PanelTurn turn) { return turn == PanelTurn::QuarterLeft || turn == PanelTurn::QuarterRight; }
 
-// The card as large as the panel allows less the border, centred in it.
-MmRect CardInPanel(const MmRect& panel, PanelTurn turn) {
-  const double shape = kCardHeight * kPixelAspect / kCardWidth;  // printed height / width
-  const double across = panel.width - 2 * kBorder, down = panel.height - 2 * kBorder;
-  double width = 0, height = 0;
-  if (Turned(turn)) {  // the card's height runs across the sheet
-    height = std::min(down, across / shape);
-    width = height * shape;
-  } else {
-    width = std::min(across, down / shape);
-    height = width * shape;
-  }
-  return MmRect{panel.x + (panel.width - width) / 2, panel.y + (panel.height - height) / 2, width, height};
-}
-
-CardPlacement Place(int side, bool inside, const MmRect& panel, PanelTurn turn, const DotGrid& grid) {
-  return CardPlacement{side, inside, ToDots(CardInPanel(panel, turn), grid), turn};
+CardPlacement Place(int side, bool inside, const MmBox& panel, PanelTurn turn, const DotGrid& grid) {
+  return CardPlacement{side, inside, ToDots(CardInBox(panel, Turned(turn), kBorder), grid), turn};
 }
 
 // Marks of a fold across the sheet at y (at both side edges, within the

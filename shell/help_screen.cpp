@@ -72,6 +72,39 @@ const Page kFunctions = {
     "F9 Config   Suchwege (CR = alter), Drucker 1/2",
 };
 
+// Postcards: what makes one, and their address side at half size, turned
+// as it is read, drawn under the text (DrawPostcard).
+constexpr char kPostcardTitle[] = "Postkarten";
+const Page kPostcards = {
+    kPostcardTitle,
+    "  Eine Karte, deren Name mit P- beginnt",
+    "  (F5: Name P-OSTERN), ist eine Postkarte;",
+    "  F4 bietet nach dem Laden die Anschriften",
+    "  an (j). Die Karte quer gelesen:",
+    "",
+    "",
+    "                         oben links:",
+    "                          Absender, 7 Zeilen",
+    "                         oben rechts:",
+    "                          die Marke",
+    "                         rechts unten:",
+    "                          Anschrift, 5 Zeilen",
+    "                         Zeilen bis 26 Zeichen",
+    "                          (lange schmaler)",
+};
+
+// The address side of a postcard at half size, turned a quarter as it is
+// read: the edge, the stamp, the dividing line and the address lines.
+void DrawPostcard() {
+  constexpr int x = 34 * 9 - 9, y = 11 * 14;  // below the text, column 34
+  constexpr int w = 172, h = 140;               // the card's 344 x 280, halved
+  screen::DrawBox(x, y, x + w - 1, y + h - 1, 1);
+  screen::DrawBox(x + 135, y + 3, x + 167, y + 40, 1);  // the stamp
+  screen::DrawLine(x + 86, y + 50, x + 86, y + 135, 1);  // the dividing line
+  for (const int u : {17, 43, 66, 89, 112}) screen::DrawLine(x + 3, y + (u + 12) / 2, x + 80, y + (u + 12) / 2, 1);
+  for (const int u : {143, 166, 189, 239}) screen::DrawLine(x + 92, y + (u + 12) / 2, x + 168, y + (u + 12) / 2, 1);
+}
+
 const Page kDrawing = {
     "Zeichnen (Hauptmenue)",
     "  F12, Strg+D  Zeichnen auf der Karte",
@@ -171,7 +204,7 @@ Page PlacesPage() {
 // The help's pages, long ones cut to the rows a page holds.
 std::vector<Page> HelpPages() {
   std::vector<Page> pages;
-  for (const Page& page : {kKeys, kFunctions, kDrawing, kPictureEditor, PlacesPage()}) {
+  for (const Page& page : {kKeys, kFunctions, kDrawing, kPictureEditor, PlacesPage(), kPostcards}) {
     for (std::size_t at = 0; at < page.size(); at += kRowsPerPage) {
       pages.emplace_back(page.begin() + long(at), page.begin() + long(std::min(page.size(), at + kRowsPerPage)));
     }
@@ -188,6 +221,7 @@ void ShowPage(const std::vector<Page>& pages, std::size_t index) {
   int row = kFirstRow;
   for (const std::string& line : pages[index]) screen::PrintAt(row++, kColumn, line.substr(0, kWidth));
   screen::PrintAt(kFooterRow, kColumn, pages.size() > 1 ? kFooter : kFooterOnePage);
+  if (pages[index].front() == kPostcardTitle) DrawPostcard();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // print runs compared with the designer's own labelling and printing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -226,3 +227,132 @@ TEST_F(Series, AFailedRunSaysWhatReachedTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// A one-bit picture of a PDF's pages rendered by Ghostscript, independent
+// of our writer: ink is 1.
+struct RenderedPage {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> bits;  // P4 rows
+  bool Ink(int x, int y) const { return (bits[std::size_t(y) * std::size_t((width + 7) / 8) + std::size_t(x / 8)] >> (7 - x % 8)) & 1; }
+};
+
+std::vector<RenderedPage> RenderPdf(const fs::path& pdf, const fs::path& dir, int dpi) {
+  std::vector<RenderedPage> pages;
+  const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r" + std::to_string(dpi) +
+                              " -sOutputFile='" + (dir / "page-%d.pbm").string() + "' '" + pdf.string() + "'";
+  if (testing_support::RunCommandLine(command).status != 0) return pages;
+  for (int p = 1;; ++p) {
+    const fs::path file = dir / ("page-" + std::to_string(p) + ".pbm");
+    if (!fs::exists(file)) break;
+    const std::string data = ReadFile(file);
+    RenderedPage page;
+    // "P4", width, height (comment lines between them), then one
+    // white-space byte and the rows.
+    std::size_t at = 2;
+    int fields[2] = {0, 0};
+    for (int& f : fields) {
+      for (at = data.find_first_not_of(" \n", at); at < data.size() && data[at] == '#';) {
+        at = data.find_first_not_of(" \n", data.find('\n', at));
+      }
+      const std::size_t end = data.find_first_of(" \n", at);
+      f = std::stoi(data.substr(at, end - at));
+      at = end;
+    }
+    page.width = fields[0];
+    page.height = fields[1];
+    page.bits.assign(data.begin() + long(at + 1), data.end());
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+std::string EightAddresses() {
+  std::string text = "Name;Strasse;PLZ;Ort\n";
+  const char* const towns[] = {"Frankfurt am Main", "Dresden", "Berlin", "Hamburg", "Bonn", "Ulm", "Kiel", "Trier"};
+  for (int i = 0; i < 8; ++i) {
+    text += "Dr. B\u00e4rbel Sch\u00e4fer-Gro\u00dfman;Oberf\u00f6hringer Stra\u00dfe " + std::to_string(150 + i) +
+            ";6031" + std::to_string(i) + ";" + towns[i] + "\n";
+  }
+  return text;
+}
+
+// Ink of a page in millimetre boxes, at dpi.
+int InkIn(const RenderedPage& page, int dpi, double x0, double y0, double x1, double y1) {
+  const auto px = [dpi](double mm) { return int(std::lround(mm * dpi / 25.4)); };
+  int ink = 0;
+  for (int y = std::max(0, px(y0)); y < std::min(page.height, px(y1)); ++y) {
+    for (int x = std::max(0, px(x0)); x < std::min(page.width, px(x1)); ++x) ink += page.Ink(x, y);
+  }
+  return ink;
+}
+
+}  // namespace
+
+// Four postcards on each A4 sheet for an ordinary printer: 8 addresses
+// give a PDF of 2 A4 pages, each with 4 cards inside the sheet's margin of
+// 5 mm and the cut lines between them; a wider margin moves the cards in.
+TEST_F(Series, FourPostcardsASheetKeepTheSheetsMargin) {
+  const fs::path addresses = book("acht.csv", EightAddresses());
+  const fs::path sender = book("absender.txt", "Zeile 1: Otto Sender\nPLZ: 12345\nOrt: Dorf\n");
+  constexpr int kDpi = 100;
+  for (const double margin : {5.0, 9.0}) {
+    SCOPED_TRACE(margin);
+    const fs::path pdf = out("bogen.pdf");
+    const auto run = Serie({card().string(), "--addresses", addresses.string(), "--sender", sender.string(),
+                            "--workdir", ws().string(), "--per-sheet", "4", "--sheet-margin", std::to_string(margin),
+                            "--printer", "pdf:" + pdf.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("8 cards on 2 sheets (4 a sheet)"), std::string::npos) << run.err;
+    const fs::path pictures = out("pages");
+    fs::remove_all(pictures);
+    fs::create_directories(pictures);
+    const std::vector<RenderedPage> pages = RenderPdf(pdf, pictures, kDpi);
+    ASSERT_EQ(pages.size(), 2u);
+    for (const RenderedPage& page : pages) {
+      EXPECT_NEAR(page.width, 827, 1);  // A4 at 100 dpi
+      EXPECT_NEAR(page.height, 1169, 1);
+      // Nothing in the margin (a pixel's rounding left for the edge).
+      const double m = margin - 0.3;
+      EXPECT_EQ(InkIn(page, kDpi, 0, 0, 210, m) + InkIn(page, kDpi, 0, 297 - m, 210, 297) +
+                    InkIn(page, kDpi, 0, 0, m, 297) + InkIn(page, kDpi, 210 - m, 0, 210, 297),
+                0);
+      // A card in each quarter, away from the cut lines.
+      for (const double x : {10.0, 115.0}) {
+        for (const double y : {12.0, 160.0}) EXPECT_GT(InkIn(page, kDpi, x, y, x + 85, y + 125), 2000) << x << "," << y;
+      }
+      // The cut lines through the middle, dashed: ink on most of their length
+      // between the cards, on the sheet's halves.
+      EXPECT_GT(InkIn(page, kDpi, 104.5, 20, 105.5, 140), 150);
+      EXPECT_GT(InkIn(page, kDpi, 20, 148, 90, 149), 150);
+    }
+  }
+}
+
+// A dot-matrix printer takes as many postcards as its 8-inch head reaches:
+// 2 a sheet, so 8 addresses are 4 sheets, each ended by a form feed.
+TEST_F(Series, ADotMatrixPrinterTakesTwoPostcardsASheet) {
+  const fs::path addresses = book("acht.csv", EightAddresses());
+  const fs::path sender = book("absender.txt", "Zeile 1: Otto Sender\nPLZ: 12345\nOrt: Dorf\n");
+  // Wider margins than four cards leave room for (10 mm at top and bottom):
+  // the cards keep their cells, and the report says so.
+  const auto wide = Serie({card().string(), "--addresses", addresses.string(), "--sender", sender.string(),
+                           "--workdir", ws().string(), "--per-sheet", "4", "--sheet-margin", "12", "--printer",
+                           "pdf:" + out("weit.pdf").string()});
+  EXPECT_EQ(wide.status, 0) << wide.err;
+  EXPECT_NE(wide.err.find("margins are wider than the cards leave room for"), std::string::npos) << wide.err;
+  const fs::path prn = out("bogen.prn");
+  const auto run = Serie({card().string(), "--addresses", addresses.string(), "--sender", sender.string(), "--workdir",
+                          ws().string(), "--per-sheet", "4", "--printer", "file:" + prn.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("8 cards on 4 sheets (2 a sheet)"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("head reaches 2 cards"), std::string::npos) << run.err;
+  // The sheets as the printer model prints them.
+  const fs::path preview = out("preview");
+  fs::create_directories(preview);
+  const auto again =
+      testing_support::RunProgram(ZIMBELO_PREVIEW_BINARY, {prn.string(), "--out", (preview / "bogen").string()});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(CountFiles(preview, ".png"), 4);
+}

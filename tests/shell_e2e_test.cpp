@@ -120,16 +120,17 @@ TEST_F(MenuTest, HelpNamesTheKeysAndTheHostFoldersOfThisRun) {
   };
   const std::string cards = (ws() / "a" / "karten").string();
   const Page pages[] = {
-      {"F11", 3, "HILFE                                Seite 1/5"},
+      {"F11", 3, "HILFE                                Seite 1/6"},
       {"F11", 8, "  Strg+Z    letzte Aenderung der Karte zurueck"},
       {"F11", 23, "PgUp/PgDn blaettern  andere Taste > Menue"},
-      {"F11 PGDN", 3, "HILFE                                Seite 2/5"},
-      {"F11 PGDN PGDN", 3, "HILFE                                Seite 3/5"},
-      {"F11 PGDN PGDN PGDN PGDN PGDN", 3, "HILFE                                Seite 5/5"},
+      {"F11 PGDN", 3, "HILFE                                Seite 2/6"},
+      {"F11 PGDN PGDN", 3, "HILFE                                Seite 3/6"},
+      {"F11 PGDN PGDN PGDN PGDN PGDN", 3, "HILFE                                Seite 6/6"},
+      {"F11 PGDN PGDN PGDN PGDN PGDN", 6, "  Eine Karte, deren Name mit P- beginnt"},
       {"F11 PGDN PGDN PGDN", 6, "  Strg+B    neues Bild (Hauptmenue)"},
       {"F11 PGDN PGDN", 6, "  F12, Strg+D  Zeichnen auf der Karte"},
-      {"F11 PGDN PGDN PGUP", 3, "HILFE                                Seite 2/5"},
-      {"F11 PGUP", 3, "HILFE                                Seite 1/5"},
+      {"F11 PGDN PGDN PGUP", 3, "HILFE                                Seite 2/6"},
+      {"F11 PGUP", 3, "HILFE                                Seite 1/6"},
       {"? PGDN PGDN PGDN PGDN", 10, "Karten  a:\\karten\\"},
       {"? PGDN PGDN PGDN PGDN", 11, "  " + cards.substr(0, 44)},
       {"? PGDN PGDN PGDN PGDN", 19, "  preview:" + (ws() / "druck").string().substr(0, 36)},

@@ -13,6 +13,8 @@ void Cancel() {}
 namespace sheets {
 ErrorCode AskRoute(const std::string&, QueueRoute&) { return ErrorCode::PrinterTimeout; }
 ErrorCode SendJob(const std::string&, std::span<const std::uint8_t>, PrinterPins) { return ErrorCode::PrinterTimeout; }
+ErrorCode SendPdf(const std::string&, const Sheets&) { return ErrorCode::PrinterTimeout; }
+ErrorCode QueueMargins(const std::string&, SheetMargins&) { return ErrorCode::PrinterTimeout; }
 }  // namespace sheets
 
 }  // namespace platform

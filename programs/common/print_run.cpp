@@ -1,6 +1,7 @@
 #include "programs/common/print_run.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/frontend.hpp"
@@ -95,6 +96,34 @@ bool MarginBlanks(const std::string& answer, std::string& margin) {
   }
   margin = printing::MarginText(answer);
   return true;
+}
+
+bool PerSheet(const std::string& text, int& per_sheet) {
+  if (text != "1" && text != "2" && text != "4") return false;
+  per_sheet = text[0] - '0';
+  return true;
+}
+
+bool SheetMargin(const std::string& text, double& mm) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !(value >= 0 && value <= 50)) return false;
+  mm = value;
+  return true;
+}
+
+std::string SheetsSummary(int cards, int asked_per_sheet, const printing::SheetRun& run, const std::string& printer) {
+  std::string text = std::to_string(cards) + (cards == 1 ? " card" : " cards") + " on " + std::to_string(run.sheets) +
+                     (run.sheets == 1 ? " sheet" : " sheets") + " (" + std::to_string(run.per_sheet) +
+                     " a sheet) printed to " + printer;
+  if (run.per_sheet < asked_per_sheet) {
+    text += "; a dot-matrix printer's head reaches " + std::to_string(run.per_sheet) + " cards a sheet";
+  }
+  if (!run.margins_kept) {
+    text += "; the printer's margins are wider than the cards leave room for: the cards stand at their cut lines "
+            "and their edges may not print";
+  }
+  return text;
 }
 
 }  // namespace programs

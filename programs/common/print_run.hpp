@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/printer_channel.hpp"
+#include "printing/postcard_sheet.hpp"
 
 namespace programs {
 
@@ -39,5 +40,15 @@ bool RunPrint(const std::function<void()>& print, std::string& error);
 // "2.5"), rounded as the designer rounds it and cut at the designer's
 // largest margin; false for text that is not such a number ("abc", "-3").
 bool MarginBlanks(const std::string& answer, std::string& margin);
+
+// Postcards on A4 sheets (--per-sheet): the count a sheet, 1, 2 or 4; the
+// edge a pdf: or preview sheet keeps free, 0 to 50 mm; the most cards a run
+// of sheets takes (each sheet is held as a picture until the run is sent).
+bool PerSheet(const std::string& text, int& per_sheet);
+bool SheetMargin(const std::string& text, double& mm);
+constexpr std::size_t kMaxSheetCards = 400;
+// "8 cards on 2 sheets (4 a sheet) printed to T", with what the printer
+// changed: fewer a sheet on a dot-matrix printer, margins not kept.
+std::string SheetsSummary(int cards, int asked_per_sheet, const printing::SheetRun& run, const std::string& printer);
 
 }  // namespace programs

@@ -8,7 +8,9 @@
 
 #include "platform/printable.hpp"
 #include "programs/common/print_run.hpp"
+#include "platform/frontend.hpp"
 #include "printing/folded_card.hpp"
+#include "printing/postcard_sheet.hpp"
 #include "programs/common/files.hpp"
 #include "programs/common/formats.hpp"
 #include "programs/common/options.hpp"
@@ -35,8 +37,19 @@ const char* const kUsage =
     "      --pins 9 (the default) or 24; --margin N blanks in front of every line (default 0);\n"
     "      --no-fold-marks leaves out the marks at the sheet edges that show the folds.\n"
     "\n"
+    "  bogen CARD.eps... [--per-sheet 1|2|4] [--cut-marks] [--sheet-margin MM] [--pins 9|24]\n"
+    "        [--margin N] [--printer TARGET] [--workdir DIR]\n"
+    "      Postcards on A4 sheets for home printers, in the order given: 4 a sheet (the\n"
+    "      default) upright in the sheet's quarters, 2 turned one under the other, or 1\n"
+    "      turned in the middle; --cut-marks draws thin dashed cut lines between them.\n"
+    "      Ordinary printers (pdf:, the preview, a PDF print queue) take any of them and the\n"
+    "      sheet's printable area is kept: a queue's own margins, else --sheet-margin MM\n"
+    "      (default 5); a card moves into it and is never scaled. A dot-matrix printer\n"
+    "      takes 2 a sheet at most (its head reaches 8 inches); --pins 9 or 24 for it.\n"
+    "      At most 400 cards.\n"
+    "\n"
     "  --printer TARGET   where the print goes (default preview:WORKDIR/druck): preview:DIR,\n"
-    "                     file:PATH, device:PATH or cups:QUEUE, as for zimbelo --printer\n"
+    "                     file:PATH, device:PATH, cups:QUEUE or pdf:FILE, as for zimbelo --printer\n"
     "  --workdir DIR      the workspace (default $XDG_DATA_HOME/zimbelo or ~/.local/share/zimbelo)\n"
     "  --help, --version\n"
     "Exit status: 0 printed, 1 failed (the reason on standard error), 2 bad command line or card.\n";
@@ -120,6 +133,62 @@ int Klappkarte(const content::ToolArgs& args) {
   return 0;
 }
 
+int Bogen(const content::ToolArgs& args) {
+  std::string error;
+  auto bad = [&](const std::string& why) {
+    std::cerr << "zimbelo-print: bogen: " << platform::PrintableText(why) << "\nTry 'zimbelo-print --help'.\n";
+    return kExitBadCommandLine;
+  };
+  if (args.plain.empty()) return bad("needs one card or more");
+  if (args.plain.size() > programs::kMaxSheetCards) {
+    return bad("at most " + std::to_string(programs::kMaxSheetCards) + " cards a run");
+  }
+  int per_sheet = 0;
+  double sheet_margin = 0;
+  std::string margin;
+  const std::string pins = OptionValue(args, "--pins").value_or("9");
+  if (!programs::PerSheet(OptionValue(args, "--per-sheet").value_or("4"), per_sheet)) {
+    return bad("--per-sheet needs 1, 2 or 4");
+  }
+  if (!programs::SheetMargin(OptionValue(args, "--sheet-margin").value_or("5"), sheet_margin)) {
+    return bad("--sheet-margin needs millimetres from 0 to 50");
+  }
+  if (pins != "9" && pins != "24") return bad("--pins needs 9 or 24");
+  if (!programs::MarginBlanks(OptionValue(args, "--margin").value_or("0"), margin)) return bad("--margin needs a number");
+  programs::PrintTarget target;
+  if (!programs::UsePrintTarget(OptionValue(args, "--workdir"), OptionValue(args, "--printer"), target, error)) {
+    return bad(error);
+  }
+  platform::HostSetup setup = platform::CurrentHostSetup();
+  setup.sheet_margin_mm = sheet_margin;
+  platform::UseHostSetup(setup);
+  if (!programs::CheckOutputPath(platform::ParsePrinterTarget(target.printer), error)) {
+    std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\n";
+    return kExitFailed;
+  }
+  std::vector<printing::CardPicture> cards(args.plain.size());
+  for (std::size_t i = 0; i < cards.size(); ++i) {
+    if (!ReadCardFile(args.plain[i], cards[i], error)) {
+      std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\n";
+      return kExitBadCommandLine;
+    }
+  }
+  printing::SheetRun run;
+  const bool printed = programs::RunPrint(
+      [&] {
+        run = printing::PrintPostcardSheets(
+            cards, per_sheet, pins == "24" ? platform::PrinterPins::TwentyFour : platform::PrinterPins::Nine, margin,
+            args.flags.contains("--cut-marks"));
+      },
+      error);
+  if (!printed) {
+    std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\n";
+    return kExitFailed;
+  }
+  std::cout << programs::SheetsSummary(int(cards.size()), per_sheet, run, target.printer) << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,8 +201,24 @@ int main(int argc, char** argv) {
     std::printf("zimbelo-print %s\n", ZIMBELO_VERSION);
     return 0;
   }
+  // --help after a command word helps as well.
+  for (int i = 2; i < argc && (command == "klappkarte" || command == "bogen"); ++i) {
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   std::string error;
   content::ToolArgs args;
+  if (command == "bogen") {
+    if (!content::ParseToolArgs(argc, argv, 2,
+                                {"--per-sheet", "--sheet-margin", "--pins", "--margin", "--printer", "--workdir"},
+                                {"--cut-marks"}, args, error)) {
+      std::cerr << "zimbelo-print: bogen: " << platform::PrintableText(error) << "\nTry 'zimbelo-print --help'.\n";
+      return kExitBadCommandLine;
+    }
+    return Bogen(args);
+  }
   if (command != "klappkarte") {
     error = command.empty() ? "no command given" : "unknown command '" + command + "'";
   } else if (!content::ParseToolArgs(argc, argv, 2, {"--fold", "--pins", "--margin", "--printer", "--workdir"},

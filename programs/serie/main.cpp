@@ -25,9 +25,11 @@
 #include "platform/workspace.hpp"
 #include "printing/dot_grid.hpp"
 #include "escp/writers.hpp"
+#include "printing/postcard_sheet.hpp"
 #include "printing/printing.hpp"
 #include "programs/common/formats.hpp"
 #include "programs/common/print_run.hpp"
+#include "programs/serie/serie_options.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 
@@ -59,6 +61,13 @@ std::string Usage() {
          "                      print menu for 9 or 24 pins (default: 9:F3, or 24:F2 when the\n"
          "                      workspace's printer type is LQ)\n"
          "  --margin N          blanks in front of every printed line (default 0)\n"
+         "  --per-sheet N       1, 2 or 4 postcards on each A4 sheet, with thin cut lines between\n"
+         "                      them, for ordinary printers (pdf:, the preview, a PDF print queue);\n"
+         "                      a dot-matrix printer takes 2 at most (its head reaches 8 inches);\n"
+         "                      at most 400 cards a run\n"
+         "  --sheet-margin MM   the edge a pdf: or preview sheet keeps free (default 5; a print\n"
+         "                      queue's own margins count for it)\n"
+         "  --no-cut-marks      sheets without the cut lines\n"
          "  --printer TARGET    preview:DIR, file:PATH, device:PATH, cups:QUEUE or pdf:FILE, as for\n"
          "                      zimbelo\n"
          "                      (default preview:WORKDIR/druck)\n"
@@ -75,108 +84,6 @@ std::string Usage() {
          "Exit status: 0 every card printed; 1 some skipped, a card, book or sender file that cannot\n"
          "be used, or printing failed (the message says what reached the printer); 2 a bad command\n"
          "line.\n";
-}
-
-struct Options {
-  std::string card;
-  std::string addresses;
-  std::string columns;
-  std::string sender;
-  bool sender_from_card = false;
-  std::string layout;
-  std::string margin = "0";
-  std::optional<std::string> printer;
-  std::string only;
-  bool skip_bad = false;
-  bool dry_run = false;
-  std::optional<std::string> workdir;
-  bool help = false;
-  bool version = false;
-};
-
-bool Parse(const std::vector<std::string>& args, Options& o, std::string& error) {
-  const std::set<std::string> valued = {"--addresses", "--columns", "--sender",  "--layout",
-                                        "--margin",    "--printer", "--only", "--workdir"};
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i], value;
-    const std::size_t eq = arg.find('=');
-    const bool inline_value = arg.rfind("--", 0) == 0 && eq != std::string::npos;
-    if (inline_value) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-    }
-    if (valued.count(arg)) {
-      if (!inline_value) {
-        if (i + 1 >= args.size()) {
-          error = arg + " needs a value";
-          return false;
-        }
-        value = args[++i];
-      }
-      if (arg == "--addresses") o.addresses = value;
-      else if (arg == "--columns") o.columns = value;
-      else if (arg == "--sender") o.sender = value;
-      else if (arg == "--layout") o.layout = value;
-      else if (arg == "--margin") o.margin = value;
-      else if (arg == "--printer") o.printer = value;
-      else if (arg == "--only") o.only = value;
-      else if (arg == "--workdir") o.workdir = value;
-      continue;
-    }
-    if (inline_value) {
-      error = arg + " takes no value";
-      return false;
-    }
-    if (arg == "--sender-from-card") o.sender_from_card = true;
-    else if (arg == "--skip-bad") o.skip_bad = true;
-    else if (arg == "--dry-run") o.dry_run = true;
-    else if (arg == "--help") o.help = true;
-    else if (arg == "--version") o.version = true;
-    else if (arg.rfind("--", 0) == 0 || (arg.size() > 1 && arg[0] == '-')) {
-      error = "unknown option " + arg;
-      return false;
-    } else if (o.card.empty()) {
-      o.card = arg;
-    } else {
-      error = "one card only: " + arg;
-      return false;
-    }
-  }
-  if (o.help || o.version) return true;
-  if (o.card.empty()) {
-    error = "no card given";
-    return false;
-  }
-  if (o.addresses.empty()) {
-    error = "no address book given (--addresses FILE)";
-    return false;
-  }
-  if (o.sender.empty() == !o.sender_from_card) {
-    error = "give the sender with --sender FILE, or --sender-from-card for a card that carries one";
-    return false;
-  }
-  return true;
-}
-
-// "2,5-9" as the set of numbers; false for anything else.
-bool ParseOnly(const std::string& text, std::set<int>& numbers) {
-  for (const std::string_view piece : cards::SplitAt(text, ',')) {
-    const std::string item(piece);
-    const std::size_t dash = item.find('-');
-    const auto number = [](const std::string& s, int& n) {
-      if (s.empty() || s.size() > 7 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-      n = std::stoi(s);
-      return true;
-    };
-    int a = 0, b = 0;
-    if (!number(item.substr(0, dash), a)) return false;
-    b = a;
-    if (dash != std::string::npos && !number(item.substr(dash + 1), b)) return false;
-    if (b < a) return false;
-    for (int n = a; n <= b; ++n) numbers.insert(n);
-  }
-  return !numbers.empty();
 }
 
 bool ReadHostFile(const fs::path& file, std::string& bytes, std::string& error) {
@@ -326,9 +233,9 @@ std::string WhatReached(const platform::PrinterTarget& target, const Sent& sent,
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options o;
+  serie::Options o;
   std::string error;
-  if (!Parse(std::vector<std::string>(argv + 1, argv + argc), o, error)) {
+  if (!serie::ParseArgs(std::vector<std::string>(argv + 1, argv + argc), o, error)) {
     std::cerr << "zimbelo-serie: " << platform::PrintableText(error) << "\nTry 'zimbelo-serie --help'.\n";
     return kExitBadCommandLine;
   }
@@ -342,14 +249,24 @@ int main(int argc, char** argv) {
   }
 
   // --- the command line's values
-  std::set<int> only;
-  if (!o.only.empty() && !ParseOnly(o.only, only)) {
+  serie::Ranges only;
+  if (!o.only.empty() && !serie::ParseOnly(o.only, only)) {
     Say("--only " + o.only + ": expected numbers and ranges such as 2,5-9");
     return kExitBadCommandLine;
   }
   std::string margin;
   if (!programs::MarginBlanks(o.margin, margin)) {
     Say("--margin " + o.margin + ": expected a number of blanks, 0 or more");
+    return kExitBadCommandLine;
+  }
+  int per_sheet = 0;
+  if (!o.per_sheet.empty() && !programs::PerSheet(o.per_sheet, per_sheet)) {
+    Say("--per-sheet " + o.per_sheet + ": expected 1, 2 or 4");
+    return kExitBadCommandLine;
+  }
+  double sheet_margin = 0;
+  if (!programs::SheetMargin(o.sheet_margin, sheet_margin)) {
+    Say("--sheet-margin " + o.sheet_margin + ": expected millimetres from 0 to 50");
     return kExitBadCommandLine;
   }
   cards::ColumnMap columns;
@@ -430,7 +347,7 @@ int main(int argc, char** argv) {
   std::vector<cards::SeriesCard> series;
   int bad = 0;
   for (const cards::BookAddress& address : book.addresses) {
-    if (!only.empty() && !only.count(address.number)) continue;
+    if (!only.empty() && !serie::InRanges(only, address.number)) continue;
     cards::SeriesCard card = cards::SeriesCardFor(address);
     const std::string where = o.addresses + ": " + word + " " + std::to_string(card.number) + ": ";
     for (const std::string& n : card.notes) Say(where + n);
@@ -458,6 +375,7 @@ int main(int argc, char** argv) {
   setup.workdir = workdir;
   setup.drives[kCardDrive] = fs::absolute(card_file, ec).parent_path();
   setup.printer = o.printer.value_or("preview:" + (workdir / "druck").string());
+  setup.sheet_margin_mm = sheet_margin;
   const platform::PrinterTarget target = platform::ParsePrinterTarget(setup.printer);
   if (!programs::CheckOutputPath(target, error)) {
     Say(error);
@@ -501,8 +419,16 @@ int main(int argc, char** argv) {
   Sent sent;
   const bool to_file = target.kind == platform::PrinterKind::File;
   sent.start = to_file ? SizeOf(target.name) : 0;
+  std::vector<printing::CardPicture> on_sheets;  // --per-sheet: the lettered cards, printed at the end
+  const std::size_t to_print = series.size() - std::size_t(bad);
+  if (per_sheet > 0 && !o.dry_run && to_print > programs::kMaxSheetCards) {
+    Say(std::to_string(to_print) + " cards are more than the " + std::to_string(programs::kMaxSheetCards) +
+        " a run of sheets holds; print them in parts with --only");
+    return kExitBadCommandLine;
+  }
+  printing::SheetRun sheets;
   try {
-    if (!o.dry_run) printing::BeginSeries(pins);
+    if (!o.dry_run && per_sheet == 0) printing::BeginSeries(pins);
     for (std::size_t i = 0; i < series.size(); ++i) {
       const cards::SeriesCard& card = series[i];
       if (!card.problems.empty() && !o.dry_run) {
@@ -523,6 +449,11 @@ int main(int argc, char** argv) {
         }
         continue;
       }
+      if (per_sheet > 0) {
+        on_sheets.push_back(printing::ReadCard(printing::Turn::Upright));
+        ++printed;
+        continue;
+      }
       // The frame's columns beside the card are not printed.
       screen::DrawCardFrame(0);
       layout(margin);
@@ -534,7 +465,10 @@ int main(int argc, char** argv) {
         std::cerr << "\rzimbelo-serie: card " << printed << " of " << series.size() - std::size_t(bad) << std::flush;
       }
     }
-    if (!o.dry_run && !failed) printing::EndSeries();
+    if (!o.dry_run && !failed && per_sheet == 0) printing::EndSeries();
+    if (!o.dry_run && !failed && per_sheet > 0) {
+      sheets = printing::PrintPostcardSheets(on_sheets, per_sheet, pins, margin, !o.no_cut_marks);
+    }
   } catch (const platform::AbandonFunction&) {
     printing::AbandonSeries();
     failed = true;
@@ -548,9 +482,18 @@ int main(int argc, char** argv) {
         " addresses can be printed; the lettered cards are " + book_path.stem().string() + "-N.png beside the book");
     return bad > 0 ? kExitFailed : 0;
   }
+  if (failed && per_sheet > 0) {
+    Say("printing failed and the run of sheets was given up; it may not have printed");
+    return kExitFailed;
+  }
   if (failed) {
     Say("printing failed and the run was given up: " + WhatReached(target, sent, word));
     return kExitFailed;
+  }
+  if (per_sheet > 0) {
+    Say(programs::SheetsSummary(printed, per_sheet, sheets, setup.printer) +
+        (skipped > 0 ? ", " + std::to_string(skipped) + " skipped" : ""));
+    return skipped > 0 ? kExitFailed : 0;
   }
   Say(std::to_string(printed) + " cards printed to " + setup.printer +
       (skipped > 0 ? ", " + std::to_string(skipped) + " skipped" : ""));

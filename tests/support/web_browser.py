@@ -317,6 +317,24 @@ def main():
         click(tools, "#show-keys")
         press(tools, "ESC")
 
+        # Touch on the page: a tap is a click of the left button, a long press
+        # one of the right.
+        tools.evaluate("window.zimbeloPointers = []; Module.zimbeloKeys.push = function (k) {"
+                       " if ((k >> 24) === 4) zimbeloPointers.push([(k >> 19) & 7, (k >> 22) & 3]);"
+                       " return Array.prototype.push.call(this, k); }")
+        x, y = tools.evaluate("(() => { const r = document.getElementById('page').getBoundingClientRect();"
+                              " return [r.x + r.width * 0.2, r.y + r.height * 0.5]; })()")  # on the card
+        for hold in (0.05, 0.8):
+            tools.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+            time.sleep(hold)
+            tools.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+            time.sleep(0.3)
+        pointers = tools.evaluate("zimbeloPointers")
+        tools.evaluate("delete Module.zimbeloKeys.push")
+        settle(tools)
+        check.result(pointers == [[1, 1], [2, 1], [1, 2], [2, 2]], "a tap is a left click, a long press a right one",
+                     "touches gave (action, button) %s" % pointers)
+
         # The end, and a key starts the designer again.
         type_keys(tools, "ESC")
         tools.evaluate("window.dispatchEvent(new KeyboardEvent('keydown', {key: 'j', code: 'KeyJ'}))")
