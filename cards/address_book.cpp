@@ -590,6 +590,23 @@ AddressBook ReadCsvBook(std::string_view bytes, const ColumnMap& map) {
   return book;
 }
 
+namespace {
+
+// A card whose name or address lines pass the bound of a field is a
+// problem of its own.
+BookAddress BoundedAddress(BookAddress a) {
+  for (const std::string* field : {&a.name, &a.extra, &a.street, &a.postcode, &a.town}) {
+    if (field->size() <= kMaxFieldBytes) continue;
+    BookAddress refused;
+    refused.number = a.number;
+    refused.problems.push_back("a field holds more than 1,000 bytes: " + ShownField(*field));
+    return refused;
+  }
+  return a;
+}
+
+}  // namespace
+
 AddressBook ReadVcardBook(std::string_view bytes) {
   AddressBook book;
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
@@ -601,12 +618,17 @@ AddressBook ReadVcardBook(std::string_view bytes) {
     const std::string value = Upper(Trim(line->value));
     if (line->name == "BEGIN" && value == "VCARD") {
       if (card) book.problems.push_back({card->number, "a card without END:VCARD"});
+      if (std::size_t(count) >= kMaxBookRows) {
+        book.addresses.clear();
+        book.problems.push_back({0, "the book has more than 100,000 cards; split it into smaller books"});
+        return book;
+      }
       card = VcardDraft{};
       card->number = ++count;
     } else if (!card) {
       continue;
     } else if (line->name == "END" && value == "VCARD") {
-      book.addresses.push_back(AddressOfCard(*card));
+      book.addresses.push_back(BoundedAddress(AddressOfCard(*card)));
       card.reset();
     } else if (line->name == "FN") {
       if (card->fn.empty()) card->fn = line->value;
@@ -619,7 +641,7 @@ AddressBook ReadVcardBook(std::string_view bytes) {
   }
   if (card) {
     book.problems.push_back({card->number, "the last card has no END:VCARD; it is read as far as it goes"});
-    book.addresses.push_back(AddressOfCard(*card));
+    book.addresses.push_back(BoundedAddress(AddressOfCard(*card)));
   }
   if (count == 0) {
     book.problems.push_back({0, "the file holds no card (BEGIN:VCARD)"});

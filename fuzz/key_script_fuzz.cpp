@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const platform::ProgramEnd&) {
   }
   std::size_t expected = 0;
-  for (const platform::ScriptStep& step : script) expected += std::min(step.keys.size(), platform::kKeyBufferSize);
+  // A brace group brings at most its first kScriptGroupKeys keys.
+  for (const platform::ScriptStep& step : script) expected += std::min(step.keys.size(), platform::kScriptGroupKeys);
   Check(keys == expected, "keys lost or made up between the script and the keyboard");
   return 0;
 }

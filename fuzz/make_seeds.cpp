@@ -232,6 +232,39 @@ void EscpSeeds() {
 
 }  // namespace
 
+// A choice byte (pins, frame, picture), then the text.
+void BannerSeeds() {
+  Seed("banner", "frohe", Bytes{0} + Text("Frohe Weihnachten"));
+  Seed("banner", "short-24-frame", Bytes{3} + Text("Hi!"));
+  Seed("banner", "umlauts-picture", Bytes{4} + Text("Grüße"));
+  Seed("banner", "blank", Bytes{0} + Text("   "));
+  Seed("banner", "controls", Bytes{7} + Literal("a\x1b[2J\x00\xff"));
+}
+
+void SenderSeeds() {
+  Seed("sender", "full", Text("# Absender\nVorwahl: 030\nTelefon: 1234567\nZeile 1: Otto Sender\nZeile 2: Am Bach 3\n"
+                              "Zeile 3: Hinterhaus\nPLZ: 12345\nOrt: Dorf\n"));
+  Seed("sender", "crlf-1252", Text("Zeile 1: J\xfcrgen\r\nOrt: K\xf6ln\r\n"));
+  Seed("sender", "bad", Text("Strasse: 1\nZeile 1: " + std::string(80, 'x') + "\nOrt: \x1b[2J\n"));
+  Seed("sender", "utf16", Literal("\xff\xfeZ\0e\0i\0l\0e\0 \0\x31\0:\0 \0A\0"));
+}
+
+// Argument words separated by NUL.
+void CommandLineSeeds() {
+  const auto words = [](std::initializer_list<std::string> list) {
+    std::string out;
+    for (const std::string& w : list) out += w + std::string(1, '\0');
+    return Text(out);
+  };
+  Seed("command_line", "designer", words({"--headless", "--keys", "-", "--printer", "pdf:x.pdf", "--scale", "3"}));
+  Seed("command_line", "convert", words({"font-import", "x.ttf", "--name", "brie", "--height", "20", "--bold"}));
+  Seed("command_line", "print", words({"klappkarte", "a.eps", "b.eps", "--margin", "2.5", "--printer=cups:Q?raw"}));
+  Seed("command_line", "banner", words({"Frohe Weihnachten", "--pins", "24", "--frame", "--picture", "a.shp:3"}));
+  Seed("command_line", "serie", words({"p-test.eps", "--addresses", "b.csv", "--sender-from-card", "--only",
+                                       "2,5-9", "--columns", "plz=3,ort=Wohnort", "--margin", "-3"}));
+  Seed("command_line", "bad", words({"--", "-x", "--workdir", "--drive", "Q", "--only=9999999-1"}));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_seeds OUT\n");
@@ -252,5 +285,8 @@ int main(int argc, char** argv) {
   DrawingSeeds();
   EscpSeeds();
   ClipArtSeeds();
+  BannerSeeds();
+  SenderSeeds();
+  CommandLineSeeds();
   return 0;
 }

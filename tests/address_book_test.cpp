@@ -312,3 +312,18 @@ TEST(AddressBook, ControlCharactersOfAFieldNeverReachAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AddressBook, AVcardFieldPastItsBoundIsAProblemOfItsCard) {
+  const std::string book = "BEGIN:VCARD\nFN:" + std::string(1001, 'x') +
+                           "\nADR:;;Weg 1;Ulm;;12345;\nEND:VCARD\nBEGIN:VCARD\nFN:Ida\nADR:;;Weg 2;Ulm;;12345;\nEND:VCARD\n";
+  const cards::AddressBook read = cards::ReadVcardBook(book);
+  ASSERT_EQ(read.addresses.size(), 2u);
+  ASSERT_EQ(read.addresses[0].problems.size(), 1u);
+  EXPECT_NE(read.addresses[0].problems[0].find("more than 1,000 bytes"), std::string::npos);
+  EXPECT_LT(read.addresses[0].problems[0].size(), 200u);
+  EXPECT_EQ(read.addresses[1].name, "Ida");
+}
+
+}  // namespace

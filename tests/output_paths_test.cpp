@@ -298,11 +298,14 @@ namespace {
 TEST(TerminalText, FileNamesAndTokensAreShownWithoutControlCharacters) {
   const Inputs in;
   const std::string evil = (in.dir.path / "a\x1b[2J\nprinted OK").string();
+  // A file where the workspace should be (a missing folder would become one).
+  const std::string evil_file = (in.dir.path / "b\x1b[2J\nprinted OK").string();
+  WriteFile(evil_file, "");
   WriteFile(in.dir.path / "keys", "F1 \"\x1b[2J\" ALT+\x1b[31m");
   const std::vector<std::vector<std::string>> runs = {
       {ZIMBELO_BINARY, "--headless", "--workdir", in.ws.string(), "--keys", evil},
       {ZIMBELO_BINARY, "--headless", "--workdir", in.ws.string(), "--keys", (in.dir.path / "keys").string()},
-      {ZIMBELO_BINARY, "--headless", "--workdir", evil},
+      {ZIMBELO_BINARY, "--headless", "--workdir", evil_file},
       {ZIMBELO_BANNER_BINARY, "Hi", "--workdir", in.ws.string(), "--font", evil},
       {ZIMBELO_PRINT_BINARY, "klappkarte", evil, evil, "--workdir", in.ws.string()},
       {ZIMBELO_SERIE_BINARY, evil, "--addresses", evil, "--sender-from-card", "--workdir", in.ws.string()},
@@ -363,6 +366,28 @@ TEST(TerminalText, ControlCharactersAreShownAndHostTextIsDrawnInCodePage437) {
     EXPECT_EQ(platform::HostTextForPage(c.text), c.page) << c.text;
   }
   EXPECT_EQ(platform::PrintableText("äöüäöü", 3), "äöü…");
+}
+
+}  // namespace
+
+namespace {
+
+// A printer file in a missing folder: the programs say the host's reason,
+// not "the printer reports an error".
+TEST(OutputPaths, ThePrintingProgramsSayTheHostsReason) {
+  const Inputs in;
+  const std::string target = "file:" + (in.dir.path / "fehlt" / "x.prn").string();
+  for (const auto& words : std::vector<std::vector<std::string>>{
+           {ZIMBELO_BANNER_BINARY, "Hi", "--workdir", in.ws.string(), "--printer", target},
+           {ZIMBELO_PRINT_BINARY, "klappkarte", in.card.string(), in.postcard.string(), "--workdir", in.ws.string(),
+            "--printer", target},
+           {ZIMBELO_SERIE_BINARY, in.postcard.string(), "--addresses", in.book.string(), "--sender",
+            in.sender.string(), "--workdir", in.ws.string(), "--printer", target}}) {
+    const auto run = testing_support::RunCommandLine(Line(words));
+    EXPECT_EQ(run.status, 1) << words[0];
+    EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("the printer reports an error"), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "printing/printing.hpp"
 #include "programs/common/formats.hpp"
 #include "programs/common/print_run.hpp"
+#include "programs/serie/serie_options.hpp"
 #include "screen/screen_page.hpp"
 #include "screen/shared.hpp"
 
@@ -83,115 +84,6 @@ std::string Usage() {
          "Exit status: 0 every card printed; 1 some skipped, a card, book or sender file that cannot\n"
          "be used, or printing failed (the message says what reached the printer); 2 a bad command\n"
          "line.\n";
-}
-
-struct Options {
-  std::string card;
-  std::string addresses;
-  std::string columns;
-  std::string sender;
-  bool sender_from_card = false;
-  std::string layout;
-  std::string margin = "0";
-  std::optional<std::string> printer;
-  std::string only;
-  bool skip_bad = false;
-  bool dry_run = false;
-  std::string per_sheet;
-  std::string sheet_margin = "5";
-  bool no_cut_marks = false;
-  std::optional<std::string> workdir;
-  bool help = false;
-  bool version = false;
-};
-
-bool Parse(const std::vector<std::string>& args, Options& o, std::string& error) {
-  const std::set<std::string> valued = {"--addresses", "--columns", "--sender",  "--layout",
-                                        "--margin",    "--printer", "--only", "--workdir",
-                                        "--per-sheet", "--sheet-margin"};
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i], value;
-    const std::size_t eq = arg.find('=');
-    const bool inline_value = arg.rfind("--", 0) == 0 && eq != std::string::npos;
-    if (inline_value) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-    }
-    if (valued.count(arg)) {
-      if (!inline_value) {
-        if (i + 1 >= args.size()) {
-          error = arg + " needs a value";
-          return false;
-        }
-        value = args[++i];
-      }
-      if (arg == "--addresses") o.addresses = value;
-      else if (arg == "--columns") o.columns = value;
-      else if (arg == "--sender") o.sender = value;
-      else if (arg == "--layout") o.layout = value;
-      else if (arg == "--margin") o.margin = value;
-      else if (arg == "--per-sheet") o.per_sheet = value;
-      else if (arg == "--sheet-margin") o.sheet_margin = value;
-      else if (arg == "--printer") o.printer = value;
-      else if (arg == "--only") o.only = value;
-      else if (arg == "--workdir") o.workdir = value;
-      continue;
-    }
-    if (inline_value) {
-      error = arg + " takes no value";
-      return false;
-    }
-    if (arg == "--sender-from-card") o.sender_from_card = true;
-    else if (arg == "--skip-bad") o.skip_bad = true;
-    else if (arg == "--dry-run") o.dry_run = true;
-    else if (arg == "--no-cut-marks") o.no_cut_marks = true;
-    else if (arg == "--help") o.help = true;
-    else if (arg == "--version") o.version = true;
-    else if (arg.rfind("--", 0) == 0 || (arg.size() > 1 && arg[0] == '-')) {
-      error = "unknown option " + arg;
-      return false;
-    } else if (o.card.empty()) {
-      o.card = arg;
-    } else {
-      error = "one card only: " + arg;
-      return false;
-    }
-  }
-  if (o.help || o.version) return true;
-  if (o.card.empty()) {
-    error = "no card given";
-    return false;
-  }
-  if (o.addresses.empty()) {
-    error = "no address book given (--addresses FILE)";
-    return false;
-  }
-  if (o.sender.empty() == !o.sender_from_card) {
-    error = "give the sender with --sender FILE, or --sender-from-card for a card that carries one";
-    return false;
-  }
-  return true;
-}
-
-// "2,5-9" as the set of numbers; false for anything else.
-bool ParseOnly(const std::string& text, std::set<int>& numbers) {
-  for (const std::string_view piece : cards::SplitAt(text, ',')) {
-    const std::string item(piece);
-    const std::size_t dash = item.find('-');
-    const auto number = [](const std::string& s, int& n) {
-      if (s.empty() || s.size() > 7 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-      n = std::stoi(s);
-      return true;
-    };
-    int a = 0, b = 0;
-    if (!number(item.substr(0, dash), a)) return false;
-    b = a;
-    if (dash != std::string::npos && !number(item.substr(dash + 1), b)) return false;
-    if (b < a) return false;
-    for (int n = a; n <= b; ++n) numbers.insert(n);
-  }
-  return !numbers.empty();
 }
 
 bool ReadHostFile(const fs::path& file, std::string& bytes, std::string& error) {
@@ -341,9 +233,9 @@ std::string WhatReached(const platform::PrinterTarget& target, const Sent& sent,
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options o;
+  serie::Options o;
   std::string error;
-  if (!Parse(std::vector<std::string>(argv + 1, argv + argc), o, error)) {
+  if (!serie::ParseArgs(std::vector<std::string>(argv + 1, argv + argc), o, error)) {
     std::cerr << "zimbelo-serie: " << platform::PrintableText(error) << "\nTry 'zimbelo-serie --help'.\n";
     return kExitBadCommandLine;
   }
@@ -357,8 +249,8 @@ int main(int argc, char** argv) {
   }
 
   // --- the command line's values
-  std::set<int> only;
-  if (!o.only.empty() && !ParseOnly(o.only, only)) {
+  serie::Ranges only;
+  if (!o.only.empty() && !serie::ParseOnly(o.only, only)) {
     Say("--only " + o.only + ": expected numbers and ranges such as 2,5-9");
     return kExitBadCommandLine;
   }
@@ -387,7 +279,8 @@ int main(int argc, char** argv) {
     return kExitBadCommandLine;
   }
   std::error_code ec;
-  if (o.workdir && !fs::is_directory(*o.workdir, ec)) {
+  // A folder that is not there yet becomes a new workspace below.
+  if (o.workdir && fs::exists(*o.workdir, ec) && !fs::is_directory(*o.workdir, ec)) {
     Say("--workdir " + *o.workdir + " is not a folder");
     return kExitBadCommandLine;
   }
@@ -454,7 +347,7 @@ int main(int argc, char** argv) {
   std::vector<cards::SeriesCard> series;
   int bad = 0;
   for (const cards::BookAddress& address : book.addresses) {
-    if (!only.empty() && !only.count(address.number)) continue;
+    if (!only.empty() && !serie::InRanges(only, address.number)) continue;
     cards::SeriesCard card = cards::SeriesCardFor(address);
     const std::string where = o.addresses + ": " + word + " " + std::to_string(card.number) + ": ";
     for (const std::string& n : card.notes) Say(where + n);
@@ -474,16 +367,10 @@ int main(int argc, char** argv) {
 
   // --- the workspace the designer would use
   fs::path workdir;
-  if (o.workdir) {
-    workdir = *o.workdir;
-  } else {
-    workdir = platform::DefaultWorkspace();
-    if (!fs::exists(workdir / "config.zmb", ec) && !platform::CreateWorkspace(workdir, error)) {
-      Say(error);
-      return kExitFailed;
-    }
+  if (!platform::FindWorkspace(o.workdir ? std::optional<fs::path>(*o.workdir) : std::nullopt, workdir, error)) {
+    Say(error);
+    return kExitFailed;
   }
-  workdir = fs::absolute(workdir, ec);
   platform::HostSetup setup;
   setup.workdir = workdir;
   setup.drives[kCardDrive] = fs::absolute(card_file, ec).parent_path();
