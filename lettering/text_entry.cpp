@@ -62,10 +62,13 @@ void StageToPreview(int w, int height) {
   screen::PutBlock(kPreviewX + LineWidth(), kPreviewY, block, screen::Action::Pset);
 }
 
+// The keys typed ahead go with the refusal: a burst past the end costs one
+// beep and one pause, not one for each key.
 void RefuseCharacter() {
   screen::PrintAt(kMessageRow, kMessageColumn, kTooLong);
   platform::Beep();
   platform::Pause(1);
+  platform::DropTypedAhead();
   screen::PrintAt(kMessageRow, kMessageColumn, kTooLongBlank);
 }
 

@@ -25,8 +25,11 @@ std::filesystem::path FindStarterDisk(std::string* looked) {
     if (looked != nullptr) *looked = "the program's own folder, which cannot be found (" + ec.message() + ")";
     return {};
   }
+  // Beside the program, installed, or in the build folder of a program
+  // built in programs/NAME/.
   const fs::path places[] = {program.parent_path() / "starter",
-                             (program.parent_path() / ".." / "share" / "zimbelo" / "starter").lexically_normal()};
+                             (program.parent_path() / ".." / "share" / "zimbelo" / "starter").lexically_normal(),
+                             (program.parent_path() / ".." / ".." / "starter").lexically_normal()};
   return FirstStarterDisk(places, looked);
 }
 

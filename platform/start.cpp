@@ -63,25 +63,11 @@ int Start(int argc, char** argv, const Designer& designer) {
     return 0;
   }
 
-  std::error_code ec;
   std::filesystem::path workdir;
-  if (options.workdir) {
-    workdir = *options.workdir;
-    if (!std::filesystem::is_directory(workdir, ec)) {
-      std::cerr << "zimbelo: --workdir " << PrintableText(workdir.string()) << " is not a folder\n";
-      return kExitBadCommandLine;
-    }
-  } else {
-    workdir = platform::DefaultWorkspace();
-    if (!std::filesystem::exists(workdir / "config.zmb", ec) &&
-        (!std::filesystem::exists(workdir, ec) || std::filesystem::is_empty(workdir, ec))) {
-      if (!platform::CreateWorkspace(workdir, error)) {
-        std::cerr << "zimbelo: " << PrintableText(error) << "\n";
-        return kExitBadCommandLine;
-      }
-    }
+  if (!platform::FindWorkspace(options.workdir, workdir, error)) {
+    std::cerr << "zimbelo: " << PrintableText(error) << "\n";
+    return kExitBadCommandLine;
   }
-  workdir = std::filesystem::absolute(workdir, ec);
 
   platform::HostSetup setup;
   setup.workdir = workdir;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/workspace.hpp"
 
+#include "platform/frontend.hpp"
 #include "platform/host_files.hpp"
 
 
 #include <cctype>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -107,6 +109,24 @@ bool Fill(const fs::path& dir, const fs::path& starter, std::string& error) {
   return WriteFile(dir / "config.zmb", config, error);
 }
 
+// What the programs write into a workspace of their own accord, also
+// before it was made: print runs, the log, the card's history.
+bool OwnOutput(const fs::path& name) {
+  const std::string n = name.string();
+  return n == "druck" || n == kFailureLogName || n == std::string(kFailureLogName) + ".1" || n == kKeptHistoryName;
+}
+
+// Whether dir holds nothing but the programs' own output (which is put in
+// kept); false too when it cannot be read.
+bool OnlyOwnOutput(const fs::path& dir, std::vector<fs::path>* kept) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (!OwnOutput(entry.path().filename())) return false;
+    if (kept != nullptr) kept->push_back(entry.path().filename());
+  }
+  return !ec;
+}
+
 }  // namespace
 
 bool IsStarterFile(const std::string& dos_name) {
@@ -150,12 +170,13 @@ std::filesystem::path FirstStarterDisk(std::span<const std::filesystem::path> pl
 bool CreateWorkspace(const std::filesystem::path& dir, const std::filesystem::path& starter, std::string& error) {
   std::error_code ec;
   const bool existed = fs::exists(dir, ec);
+  std::vector<fs::path> kept;
   if (existed) {
     if (!fs::is_directory(dir, ec)) {
       error = dir.string() + " exists and is not a folder";
       return false;
     }
-    if (!fs::is_empty(dir, ec)) {
+    if (!OnlyOwnOutput(dir, &kept)) {
       error = dir.string() + " already holds files; a workspace is only made in a new or empty folder";
       return false;
     }
@@ -170,13 +191,33 @@ bool CreateWorkspace(const std::filesystem::path& dir, const std::filesystem::pa
     return false;
   }
   if (Fill(dir, starter, error)) return true;
-  // Leave the folder as it was found: empty, or not there at all.
+  // Leave the folder as it was found: with what it held, or not there at all.
   if (existed) {
-    for (const auto& entry : fs::directory_iterator(dir, ec)) fs::remove_all(entry.path(), ec);
+    std::vector<fs::path> made;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      if (std::find(kept.begin(), kept.end(), entry.path().filename()) == kept.end()) made.push_back(entry.path());
+    }
+    for (const fs::path& path : made) fs::remove_all(path, ec);
   } else {
     fs::remove_all(dir, ec);
   }
   return false;
+}
+
+bool FindWorkspace(const std::optional<std::filesystem::path>& given, std::filesystem::path& workdir,
+                   std::string& error) {
+  std::error_code ec;
+  workdir = given ? *given : DefaultWorkspace();
+  const fs::file_status status = fs::status(workdir, ec);
+  const bool exists = fs::exists(status);
+  if (exists && !fs::is_directory(status)) {
+    error = (given ? "--workdir " : "the workspace ") + workdir.string() + " is not a folder";
+    return false;
+  }
+  const bool is_new = !exists || (!fs::exists(workdir / "config.zmb", ec) && OnlyOwnOutput(workdir, nullptr));
+  if (is_new && !CreateWorkspace(workdir, error)) return false;
+  workdir = fs::absolute(workdir, ec);
+  return true;
 }
 
 bool CreateWorkspace(const std::filesystem::path& dir, std::string& error) {

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
 namespace platform {
 
-// Creates a workspace in dir (which must not exist or be empty): the
+// Creates a workspace in dir (which must not exist, or be empty but for
+// what the programs write there of their own accord: druck/, zimbelo.log,
+// zimbelo.log.1, history.zmb; those stay as they are): the
 // starter disk's fonts, pictures, cards and list of sources, the folders
 // of drive A: with their marker files, and a config.zmb whose paths point
 // at those folders. Every file is written under a temporary name and then
@@ -22,7 +25,8 @@ bool CreateWorkspace(const std::filesystem::path& dir, std::string& error);
 inline constexpr const char* kStarterManifest = "MANIFEST";
 
 // The starter disk beside the program: "starter" in the program's folder
-// (the build folder), else "../share/zimbelo/starter" (installed); in the
+// (the build folder), else "../share/zimbelo/starter" (installed), else
+// "../../starter" (a program of the build folder's programs/NAME/); in the
 // web build the folder /starter the page preloads, or "starter" beside the
 // script under node. A starter disk is a folder with a MANIFEST naming its files. Empty when
 // there is none; `looked` then names the places tried.
@@ -33,5 +37,15 @@ std::filesystem::path FirstStarterDisk(std::span<const std::filesystem::path> pl
 
 // The default workspace: $XDG_DATA_HOME/zimbelo, else ~/.local/share/zimbelo.
 std::filesystem::path DefaultWorkspace();
+
+// The workspace a program works in, found and made the same way by every
+// program: `given` (--workdir) when there is one, else DefaultWorkspace().
+// A folder without config.zmb that does not exist, is empty or holds only
+// what the programs write themselves becomes a new workspace
+// (CreateWorkspace); a folder with other files is taken as it is. workdir
+// is the folder, absolute. False with the reason: the place is a file, or
+// the workspace cannot be made.
+bool FindWorkspace(const std::optional<std::filesystem::path>& given, std::filesystem::path& workdir,
+                   std::string& error);
 
 }  // namespace platform

@@ -263,7 +263,9 @@ TEST_F(ConfigEditorTest, ThreeKeepsLQ) {
 
 TEST_F(ConfigEditorTest, WithoutAConfigTheEditorOffersDriveA) {
   // Missing config answered "n": all entries empty; the editor shows and
-  // keeps "a:\" for each, and the save creates the file.
+  // keeps "a:\" for each, and the save creates the file. (A folder with a
+  // file of its own is no new workspace.)
+  testing_support::WriteFile(ws() / "notiz.txt", "meine");
   const auto run = RunZimbelo(ws(), "n F9 CR CR CR CR 1 IDLE");
   ASSERT_EQ(run.status, 0) << run.err;
   const auto lines = SavedLines("CONFIG.ZMB");
@@ -272,7 +274,7 @@ TEST_F(ConfigEditorTest, WithoutAConfigTheEditorOffersDriveA) {
   std::vector<std::string> names;
   // (zimbelo.log holds the report of the missing configuration.)
   for (const auto& e : fs::directory_iterator(ws())) {
-    if (e.path().filename() != "zimbelo.log") names.push_back(e.path().filename().string());
+    if (e.path().filename() != "zimbelo.log" && e.path().filename() != "notiz.txt") names.push_back(e.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"CONFIG.ZMB"});
   const auto again = RunZimbelo(ws(), "F9");

@@ -391,7 +391,7 @@ TEST(ZimbeloPrint, KlappkartePrintsTheSameBytesAsTheMenuToTheWorkspacePreview) {
       {"klappkarte " + cards + " --printer lpt1", 2, "printer target"},
       {"klappkarte " + (dir.path / "vorne.eps").string(), 2, "INSIDE"},
       {"klappkarte " + cards + " " + cards, 2, "INSIDE"},
-      {"klappkarte " + cards + " --workdir " + (dir.path / "none").string(), 2, "not a folder"},
+      {"klappkarte " + cards + " --workdir " + (dir.path / "innen.eps").string(), 2, "not a folder"},
       {"klappkarte " + (dir.path / "none.eps").string() + " " + (dir.path / "innen.eps").string(), 2, "none.eps"},
       {"postkarte " + cards, 2, "unknown command"},
       {"klappkarte " + cards + " --printer preview:/proc/zimbelo", 1, "preview"},

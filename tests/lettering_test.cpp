@@ -384,6 +384,35 @@ TEST_F(LetteringTest, ALineTakesAtMost280PixelsAnd35Characters) {
   }
 }
 
+TEST_F(LetteringTest, ABurstPastTheEndIsOneRefusalAndTheKeysAfterItStillCount) {
+  testing_support::WriteFont(folder_, StandardFont());
+  struct Case {
+    const char* what;
+    std::string keys;  // after choosing the font
+    std::size_t beeps;
+    int width;         // of the line when the burst is over
+  };
+  const std::string full = "\"" + std::string(10, 'B') + "\"";  // 280 pixels: the line is full
+  const Case cases[] = {
+      // Ten of fourteen fit: the eleventh is refused and the rest of the
+      // burst, the CR at its end too, goes with it.
+      {"a burst", "{ \"BBBBBBBBBBBBBB\" CR }", 1, 280},
+      {"a burst after a full line", full + " { \"nnnnnnnnnnnnnnnn\" }", 1, 280},
+      // Keys typed one by one after the refusal are each a key of their own.
+      {"two refusals", full + " { B B B } B", 2, 280},
+      {"a backspace after the refusal", full + " { B B } BS n", 1, 280 - 28 + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen::Shared().SlotTable.fill(0);
+    platform::Page().fill(0);
+    g_beep_pages.clear();
+    EXPECT_EQ(Run(lettering::Lettering, "CR " + c.keys), End::ScriptDone);
+    EXPECT_EQ(g_beep_pages.size(), c.beeps);
+    EXPECT_EQ(lettering::LineWidth(), c.width);
+  }
+}
+
 TEST_F(LetteringTest, ARefusedGlyphStaysInTheStagingCell) {
   testing_support::WriteFont(folder_, StandardFont());
   const lettering::Font font = Load(StandardFont());

@@ -299,11 +299,14 @@ namespace {
 TEST(TerminalText, FileNamesAndTokensAreShownWithoutControlCharacters) {
   const Inputs in;
   const std::string evil = (in.dir.path / "a\x1b[2J\nprinted OK").string();
+  // A file where the workspace should be (a missing folder would become one).
+  const std::string evil_file = (in.dir.path / "b\x1b[2J\nprinted OK").string();
+  WriteFile(evil_file, "");
   WriteFile(in.dir.path / "keys", "F1 \"\x1b[2J\" ALT+\x1b[31m");
   const std::vector<std::vector<std::string>> runs = {
       {ZIMBELO_BINARY, "--headless", "--workdir", in.ws.string(), "--keys", evil},
       {ZIMBELO_BINARY, "--headless", "--workdir", in.ws.string(), "--keys", (in.dir.path / "keys").string()},
-      {ZIMBELO_BINARY, "--headless", "--workdir", evil},
+      {ZIMBELO_BINARY, "--headless", "--workdir", evil_file},
       {ZIMBELO_BANNER_BINARY, "Hi", "--workdir", in.ws.string(), "--font", evil},
       {ZIMBELO_PRINT_BINARY, "klappkarte", evil, evil, "--workdir", in.ws.string()},
       {ZIMBELO_SERIE_BINARY, evil, "--addresses", evil, "--sender-from-card", "--workdir", in.ws.string()},

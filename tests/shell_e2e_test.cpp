@@ -149,6 +149,8 @@ TEST_F(MenuTest, HelpNamesTheKeysAndTheHostFoldersOfThisRun) {
 
 TEST(ShellEndToEnd, AMissingConfigAsksAndNoGoesOnWithEmptyEntries) {
   TempDir dir;
+  // A folder with a file of its own: no new workspace is made there.
+  testing_support::WriteFile(dir.path / "notiz.txt", "meine");
   const auto asking = RunZimbelo(dir.path, "");
   ASSERT_EQ(asking.status, 0) << asking.err;
   EXPECT_EQ(DumpText(asking.page, 22, 48, 29), "     Fertig ? j/n            ");
@@ -184,7 +186,7 @@ TEST(ShellEndToEnd, BadCommandLinesExitWithStatusTwo) {
       {"--bogus"},           {"--scale", "0"},         {"--scale", "17"},        {"--scale", "x"},
       {"--tint", "purple"},  {"--drive", "1=/tmp"},    {"--drive", "a"},         {"--printer", "lpt:1"},
       {"--dump", "x.gif"},   {"--keys", (dir.path / "missing.keys").string()},
-      {"--workdir", (dir.path / "missing").string()},  {"--scale"},
+      {"--workdir", (dir.path / "ws" / "config.zmb").string()},  {"--scale"},
       {"--keys", dir.path.string()},                   {"--keys", "/dev/zero"},
       {"--size", "99x500"},  {"--size", "1000x16385"}, {"--size", "1000"},      {"--size", "1000x"},
       {"--size", "x500"},    {"--size", "1e3x500"},    {"--size", "-100x500"},  {"--size"},

@@ -53,20 +53,21 @@ bool CheckOutputPath(const platform::PrinterTarget& target, std::string& error) 
 
 bool UsePrintTarget(const std::optional<std::string>& workdir, const std::optional<std::string>& printer,
                     PrintTarget& target, std::string& error) {
-  std::error_code ec;
-  std::filesystem::path dir = workdir ? std::filesystem::path(*workdir) : platform::DefaultWorkspace();
-  if (workdir && !std::filesystem::is_directory(dir, ec)) {
-    error = "--workdir " + *workdir + " is not a folder";
+  // A bad printer target is said before any workspace is made for it.
+  auto unknown = [&](const std::string& name) {
+    if (platform::ParsePrinterTarget(name).kind != platform::PrinterKind::None) return false;
+    error = "unknown printer target '" + name + "' (use preview:DIR, file:PATH, device:PATH, cups:QUEUE or pdf:FILE)";
+    return true;
+  };
+  if (printer && unknown(*printer)) return false;
+  std::filesystem::path dir;
+  if (!platform::FindWorkspace(workdir ? std::optional<std::filesystem::path>(*workdir) : std::nullopt, dir, error)) {
     return false;
   }
-  dir = std::filesystem::absolute(dir, ec);
   target.workdir = dir.string();
   target.printer = printer.value_or("preview:" + (dir / "druck").string());
   const platform::PrinterTarget parsed = platform::ParsePrinterTarget(target.printer);
-  if (parsed.kind == platform::PrinterKind::None) {
-    error = "unknown printer target '" + target.printer + "' (use preview:DIR, file:PATH, device:PATH, cups:QUEUE or pdf:FILE)";
-    return false;
-  }
+  if (unknown(target.printer)) return false;
   target.preview = parsed.kind == platform::PrinterKind::Preview;
   platform::HostSetup setup;
   setup.workdir = dir;

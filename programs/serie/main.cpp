@@ -277,7 +277,8 @@ int main(int argc, char** argv) {
     return kExitBadCommandLine;
   }
   std::error_code ec;
-  if (o.workdir && !fs::is_directory(*o.workdir, ec)) {
+  // A folder that is not there yet becomes a new workspace below.
+  if (o.workdir && fs::exists(*o.workdir, ec) && !fs::is_directory(*o.workdir, ec)) {
     Say("--workdir " + *o.workdir + " is not a folder");
     return kExitBadCommandLine;
   }
@@ -364,16 +365,10 @@ int main(int argc, char** argv) {
 
   // --- the workspace the designer would use
   fs::path workdir;
-  if (o.workdir) {
-    workdir = *o.workdir;
-  } else {
-    workdir = platform::DefaultWorkspace();
-    if (!fs::exists(workdir / "config.zmb", ec) && !platform::CreateWorkspace(workdir, error)) {
-      Say(error);
-      return kExitFailed;
-    }
+  if (!platform::FindWorkspace(o.workdir ? std::optional<fs::path>(*o.workdir) : std::nullopt, workdir, error)) {
+    Say(error);
+    return kExitFailed;
   }
-  workdir = fs::absolute(workdir, ec);
   platform::HostSetup setup;
   setup.workdir = workdir;
   setup.drives[kCardDrive] = fs::absolute(card_file, ec).parent_path();

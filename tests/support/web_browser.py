@@ -6,7 +6,8 @@ program's --dump for the same keys pixel for pixel; then what a first visit
 meets: keys after a click on a control, F5, the page's fit in two laptop
 windows and in full screen, the end and a new start, the mouse placing a
 picture, an uploaded PNG, the on-screen keys, a card kept over a reload,
-and the page without a network.
+the card's history over a reload right after a change, and the page
+without a network.
 
 Usage: web_browser.py ZIMBELO BUILD_WEB CHROMIUM
 """
@@ -366,6 +367,22 @@ def main():
         cards = tools.evaluate("Array.from(document.getElementById('card').options).map(o => o.textContent)")
         check.result("KOPIE.eps" in (cards or []), "the card saved before the reload is there again: %s" % cards,
                      "after the reload the saved card is gone: %s" % cards)
+
+        # A card loaded and the page reloaded at once, before IndexedDB has
+        # the change: the first Ctrl+Z of the new start brings the card back.
+        kept = tools.evaluate("localStorage.getItem('zimbelo-history')")
+        for t in ("F4", "CR"):
+            key, code, _ = KEYS[t]
+            taken(tools, lambda: tools.evaluate("window.dispatchEvent(new KeyboardEvent('keydown', {key: %s, code: %s}))"
+                                                % (json.dumps(key), json.dumps(code))))
+        tools.wait_for("localStorage.getItem('zimbelo-history') !== %s" % json.dumps(kept), 10)
+        unstored = tools.evaluate("dirty || storing")
+        reload(tools)
+        taken(tools, lambda: tools.evaluate("window.dispatchEvent(new KeyboardEvent('keydown', "
+                                            "{key: 'z', code: 'KeyZ', ctrlKey: true}))"))
+        settle(tools)
+        check.page_is(tools, "F4 CR", "a card loaded right before a reload (%s) comes back with Ctrl+Z"
+                      % ("IndexedDB not yet written" if unstored else "IndexedDB already written"))
 
         # An app to install, and the page without a network after this visit.
         tools.wait_for("navigator.serviceWorker.controller !== null", 30)
