@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Workspaces found and made in one way by every program: a --workdir that
 // does not exist or is empty, a folder with other files, and a fresh home
 // where a program beside the designer runs first.
