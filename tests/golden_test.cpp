@@ -2,11 +2,15 @@
 // Golden runs: every folder of tests/golden holds a key script ("keys"), the
 // workspace it starts in ("workspace/") and what the run must leave: the
 // page ("expected.pbm") and, where it prints, the printer bytes
-// ("expected.prn"). A run that differs leaves NAME.ACTUAL.pbm, .png (and .prn)
+// ("expected.prn"), and words for the command line ("args", when there).
+// A run that differs leaves NAME.ACTUAL.pbm, .png (and .prn)
 // in the build's golden/ folder; tools/accept-golden.sh NAME takes them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/frontend.hpp"
 #include "screen/screen_page.hpp"
@@ -52,7 +56,13 @@ TEST_P(GoldenRun, LeavesThePageAndThePrinterBytes) {
   const fs::path ws = dir.path / "ws";
   fs::copy(golden / "workspace", ws, fs::copy_options::recursive);
   const fs::path prn = dir.path / "drucker.prn";
-  const auto run = RunZimbelo(ws, ReadFile(golden / "keys"), {"--printer", "file:" + prn.string()});
+  // An "args" file adds its words to the command line (--lang en).
+  std::vector<std::string> args = {"--printer", "file:" + prn.string()};
+  if (fs::exists(golden / "args")) {
+    std::istringstream words(ReadFile(golden / "args"));
+    for (std::string word; words >> word;) args.push_back(word);
+  }
+  const auto run = RunZimbelo(ws, ReadFile(golden / "keys"), args);
   ASSERT_EQ(run.status, 0) << run.err;
   testing_support::PageDump expected;
   testing_support::ReadPbm(golden / "expected.pbm", expected);
