@@ -132,9 +132,12 @@ for folder in "$golden"/*/; do
   dir="$work/web/$name"
   mkdir -p "$dir"
   cp -a "$folder/workspace" "$dir/ws"
+  # The folder's own words for the command line (args), as the golden test takes them.
+  extra=()
+  [ -f "$folder/args" ] && read -r -a extra <"$folder/args"
   set +e
   TZ=UTC node "$web" --headless --workdir "$dir/ws" --keys "$folder/keys" --dump "$dir/page.pbm" \
-    --printer "file:$dir/printer.prn" >"$dir/out" 2>"$dir/err"
+    --printer "file:$dir/printer.prn" "${extra[@]}" >"$dir/out" 2>"$dir/err"
   status=$?
   set -e
   expected_prn=/dev/null
