@@ -93,24 +93,10 @@ check_document() {
   rm -f "$DIR"/sheet-*.pbm
   gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pbmraw -r360 -o "$DIR/sheet-%d.pbm" "$file" ||
     fail "$label: Ghostscript cannot read the document"
-  python3 - "$label" "$DIR/page.pbm" "$DIR"/sheet-*.pbm <<'END' || fail "$1: the card is not at its true size and place"
+  PYTHONPATH="$HERE/support" python3 - "$label" "$DIR/page.pbm" "$DIR"/sheet-*.pbm <<'END' || fail "$1: the card is not at its true size and place"
 import sys
 
-def pbm(name):
-    data = open(name, "rb").read()
-    fields, at = [], 0
-    while len(fields) < 3:
-        while data[at:at + 1].isspace(): at += 1
-        if data[at:at + 1] == b"#":
-            at = data.index(b"\n", at)
-            continue
-        end = at
-        while not data[end:end + 1].isspace(): end += 1
-        fields.append(data[at:end]); at = end
-    w, h = int(fields[1]), int(fields[2])
-    stride = (w + 7) // 8
-    bits = data[at + 1:]
-    return w, h, lambda x, y: (bits[y * stride + x // 8] >> (7 - x % 8)) & 1
+from pbm_pixels import pbm
 
 label, page, sheets = sys.argv[1], sys.argv[2], sys.argv[3:]
 if len(sheets) != 1:

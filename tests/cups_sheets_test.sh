@@ -70,24 +70,10 @@ done
 head -c 5 "$DIR/bogen.out" | grep -q '%PDF-' || fail "the job is no PDF"
 gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pbmraw -r100 -o "$DIR/sheet-%d.pbm" "$DIR/bogen.out" ||
   fail "Ghostscript cannot read the job"
-python3 - "$DIR"/sheet-*.pbm <<'END' || fail "the sheets do not keep the queue's margins"
+PYTHONPATH="$HERE/support" python3 - "$DIR"/sheet-*.pbm <<'END' || fail "the sheets do not keep the queue's margins"
 import sys
 
-def pbm(name):
-    data = open(name, "rb").read()
-    fields, at = [], 0
-    while len(fields) < 3:
-        while data[at:at + 1].isspace(): at += 1
-        if data[at:at + 1] == b"#":
-            at = data.index(b"\n", at)
-            continue
-        end = at
-        while not data[end:end + 1].isspace(): end += 1
-        fields.append(data[at:end]); at = end
-    w, h = int(fields[1]), int(fields[2])
-    stride = (w + 7) // 8
-    bits = data[at + 1:]
-    return w, h, lambda x, y: (bits[y * stride + x // 8] >> (7 - x % 8)) & 1
+from pbm_pixels import pbm
 
 def ink(sheet, x0, y0, x1, y1):
     px = lambda mm: round(mm * 100 / 25.4)
