@@ -32,6 +32,12 @@ std::optional<std::vector<std::string>> FrontendPlacesPage(const std::vector<Sea
   return frontend.places_page(paths);
 }
 
+std::optional<std::vector<std::string>> FrontendRunPlace(int number) {
+  const Frontend& frontend = CurrentFrontend();
+  if (frontend.run_place == nullptr) return std::nullopt;
+  return frontend.run_place(number);
+}
+
 SetupText CurrentSetupText() {
   const HostSetup& setup = CurrentHostSetup();
   SetupText text{setup.workdir.string(), "", setup.printer};

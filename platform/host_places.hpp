@@ -29,6 +29,9 @@ struct SearchPathPlace {
 // The places page of a front end that writes its own (the browser's), for
 // these search paths; nothing where the front end leaves it to the help.
 std::optional<std::vector<std::string>> FrontendPlacesPage(const std::vector<SearchPathPlace>& paths);
+// The two lines under a shown print run of that number, from such a front
+// end; nothing where the host folder is named.
+std::optional<std::vector<std::string>> FrontendRunPlace(int number);
 
 // The host setup of this run, as text.
 struct SetupText {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontend.hpp"
+#include "platform/host_places.hpp"
 #include "platform/platform.hpp"
 #include "escp/render.hpp"
 #include "printing/printing.hpp"
@@ -105,11 +105,8 @@ void ShowRunPreview() {
   screen::ShowStatus(screen::StatusAnyKey);
   ShowReducedPage(page);
   const platform::PreviewPlace place = platform::LastPreviewPlace();
-  const platform::Frontend& frontend = platform::CurrentFrontend();
-  const std::vector<std::string> lines =
-      frontend.run_place != nullptr ? frontend.run_place(place.number)
-                                    : std::vector<std::string>{"Druck " + RunNumber(place.number) + " liegt im Ordner:",
-                                                               platform::HostTextForPage(place.folder)};
+  const std::vector<std::string> lines = platform::FrontendRunPlace(place.number).value_or(std::vector<std::string>{
+      "Druck " + RunNumber(place.number) + " liegt im Ordner:", platform::HostTextForPage(place.folder)});
   for (std::size_t i = 0; i < lines.size() && i < 2; ++i) {
     screen::PrintAt(kPlaceRow + int(i), kPlaceColumn, lines[i].substr(0, kPlaceWidth));
   }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command lines of the programs beside the designer, as a user meets
 // them: one table over all programs for the help (--help and -h, before or
-// after the command word), --version and an option without its value;
+// after the command word), --version, an option without its value, a bad
+// value and a flag given one;
 // zimbelo-preview's --pins (and --printer, its old spelling), a bad pin
 // count named in one line with status 2, and an input file that cannot be
 // read named with the host's reason and status 1.
@@ -26,16 +27,17 @@ struct Program {
   std::vector<std::string> command;  // a command word and its arguments, enough to reach the options
   const char* value_option;          // an option that takes a value
   const char* bad_value;             // a value it refuses
+  const char* flag;                  // an option that takes none
 };
 
 const Program kPrograms[] = {
-    {ZIMBELO_CONVERT_BINARY, "zimbelo-convert", {"picture-import", "bild.shp", "bild.png"}, "--threshold", "viel"},
-    {ZIMBELO_FRAME_BINARY, "zimbelo-frame", {"picture", "bild.png", "rand.rnd"}, "--threshold", "viel"},
-    {ZIMBELO_PREVIEW_BINARY, "zimbelo-preview", {"lauf.prn"}, "--pins", "7"},
-    {ZIMBELO_PRINT_BINARY, "zimbelo-print", {"klappkarte", "vorn.eps", "innen.eps"}, "--pins", "7"},
-    {ZIMBELO_BANNER_BINARY, "zimbelo-banner", {"Hallo"}, "--pins", "7"},
+    {ZIMBELO_CONVERT_BINARY, "zimbelo-convert", {"picture-import", "bild.shp", "bild.png"}, "--threshold", "viel", "--dither"},
+    {ZIMBELO_FRAME_BINARY, "zimbelo-frame", {"picture", "bild.png", "rand.rnd"}, "--threshold", "viel", "--dither"},
+    {ZIMBELO_PREVIEW_BINARY, "zimbelo-preview", {"lauf.prn"}, "--pins", "7", "--no-pdf"},
+    {ZIMBELO_PRINT_BINARY, "zimbelo-print", {"klappkarte", "vorn.eps", "innen.eps"}, "--pins", "7", "--no-fold-marks"},
+    {ZIMBELO_BANNER_BINARY, "zimbelo-banner", {"Hallo"}, "--pins", "7", "--frame"},
     {ZIMBELO_SERIE_BINARY, "zimbelo-serie", {"p-karte.eps", "--addresses", "liste.csv", "--sender-from-card"},
-     "--margin", "viel"},
+     "--margin", "viel", "--dry-run"},
 };
 
 TEST(ProgramCommandLines, HelpAnywhereVersionAMissingOrBadValueAreAlike) {
@@ -74,6 +76,13 @@ TEST(ProgramCommandLines, HelpAnywhereVersionAMissingOrBadValueAreAlike) {
     EXPECT_EQ(bad.status, 2) << bad.err;
     const std::string first_line = bad.err.substr(0, bad.err.find('\n'));
     EXPECT_NE(first_line.find(p.value_option), std::string::npos) << bad.err;
+
+    // A flag given a value.
+    line = p.command;
+    line.push_back(std::string(p.flag) + "=1");
+    const auto flag = RunProgram(p.binary, line);
+    EXPECT_EQ(flag.status, 2) << flag.err;
+    EXPECT_NE(flag.err.find(std::string(p.flag) + " takes no value\n"), std::string::npos) << flag.err;
 
     const auto unknown = RunProgram(p.binary, {"--gibt-es-nicht"});
     EXPECT_EQ(unknown.status, 2) << unknown.err;

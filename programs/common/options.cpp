@@ -23,6 +23,7 @@ bool ParseToolArgs(int argc, char** argv, int first, std::initializer_list<const
         args.help = true;
       } else {
         args.plain.push_back(arg);
+        if (!options_end) args.plain_before_end = args.plain.size();
       }
       continue;
     }
@@ -50,7 +51,11 @@ bool ParseToolArgs(int argc, char** argv, int first, std::initializer_list<const
         value = argv[++i];
       }
       args.values[arg] = value;
-    } else if (Listed(flags, arg) && !has_value) {
+    } else if (Listed(flags, arg)) {
+      if (has_value) {
+        error = arg + " takes no value";
+        return false;
+      }
       args.flags[arg] = true;
     } else {
       error = "unknown option '" + arg + "'";

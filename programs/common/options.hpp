@@ -5,6 +5,7 @@
 // version; "--" ends the options, every word after it is an argument.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -15,6 +16,8 @@ namespace content {
 
 struct ToolArgs {
   std::vector<std::string> plain;
+  // How many of plain came before "--" (all of them without one).
+  std::size_t plain_before_end = 0;
   std::map<std::string, std::string> values;
   std::map<std::string, bool> flags;
   bool help = false;
@@ -23,7 +26,7 @@ struct ToolArgs {
 
 // Reads argv from argv[first] on: 2 behind a command word, 1 for a program
 // without commands. value_options take a value, flags none; anything else
-// starting with "--" is an error.
+// starting with "--", and a flag given a value, is an error.
 bool ParseToolArgs(int argc, char** argv, int first, std::initializer_list<const char*> value_options,
                    std::initializer_list<const char*> flags, ToolArgs& args, std::string& error);
 

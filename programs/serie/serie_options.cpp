@@ -2,63 +2,54 @@
 #include "programs/serie/serie_options.hpp"
 
 #include <algorithm>
-#include <set>
 
 #include "cards/address_book.hpp"
+#include "programs/common/options.hpp"
 
 namespace serie {
 
 bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& error) {
-  const std::set<std::string> valued = {"--addresses", "--columns", "--sender",  "--layout",
-                                        "--margin",    "--printer", "--only", "--workdir",
-                                        "--per-sheet", "--sheet-margin"};
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i], value;
-    const std::size_t eq = arg.find('=');
-    const bool inline_value = arg.rfind("--", 0) == 0 && eq != std::string::npos;
-    if (inline_value) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-    }
-    if (valued.count(arg)) {
-      if (!inline_value) {
-        if (i + 1 >= args.size()) {
-          error = arg + " needs a value";
-          return false;
-        }
-        value = args[++i];
-      }
-      if (arg == "--addresses") o.addresses = value;
-      else if (arg == "--columns") o.columns = value;
-      else if (arg == "--sender") o.sender = value;
-      else if (arg == "--layout") o.layout = value;
-      else if (arg == "--margin") o.margin = value;
-      else if (arg == "--printer") o.printer = value;
-      else if (arg == "--only") o.only = value;
-      else if (arg == "--workdir") o.workdir = value;
-      else if (arg == "--per-sheet") o.per_sheet = value;
-      else if (arg == "--sheet-margin") o.sheet_margin = value;
-      continue;
-    }
-    if (inline_value) {
-      error = arg + " takes no value";
+  std::vector<std::string> words = args;
+  std::vector<char*> argv = {nullptr};
+  for (std::string& word : words) argv.push_back(word.data());
+  content::ToolArgs read;
+  if (!content::ParseToolArgs(static_cast<int>(argv.size()), argv.data(), 1,
+                              {"--addresses", "--columns", "--sender", "--layout", "--margin", "--printer", "--only",
+                               "--workdir", "--per-sheet", "--sheet-margin"},
+                              {"--sender-from-card", "--skip-bad", "--dry-run", "--no-cut-marks"}, read, error)) {
+    return false;
+  }
+  o.help = read.help;
+  o.version = read.version;
+  const auto take = [&](const char* name, std::string& to) {
+    if (const auto value = content::OptionValue(read, name)) to = *value;
+  };
+  take("--addresses", o.addresses);
+  take("--columns", o.columns);
+  take("--sender", o.sender);
+  take("--layout", o.layout);
+  take("--margin", o.margin);
+  take("--only", o.only);
+  take("--per-sheet", o.per_sheet);
+  take("--sheet-margin", o.sheet_margin);
+  o.printer = content::OptionValue(read, "--printer");
+  o.workdir = content::OptionValue(read, "--workdir");
+  o.sender_from_card = read.flags.count("--sender-from-card") != 0;
+  o.skip_bad = read.flags.count("--skip-bad") != 0;
+  o.dry_run = read.flags.count("--dry-run") != 0;
+  o.no_cut_marks = read.flags.count("--no-cut-marks") != 0;
+  for (std::size_t i = 0; i < read.plain.size(); ++i) {
+    const std::string& word = read.plain[i];
+    // A short option this program does not know; after "--" it is a name.
+    if (i < read.plain_before_end && word.size() > 1 && word[0] == '-') {
+      error = "unknown option '" + word + "'";
       return false;
     }
-    if (arg == "--sender-from-card") o.sender_from_card = true;
-    else if (arg == "--skip-bad") o.skip_bad = true;
-    else if (arg == "--dry-run") o.dry_run = true;
-    else if (arg == "--no-cut-marks") o.no_cut_marks = true;
-    else if (arg == "--help" || arg == "-h") o.help = true;
-    else if (arg == "--version") o.version = true;
-    else if (arg.rfind("--", 0) == 0 || (arg.size() > 1 && arg[0] == '-')) {
-      error = "unknown option " + arg;
-      return false;
-    } else if (o.card.empty()) {
-      o.card = arg;
-    } else {
-      error = "one card only: " + arg;
+    if (!o.card.empty()) {
+      error = "one card only: " + word;
       return false;
     }
+    o.card = word;
   }
   if (o.help || o.version) return true;
   if (o.card.empty()) {

@@ -149,6 +149,20 @@ for file in $(ls screen/*.cpp config/*.cpp pictures/*.cpp lettering/*.cpp cards/
   reaches_forbidden "$file" || fail "$file does not include its layer's chief header"
 done
 
+# Nothing above the platform receives a host path: no platform header that
+# a designer file reaches (the entry points aside) names std::filesystem.
+designer_files=$(ls screen/*.?pp config/*.?pp pictures/*.?pp lettering/*.?pp cards/*.?pp printing/*.?pp shell/*.?pp |
+                 grep -vx 'shell/main.cpp\|shell/web_main.cpp')
+headers=$(sed -n 's/^#include "\(platform\/[^"]*\)".*/\1/p' $designer_files | sort -u)
+for _ in 1 2 3; do  # and the platform headers those include
+  headers=$( (echo "$headers"; sed -n 's/^#include "\(platform\/[^"]*\)".*/\1/p' $headers) | sort -u)
+done
+for header in $headers; do
+  if grep -q 'filesystem' "$header"; then
+    fail "$header, which the layers above the platform include, hands them host paths (std::filesystem)"
+  fi
+done
+
 # The printer model's own files keep the rules as its build compiles them.
 for file in escp/*.cpp escp/web/*.cpp; do
   out=$("$cxx" -std=c++20 -fsyntax-only -I"$src" -include "$src/screen/forbidden.hpp" "$file" 2>&1) ||
