@@ -203,7 +203,7 @@ int Bogen(const content::ToolArgs& args) {
     std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\n";
     return kExitFailed;
   }
-  std::cout << programs::SheetsSummary(int(cards.size()), per_sheet, run, target.printer) << "\n";
+  std::cout << platform::PrintableText(programs::SheetsSummary(int(cards.size()), per_sheet, run, target.printer)) << "\n";
   return 0;
 }
 
