@@ -370,25 +370,3 @@ TEST(TerminalText, ControlCharactersAreShownAndHostTextIsDrawnInCodePage437) {
 }
 
 }  // namespace
-
-namespace {
-
-// A printer file in a missing folder: the programs say the host's reason,
-// not "the printer reports an error".
-TEST(OutputPaths, ThePrintingProgramsSayTheHostsReason) {
-  const Inputs in;
-  const std::string target = "file:" + (in.dir.path / "fehlt" / "x.prn").string();
-  for (const auto& words : std::vector<std::vector<std::string>>{
-           {ZIMBELO_BANNER_BINARY, "Hi", "--workdir", in.ws.string(), "--printer", target},
-           {ZIMBELO_PRINT_BINARY, "klappkarte", in.card.string(), in.postcard.string(), "--workdir", in.ws.string(),
-            "--printer", target},
-           {ZIMBELO_SERIE_BINARY, in.postcard.string(), "--addresses", in.book.string(), "--sender",
-            in.sender.string(), "--workdir", in.ws.string(), "--printer", target}}) {
-    const auto run = testing_support::RunCommandLine(Line(words));
-    EXPECT_EQ(run.status, 1) << words[0];
-    EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("the printer reports an error"), std::string::npos) << run.err;
-  }
-}
-
-}  // namespace

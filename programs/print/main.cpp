@@ -53,7 +53,8 @@ const char* const kUsage =
     "                     file:PATH, device:PATH, cups:QUEUE or pdf:FILE, as for zimbelo --printer\n"
     "  --workdir DIR      the workspace (default $XDG_DATA_HOME/zimbelo or ~/.local/share/zimbelo)\n"
     "  --help, --version\n"
-    "Exit status: 0 printed, 1 failed (the reason on standard error), 2 bad command line or card.\n";
+    "Exit status: 0 printed, 1 failed (the reason on standard error: a card file that cannot be\n"
+    "used, a printer fault), 2 a bad command line.\n";
 
 constexpr std::uintmax_t kMaxCardFileBytes = 1u << 20;
 
@@ -99,7 +100,7 @@ int Klappkarte(const content::ToolArgs& args) {
   if (pins != "9" && pins != "24") return bad("--pins needs 9 or 24");
   if (!programs::MarginBlanks(OptionValue(args, "--margin").value_or("0"), margin)) return bad("--margin needs a number");
   programs::PrintTarget target;
-  if (!programs::UsePrintTarget(OptionValue(args, "--workdir"), OptionValue(args, "--printer"), target, error)) {
+  if (!programs::UsePrintTarget("zimbelo-print", OptionValue(args, "--workdir"), OptionValue(args, "--printer"), target, error)) {
     return bad(error);
   }
   if (!programs::CheckOutputPath(platform::ParsePrinterTarget(target.printer), error)) {
@@ -109,7 +110,7 @@ int Klappkarte(const content::ToolArgs& args) {
   printing::CardPicture front, inside;
   if (!ReadCardFile(args.plain[0], front, error) || !ReadCardFile(args.plain[1], inside, error)) {
     std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\n";
-    return kExitBadCommandLine;
+    return kExitFailed;
   }
   const printing::FoldedCardLayout layout =
       printing::FoldedCard(fold == "a5" ? printing::Fold::A5 : printing::Fold::A6,
@@ -119,12 +120,8 @@ int Klappkarte(const content::ToolArgs& args) {
   const bool printed = programs::RunPrint(
       [&] {
         printing::PrintFoldedCard(layout, front, inside, margin, [&] { return turned = TurnSheet(target.preview); });
-      },
-      error);
-  if (!printed) {
-    std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\n";
-    return kExitFailed;
-  }
+      });
+  if (!printed) return kExitFailed;  // the printer fault was reported as it happened
   if (!turned) {
     std::cerr << "zimbelo-print: given up after the outside\n";
     return kExitFailed;
@@ -157,7 +154,7 @@ int Bogen(const content::ToolArgs& args) {
   if (pins != "9" && pins != "24") return bad("--pins needs 9 or 24");
   if (!programs::MarginBlanks(OptionValue(args, "--margin").value_or("0"), margin)) return bad("--margin needs a number");
   programs::PrintTarget target;
-  if (!programs::UsePrintTarget(OptionValue(args, "--workdir"), OptionValue(args, "--printer"), target, error)) {
+  if (!programs::UsePrintTarget("zimbelo-print", OptionValue(args, "--workdir"), OptionValue(args, "--printer"), target, error)) {
     return bad(error);
   }
   platform::HostSetup setup = platform::CurrentHostSetup();
@@ -171,7 +168,7 @@ int Bogen(const content::ToolArgs& args) {
   for (std::size_t i = 0; i < cards.size(); ++i) {
     if (!ReadCardFile(args.plain[i], cards[i], error)) {
       std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\n";
-      return kExitBadCommandLine;
+      return kExitFailed;
     }
   }
   printing::SheetRun run;
@@ -180,12 +177,8 @@ int Bogen(const content::ToolArgs& args) {
         run = printing::PrintPostcardSheets(
             cards, per_sheet, pins == "24" ? platform::PrinterPins::TwentyFour : platform::PrinterPins::Nine, margin,
             args.flags.contains("--cut-marks"));
-      },
-      error);
-  if (!printed) {
-    std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\n";
-    return kExitFailed;
-  }
+      });
+  if (!printed) return kExitFailed;  // the printer fault was reported as it happened
   std::cout << programs::SheetsSummary(int(cards.size()), per_sheet, run, target.printer) << "\n";
   return 0;
 }
