@@ -7,7 +7,7 @@
 #   zimbelo-node.js  headless runs under node on the real file system, for
 #                    comparing with the desktop program
 #   zimbelo.html     the designer on a canvas in the browser (platform/web/page/)
-# The text font tables and the starter disk are made by the desktop build's
+# The text font tables, the key table and the starter disk are made by the desktop build's
 # generators; ZIMBELO_HOST_BUILD names that build folder.
 if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "ZIMBELO_WEB needs emscripten: emcmake cmake -S . -B build-web -DZIMBELO_WEB=ON")
@@ -20,9 +20,10 @@ set(WEB_CATALOGUE ${ZIMBELO_HOST_BUILD}/generated/catalogue.cpp)
 set(WEB_STARTER ${ZIMBELO_HOST_BUILD}/starter)
 set(WEB_ICON ${ZIMBELO_HOST_BUILD}/icons/hicolor/256x256/apps/zimbelo.png)
 set(WEB_ICON_SVG ${ZIMBELO_HOST_BUILD}/icons/hicolor/scalable/apps/zimbelo.svg)
+set(WEB_PAGE_KEYS ${ZIMBELO_HOST_BUILD}/generated/pc_keys.js)
 if(NOT EXISTS ${WEB_TEXT_FONT} OR NOT EXISTS ${WEB_NARROW_FONT} OR NOT EXISTS ${WEB_CATALOGUE} OR NOT EXISTS ${WEB_STARTER}/MANIFEST
-   OR NOT EXISTS ${WEB_ICON})
-  message(FATAL_ERROR "${ZIMBELO_HOST_BUILD} has no text font table, starter disk or icon: build the desktop "
+   OR NOT EXISTS ${WEB_ICON} OR NOT EXISTS ${WEB_PAGE_KEYS})
+  message(FATAL_ERROR "${ZIMBELO_HOST_BUILD} has no text font table, key table, starter disk or icon: build the desktop "
                       "version first (cmake -S . -B build && cmake --build build -j8) or set ZIMBELO_HOST_BUILD")
 endif()
 
@@ -73,11 +74,21 @@ zimbelo_web_program(zimbelo-node platform/web/node -sENVIRONMENT=node -sSINGLE_F
 # The page: the designer waits for keys and pauses without holding up the
 # browser (ASYNCIFY); the workspace is kept in IndexedDB. (This emscripten's
 # HTML minifier fails: the page is left as written.)
-set(WEB_SHELL ${CMAKE_SOURCE_DIR}/platform/web/page/shell.html)
+# The page's script takes the PC's key codes from the desktop build's table
+# (tools/make_page_keys.cpp), put in where the page names it.
+set(WEB_SHELL ${CMAKE_BINARY_DIR}/shell.html)
+add_custom_command(
+  OUTPUT ${WEB_SHELL}
+  COMMAND ${CMAKE_COMMAND} -DSHELL=${CMAKE_SOURCE_DIR}/platform/web/page/shell.html -DKEYS=${WEB_PAGE_KEYS}
+          -DOUT=${WEB_SHELL} -P ${CMAKE_SOURCE_DIR}/cmake/web_shell.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/page/shell.html ${WEB_PAGE_KEYS} ${CMAKE_SOURCE_DIR}/cmake/web_shell.cmake
+  COMMENT "Writing the page with its key table")
+add_custom_target(web_shell DEPENDS ${WEB_SHELL})
 zimbelo_web_program(zimbelo platform/web/page -sENVIRONMENT=web -sASYNCIFY -sMINIFY_HTML=0 -lidbfs.js -sFORCE_FILESYSTEM=1
                     "SHELL:-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"ccall\",\"addRunDependency\",\"removeRunDependency\"]"
                     --shell-file ${WEB_SHELL} "SHELL:--preload-file ${CMAKE_BINARY_DIR}/starter@/starter")
 set_target_properties(zimbelo PROPERTIES SUFFIX ".html")
+add_dependencies(zimbelo web_shell)
 # zimbelo-convert's picture import for uploaded images (programs/web/).
 target_sources(zimbelo PRIVATE ${CMAKE_SOURCE_DIR}/programs/web/picture_import.cpp
                ${CMAKE_SOURCE_DIR}/programs/common/bitmap.cpp ${CMAKE_SOURCE_DIR}/programs/common/formats.cpp

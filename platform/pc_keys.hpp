@@ -3,8 +3,11 @@
 // an extended key reports (after a zero byte, as the BIOS hands them over)
 // and the character codes of the keys that type a control character. The
 // designer's key codes (screen/ui.hpp), the key-script tokens, the window's
-// and the browser's keyboards all take them from here.
+// and the browser's keyboards all take them from here (the page's script
+// gets them from tools/make_page_keys.cpp at build time).
 #pragma once
+
+#include <array>
 
 namespace platform::pc_key {
 
@@ -33,6 +36,12 @@ constexpr int PageDown = 81;
 constexpr int Insert = 82;
 constexpr int Delete = 83;
 constexpr int Alt1 = 120;  // Alt+1 .. Alt+9, Alt+0, Alt+-, Alt+= are 120 .. 131
+// Alt+A .. Alt+Z: the scan code of the letter's key, by its place on the
+// keyboard (the US layout's letters name the places).
+constexpr std::array<int, 26> AltLetters = {
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A..M
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N..Z
+};
 
 // Plain keys that type a control character: character codes.
 constexpr char Backspace = 8;

@@ -177,6 +177,54 @@ TEST_F(Series, ACardWithAnUmlautInItsNamePrints) {
   EXPECT_TRUE(ReadFile(out("plain.prn")) == ReadFile(out("umlaut.prn")));
 }
 
+// A card named without a folder is looked for in the current folder, then
+// among the workspace's cards (its card path) as the designer names them;
+// a name with a folder is the file as given.
+TEST_F(Series, ACardNamedWithoutAFolderIsLookedForHereThenInTheWorkspace) {
+  const fs::path here = out("hier");
+  fs::create_directories(here);
+  fs::copy_file(card(), here / "p-hier.eps");
+  WriteFile(here / "p-kaputt.eps", std::string(3000, 'x'));  // a card of that name in the workspace is whole
+  fs::copy_file(card(), card().parent_path() / "p-kaputt.eps");
+  fs::copy_file(card(), card().parent_path() / "p-grün.eps");
+  const std::string missing = "p-fehlt.eps is neither in the current folder (" + here.string() +
+                              ": no such file) nor on the workspace's card path a:\\karten\\ (" +
+                              (ws() / "a" / "karten").string() + ": no such file)";
+  const struct {
+    const char* name;
+    int serie, print;  // exit status
+    std::string says;
+  } cases[] = {
+      {"p-hier.eps", 0, 0, ""},              // the current folder
+      {"p-kaputt.eps", 1, 1, "p-kaputt"},    // the current folder before the workspace
+      {"P-TEST", 0, 0, ""},                  // the workspace: letter case aside, .eps added
+      {"P-GRÜN.EPS", 0, 0, ""},              // code page 437 letters, case aside
+      {"p-fehlt.eps", 1, 1, missing},        // neither: both places named
+      {"unter/p-test.eps", 1, 1, "unter/p-test.eps"},  // a folder: as given, not looked for
+  };
+  const auto run = [&](const std::string& binary, const std::vector<std::string>& args) {
+    std::string line = "cd '" + here.string() + "' && '" + binary + "'";
+    for (const std::string& a : args) line += " '" + a + "'";
+    return testing_support::RunCommandLine(line);
+  };
+  for (const auto& c : cases) {
+    const fs::path pdf = out("karte.pdf");
+    fs::remove(pdf);
+    const auto serie = run(ZIMBELO_SERIE_BINARY, {c.name, "--addresses", (Books() / "excel.csv").string(),
+                                                  "--sender-from-card", "--only", "2", "--workdir", ws().string(),
+                                                  "--per-sheet", "1", "--printer", "pdf:" + pdf.string()});
+    EXPECT_EQ(serie.status, c.serie) << c.name << ": " << serie.err;
+    EXPECT_EQ(fs::exists(pdf), c.serie == 0) << c.name;
+    EXPECT_NE(serie.err.find(c.says), std::string::npos) << serie.err;
+    fs::remove(pdf);
+    const auto print = run(ZIMBELO_PRINT_BINARY, {"bogen", c.name, "--workdir", ws().string(), "--printer",
+                                                  "pdf:" + pdf.string()});
+    EXPECT_EQ(print.status, c.print) << c.name << ": " << print.err;
+    EXPECT_EQ(fs::exists(pdf), c.print == 0) << c.name;
+    EXPECT_NE(print.err.find(c.says), std::string::npos) << print.err;
+  }
+}
+
 // When printing fails, the message says what reached the target: nothing
 // of a preview or PDF, the whole cards and the cut one of a file.
 TEST_F(Series, AFailedRunSaysWhatReachedTheTarget) {

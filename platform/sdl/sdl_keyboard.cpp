@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/sdl/sdl_keyboard.hpp"
 
-#include <array>
-
 #include "platform/key_script.hpp"
 #include "platform/pc_keys.hpp"
 
@@ -87,11 +85,7 @@ int KeypadScanCode(SDL_Scancode key) {
 // Alt with a letter or a digit of the main block: the PC gives the scan
 // code of the key's position, which is what SDL's scan codes name.
 int AltKeyScanCode(SDL_Scancode key) {
-  static constexpr std::array<int, 26> kLetters = {
-      30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A..M
-      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N..Z
-  };
-  if (key >= SDL_SCANCODE_A && key <= SDL_SCANCODE_Z) return kLetters[std::size_t(key - SDL_SCANCODE_A)];
+  if (key >= SDL_SCANCODE_A && key <= SDL_SCANCODE_Z) return pc_key::AltLetters[std::size_t(key - SDL_SCANCODE_A)];
   if (key >= SDL_SCANCODE_1 && key <= SDL_SCANCODE_0) return kScanAlt1 + int(key - SDL_SCANCODE_1);
   if (key == SDL_SCANCODE_MINUS) return kScanAlt1 + 10;
   if (key == SDL_SCANCODE_EQUALS) return kScanAlt1 + 11;

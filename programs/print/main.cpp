@@ -2,6 +2,7 @@
 // zimbelo-print: prints stored cards without the designer, through the
 // same printer channel and targets.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/frontend.hpp"
 #include "printing/folded_card.hpp"
 #include "printing/postcard_sheet.hpp"
+#include "programs/common/card_lookup.hpp"
 #include "programs/common/files.hpp"
 #include "programs/common/formats.hpp"
 #include "programs/common/options.hpp"
@@ -53,8 +55,10 @@ const char* const kUsage =
     "                     file:PATH, device:PATH, cups:QUEUE or pdf:FILE, as for zimbelo --printer\n"
     "  --workdir DIR      the workspace (default $XDG_DATA_HOME/zimbelo or ~/.local/share/zimbelo)\n"
     "  --help, --version\n"
-    "Exit status: 0 printed, 1 failed (the reason on standard error: a card file that cannot be\n"
-    "used, a printer fault), 2 a bad command line.\n";
+    "A card named without a folder is looked for in the current folder, then among the workspace's\n"
+    "cards (its card path, as F4 lists them; NAME or NAME.eps, letter case aside).\n"
+    "Exit status: 0 printed, 1 failed (the reason on standard error: a card not found or that\n"
+    "cannot be used, a printer fault), 2 a bad command line.\n";
 
 constexpr std::uintmax_t kMaxCardFileBytes = 1u << 20;
 
@@ -75,6 +79,23 @@ bool ReadCardFile(const std::string& file, printing::CardPicture& card, std::str
     }
   }
   return true;
+}
+
+// A card named on the command line, found (a bare name in the current
+// folder, else on the workspace's card path) and read: 0, else the exit
+// status, the reason said.
+int ReadNamedCard(const std::string& name, const std::string& workdir, printing::CardPicture& card) {
+  std::string error;
+  std::filesystem::path file;
+  if (!programs::FindCard(name, workdir, file, error)) {
+    std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\n";
+    return kExitFailed;
+  }
+  if (!ReadCardFile(file.string(), card, error)) {
+    std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\n";
+    return kExitFailed;
+  }
+  return 0;
 }
 
 // Between the sides of an A5 card: on paper, the user turns the sheet.
@@ -108,10 +129,8 @@ int Klappkarte(const content::ToolArgs& args) {
     return kExitFailed;
   }
   printing::CardPicture front, inside;
-  if (!ReadCardFile(args.plain[0], front, error) || !ReadCardFile(args.plain[1], inside, error)) {
-    std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\n";
-    return kExitFailed;
-  }
+  if (const int status = ReadNamedCard(args.plain[0], target.workdir, front); status != 0) return status;
+  if (const int status = ReadNamedCard(args.plain[1], target.workdir, inside); status != 0) return status;
   const printing::FoldedCardLayout layout =
       printing::FoldedCard(fold == "a5" ? printing::Fold::A5 : printing::Fold::A6,
                            pins == "24" ? platform::PrinterPins::TwentyFour : platform::PrinterPins::Nine,
@@ -166,10 +185,7 @@ int Bogen(const content::ToolArgs& args) {
   }
   std::vector<printing::CardPicture> cards(args.plain.size());
   for (std::size_t i = 0; i < cards.size(); ++i) {
-    if (!ReadCardFile(args.plain[i], cards[i], error)) {
-      std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\n";
-      return kExitFailed;
-    }
+    if (const int status = ReadNamedCard(args.plain[i], target.workdir, cards[i]); status != 0) return status;
   }
   printing::SheetRun run;
   const bool printed = programs::RunPrint(
@@ -179,7 +195,7 @@ int Bogen(const content::ToolArgs& args) {
             args.flags.contains("--cut-marks"));
       });
   if (!printed) return kExitFailed;  // the printer fault was reported as it happened
-  std::cout << programs::SheetsSummary(int(cards.size()), per_sheet, run, target.printer) << "\n";
+  std::cout << platform::PrintableText(programs::SheetsSummary(int(cards.size()), per_sheet, run, target.printer)) << "\n";
   return 0;
 }
 

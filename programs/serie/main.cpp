@@ -28,6 +28,7 @@
 #include "escp/writers.hpp"
 #include "printing/postcard_sheet.hpp"
 #include "printing/printing.hpp"
+#include "programs/common/card_lookup.hpp"
 #include "programs/common/files.hpp"
 #include "programs/common/formats.hpp"
 #include "programs/common/print_run.hpp"
@@ -48,7 +49,9 @@ std::string Usage() {
   return "Usage: zimbelo-serie CARD.eps --addresses FILE [OPTION]...\n"
          "Prints the postcard CARD.eps (a stored card whose name begins with P-) once for every\n"
          "address of an address book, lettered with the sender and the recipient as the\n"
-         "designer letters a postcard; all cards go out as one print run.\n"
+         "designer letters a postcard; all cards go out as one print run. A card named without\n"
+         "a folder is looked for in the current folder, then among the workspace's cards (its\n"
+         "card path, as F4 lists them; NAME or NAME.eps, letter case aside).\n"
          "\n"
          "  --addresses FILE    the address book: CSV (comma or semicolon, UTF-8, Windows-1252 or\n"
          "                      UTF-16, a header row) or vCard (.vcf, one or many cards); at most\n"
@@ -253,9 +256,14 @@ int main(int argc, char** argv) {
     return kExitBadCommandLine;
   }
 
-  // --- the card: named as the designer names it (code page 437), a
+  // --- the card: a bare name in the current folder or among the
+  // workspace's cards; named as the designer names it (code page 437), a
   // postcard, a whole stored card
-  const fs::path card_file = o.card;
+  fs::path card_file;
+  if (!programs::FindCard(o.card, o.workdir, card_file, error)) {
+    Say(error);
+    return kExitFailed;
+  }
   const std::optional<std::string> card_name = platform::HostNameToDos(card_file.filename().string());
   if (!card_name) {
     Say(o.card + ": the designer cannot name this file (its name is not UTF-8 or holds a character that code "

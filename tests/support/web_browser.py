@@ -245,6 +245,22 @@ def main():
         tools.open(url)
         started(tools)
         print("page up after %.1f s" % (time.time() - begun))
+        # The keyboard's keys as the PC's codes (its key table is made from the
+        # program's own at build time): (event, left Alt held, kind, code).
+        byte, scan, char = 1, 2, 3
+        cases = [({"key": "F1"}, 0, scan, 59), ({"key": "F1", "shiftKey": 1}, 0, scan, 84),
+                 ({"key": "F10", "ctrlKey": 1}, 0, scan, 103), ({"key": "F12", "altKey": 1}, 0, scan, 140),
+                 ({"key": "F11", "ctrlKey": 1, "shiftKey": 1}, 0, scan, 137), ({"key": "ArrowUp"}, 0, scan, 72),
+                 ({"key": "PageDown"}, 0, scan, 81), ({"key": "Delete"}, 0, scan, 83),
+                 ({"key": "Tab", "shiftKey": 1}, 0, scan, 15), ({"key": "Escape"}, 0, byte, 27),
+                 ({"key": "Backspace"}, 0, byte, 8), ({"key": "z", "ctrlKey": 1}, 0, byte, 26),
+                 ({"key": "q", "code": "KeyQ", "altKey": 1}, 1, scan, 16),
+                 ({"key": "0", "code": "Digit0", "altKey": 1}, 1, scan, 129),
+                 ({"key": "=", "code": "Equal", "altKey": 1}, 1, scan, 131), ({"key": "ä"}, 0, char, 228)]
+        got = tools.evaluate("%s.map(c => { leftAlt = !!c[1]; const k = keyOf(c[0]); leftAlt = false;"
+                             " return [k >>> 24, k & 0xFFFFFF]; })" % json.dumps(cases))
+        wrong = [(c[0], g) for c, g in zip(cases, got) if g != [c[2], c[3]]]
+        check.result(not wrong, "the keyboard's keys give the PC's codes", "keys with wrong codes: %s" % wrong)
         # (first, while the run has made no picture list yet) An uploaded PNG becomes a picture file of its own, the file that
         # zimbelo-convert picture-import --dither makes of it, shown in F2.
         image = os.path.join(work, "foto.png")
