@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "cards/address_book.hpp"
-#include "fuzz_support.hpp"
+#include "command_line_support.hpp"
 #include "platform/command_line.hpp"
-#include "platform/printable.hpp"
 #include "platform/printer_channel.hpp"
 #include "programs/common/options.hpp"
 #include "programs/common/print_run.hpp"
@@ -20,12 +19,7 @@
 
 namespace {
 
-void CheckRefusal(const std::string& error) {
-  fuzzing::Check(!error.empty(), "a refusal without a reason");
-  const std::string shown = platform::PrintableText(error);
-  fuzzing::Check(shown.find('\x1b') == std::string::npos && shown.find('\n') == std::string::npos,
-                 "a reason that still moves the terminal");
-}
+using fuzzing::CheckRefusal;
 
 struct Program {
   std::initializer_list<const char*> values, flags;
@@ -35,18 +29,7 @@ struct Program {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> words;
-  std::string word;
-  for (std::size_t i = 0; i < size; ++i) {
-    const char c = char(data[i]);
-    if (c == '\0' || c == '\n') {
-      words.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) words.push_back(word);
+  const std::vector<std::string> words = fuzzing::ArgumentWords(data, size);
 
   // zimbelo
   {
@@ -64,11 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The shared option reader, with the options of each program.
-  std::vector<std::string> with_name = {"zimbelo-x"};
-  with_name.insert(with_name.end(), words.begin(), words.end());
-  std::vector<char*> argv;
-  for (std::string& w : with_name) argv.push_back(w.data());
-  argv.push_back(nullptr);
+  fuzzing::Argv argv(words);
   const Program programs[] = {
       {{"--name", "--height", "--row-bytes", "--spacing", "--sample", "--out", "--threshold", "--margin", "--page",
         "--pixel", "--scale", "--names", "--only"},
@@ -81,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Program& p : programs) {
     content::ToolArgs args;
     std::string error;
-    if (!content::ParseToolArgs(int(with_name.size()), argv.data(), p.first, p.values, p.flags, args, error)) {
+    if (!content::ParseToolArgs(argv.argc(), argv.argv(), p.first, p.values, p.flags, args, error)) {
       CheckRefusal(error);
       continue;
     }

@@ -264,6 +264,10 @@ void CommandLineSeeds() {
   Seed("command_line", "serie", words({"p-test.eps", "--addresses", "b.csv", "--sender-from-card", "--only",
                                        "2,5-9", "--columns", "plz=3,ort=Wohnort", "--margin", "-3"}));
   Seed("command_line", "bad", words({"--", "-x", "--workdir", "--drive", "Q", "--only=9999999-1"}));
+  Seed("preview_command_line", "all", words({"run.prn", "--pins", "24", "--paper", "fanfold", "--dpi", "120x72",
+                                             "--dots", "square", "--adjacent", "off", "--strip", "--no-pdf"}));
+  Seed("preview_command_line", "stdin", words({"-", "--out=sheets/lauf", "--printer=9", "--no-png"}));
+  Seed("preview_command_line", "bad", words({"--dpi", "+360", "a.prn", "b.prn", "--paper", "A4", "--", "--help"}));
 }
 
 int main(int argc, char** argv) {

@@ -37,7 +37,7 @@ max_len() {
   case "$1" in
     config | key_script | sender) echo 4096 ;;
     banner) echo 256 ;;
-    command_line) echo 1024 ;;
+    command_line | preview_command_line) echo 1024 ;;
     listing | escp | csv | vcard) echo 8192 ;;
     picture) echo 12000 ;;
     font) echo 16384 ;;

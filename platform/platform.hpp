@@ -63,6 +63,7 @@ void InstallErrorHandler(ErrorHandlerFn handler);
 // that the program reports the failure, with what it was about, as one
 // line on standard error and in WORKDIR/zimbelo.log (ReportFailures):
 //   zimbelo: <operation> <DOS path> (<host path>): <reason> (code N)
+// (a program beside the designer puts its own name first).
 void Raise(ErrorCode code);
 
 // What a raised code is about. The platform's operations open a scope with

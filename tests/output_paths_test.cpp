@@ -373,22 +373,54 @@ TEST(TerminalText, ControlCharactersAreShownAndHostTextIsDrawnInCodePage437) {
 
 namespace {
 
-// A printer file in a missing folder: the programs say the host's reason,
-// not "the printer reports an error".
-TEST(OutputPaths, ThePrintingProgramsSayTheHostsReason) {
+// The lines that say what was written name the files as the error lines
+// do: a folder named with ESC[2J and a line end neither clears the
+// terminal nor fakes a line.
+TEST(TerminalText, SuccessLinesShowFileNamesWithoutControlCharacters) {
   const Inputs in;
-  const std::string target = "file:" + (in.dir.path / "fehlt" / "x.prn").string();
-  for (const auto& words : std::vector<std::vector<std::string>>{
-           {ZIMBELO_BANNER_BINARY, "Hi", "--workdir", in.ws.string(), "--printer", target},
-           {ZIMBELO_PRINT_BINARY, "klappkarte", in.card.string(), in.postcard.string(), "--workdir", in.ws.string(),
-            "--printer", target},
-           {ZIMBELO_SERIE_BINARY, in.postcard.string(), "--addresses", in.book.string(), "--sender",
-            in.sender.string(), "--workdir", in.ws.string(), "--printer", target}}) {
+  const fs::path evil = in.dir.path / "o\x1b[2J\nprinted OK";
+  fs::create_directory(evil);
+  const fs::path png = in.dir.path / "card.png";
+  ASSERT_EQ(testing_support::RunCommandLine(Line({ZIMBELO_CONVERT_BINARY, "card-export", in.card.string(),
+                                                  png.string()})).status, 0);
+  const std::string pdf = "pdf:" + (evil / "x.pdf").string();
+  const std::vector<std::vector<std::string>> runs = {
+      {ZIMBELO_CONVERT_BINARY, "card-import", png.string(), (evil / "karte.eps").string()},
+      {ZIMBELO_PREVIEW_BINARY, in.prn.string(), "--out", (evil / "lauf").string()},
+      {ZIMBELO_PRINT_BINARY, "bogen", in.postcard.string(), "--workdir", in.ws.string(), "--printer", pdf},
+      {ZIMBELO_BANNER_BINARY, "Hi", "--workdir", in.ws.string(), "--printer", pdf},
+      {ZIMBELO_SERIE_BINARY, in.postcard.string(), "--addresses", in.book.string(), "--sender", in.sender.string(),
+       "--workdir", in.ws.string(), "--printer", pdf},
+  };
+  for (const auto& words : runs) {
     const auto run = testing_support::RunCommandLine(Line(words));
-    EXPECT_EQ(run.status, 1) << words[0];
-    EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("the printer reports an error"), std::string::npos) << run.err;
+    const std::string said = run.out + run.err;
+    SCOPED_TRACE(words[0] + " " + words[1] + "\n" + said);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(said.find("\\x1b[2J\\x0aprinted OK"), std::string::npos);
+    EXPECT_EQ(said.find('\x1b'), std::string::npos);
+    EXPECT_EQ(said.find("\nprinted OK"), std::string::npos);
   }
+}
+
+// zimbelo-preview never writes its pictures over the print run it reads,
+// by the same name or by another (a link).
+TEST(OutputPaths, ThePreviewRefusesToWriteOverTheFileItReads) {
+  const Inputs in;
+  const fs::path run_pdf = in.dir.path / "lauf.pdf";
+  fs::copy_file(in.prn, run_pdf);
+  fs::create_symlink(in.prn, in.dir.path / "bild-1.png");
+  for (const auto& words : std::vector<std::vector<std::string>>{
+           {ZIMBELO_PREVIEW_BINARY, run_pdf.string()},
+           {ZIMBELO_PREVIEW_BINARY, in.prn.string(), "--out", (in.dir.path / "bild").string()}}) {
+    const auto run = testing_support::RunCommandLine(Line(words));
+    SCOPED_TRACE(words[1] + "\n" + run.err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("is the file read; nothing was written"), std::string::npos);
+  }
+  EXPECT_EQ(ReadFile(run_pdf), ReadFile(in.prn));
+  EXPECT_FALSE(fs::exists(in.dir.path / "lauf-1.png"));
+  EXPECT_FALSE(fs::exists(in.dir.path / "bild.pdf"));
 }
 
 }  // namespace

@@ -151,6 +151,9 @@ bool BadLine(const std::string& message) {
   return false;
 }
 
+// A line of what was done, on standard output, cleaned as the error lines are.
+void Say(const std::string& line) { std::printf("%s\n", platform::PrintableText(line).c_str()); }
+
 void Warn(const std::string& message) { std::fprintf(stderr, "zimbelo-convert: warning: %s\n", platform::PrintableText(message).c_str()); }
 
 fs::path Folder(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
@@ -224,8 +227,8 @@ bool WriteLetteringFont(const Args& args, const std::string& stem, const content
       !content::WriteFileAtomic(out / (base + ".hbs"), content::SampleFileBytes(strip), error)) {
     return Fail(error);
   }
-  std::printf("%s: %d rows, %d bytes a row (cell %d pixels wide), from %s\n", (out / base).c_str(), font.height,
-              font.row_bytes, 8 * font.row_bytes, from.c_str());
+  Say((out / base).string() + ": " + std::to_string(font.height) + " rows, " + std::to_string(font.row_bytes) +
+      " bytes a row (cell " + std::to_string(8 * font.row_bytes) + " pixels wide), from " + from);
   return true;
 }
 
@@ -320,8 +323,8 @@ bool PictureImport(const Args& args) {
   if (!content::AppendPictures(file, pictures, error)) return Fail(shp.string() + ": " + error);
   if (!content::WriteFileAtomic(shp, file, error)) return Fail(error);
   const long long count = content::LastPictureIndex(file.size()) + 1;
-  std::printf("%s: %lld pictures, %lld pages in F2\n", shp.c_str(), count,
-              (count + content::kPicturesPerPage - 1) / content::kPicturesPerPage);
+  Say(shp.string() + ": " + std::to_string(count) + " pictures, " +
+      std::to_string((count + content::kPicturesPerPage - 1) / content::kPicturesPerPage) + " pages in F2");
   return true;
 }
 
@@ -414,13 +417,12 @@ bool LibraryImport(const Args& args) {
       pictures.push_back(AsPicture(p));
       names.push_back(own[k]);
     }
-    std::printf("%s: %zu %s%s\n", file.c_str(), library.pictures.size(), std::string(content::KindName(library.kind)).c_str(),
-                names_file ? (", names from " + names_file->string()).c_str() : "");
+    Say(file.string() + ": " + std::to_string(library.pictures.size()) + " " + std::string(content::KindName(library.kind)) +
+        (names_file ? ", names from " + names_file->string() : ""));
     if (fitted > 0) Warn(file.string() + ": " + std::to_string(fitted) + " pictures are not 88 x 52 and were fitted");
     if (content::HasPictureFileLayout(library)) {
-      std::printf("%s already has the layout of the designer's picture files (all %zu pictures checked): copied or "
-                  "renamed to .shp it can be used as it is\n",
-                  file.c_str(), library.pictures.size());
+      Say(file.string() + " already has the layout of the designer's picture files (all " +
+          std::to_string(library.pictures.size()) + " pictures checked): copied or renamed to .shp it can be used as it is");
     }
   }
   if (const auto only = content::OptionValue(args, "--only")) {
@@ -456,9 +458,9 @@ bool LibraryImport(const Args& args) {
         (any_names && !content::WriteFileAtomic(NamesBeside(shp), list, error))) {
       return Fail(error);
     }
-    std::printf("%s: %zu pictures, %zu pages in F2%s\n", shp.c_str(), slice.size(),
-                (slice.size() + content::kPicturesPerPage - 1) / content::kPicturesPerPage,
-                any_names ? (", names in " + NamesBeside(shp).string()).c_str() : "");
+    Say(shp.string() + ": " + std::to_string(slice.size()) + " pictures, " +
+        std::to_string((slice.size() + content::kPicturesPerPage - 1) / content::kPicturesPerPage) + " pages in F2" +
+        (any_names ? ", names in " + NamesBeside(shp).string() : ""));
   }
   return true;
 }
@@ -528,7 +530,8 @@ bool CardImport(const Args& args) {
   const Bitmap card = content::FitImage(image, content::kCardInkWidth, content::kCardHeight, 0, content::kCardInkLeft, tones,
                                args.flags.count("--negate") > 0, content::kCardWidth);
   if (!content::WriteFileAtomic(eps, content::CardFileBytes(card), error)) return Fail(error);
-  std::printf("%s: card of %d x %d pixels\n", eps.c_str(), content::kCardWidth, content::kCardHeight);
+  Say(eps.string() + ": card of " + std::to_string(content::kCardWidth) + " x " + std::to_string(content::kCardHeight) +
+      " pixels");
   return true;
 }
 
