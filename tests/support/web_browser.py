@@ -5,7 +5,7 @@ starts, keys are typed, and the canvas must show the page of the desktop
 program's --dump for the same keys pixel for pixel; then what a first visit
 meets: keys after a click on a control, F5, the page's fit in two laptop
 windows and in full screen, the end and a new start, the mouse placing a
-picture, an uploaded PNG, the on-screen keys, a card kept over a reload,
+picture, an uploaded PNG and TrueType font, the on-screen keys, a card kept over a reload,
 the card's history over a reload right after a change, the page
 without a network, and a new version of the page taking over whole at the
 next visit.
@@ -209,6 +209,30 @@ class Check:
         return ok
 
 
+TTF = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"  # fonts-dejavu-core
+
+
+def read_page_file(tools, path):
+    return base64.b64decode(tools.evaluate("(() => { const b = FS.readFile(%s); let s = '';"
+                                           " for (let i = 0; i < b.length; i += 8192)"
+                                           " s += String.fromCharCode.apply(null, b.subarray(i, i + 8192));"
+                                           " return btoa(s); })()" % json.dumps(path)))
+
+
+def font_likeness(reference, fon, brt, height, row_bytes):
+    """How much of the reference font's ink (its BASE.fon, .brt) the font
+    fon/brt shares (common pixels over all pixels of either), and in how many
+    of codes 32 to 255 their widths differ by at most a pixel."""
+    ref_fon, ref_brt = open(reference + ".fon", "rb").read(), open(reference + ".brt", "rb").read()
+    common = either = 0
+    for i in range(32 * height * row_bytes, 256 * height * row_bytes):
+        a, b = ref_fon[i], fon[i]
+        common += bin(a & b).count("1")
+        either += bin(a | b).count("1")
+    widths = sum(abs(ref_brt[c] - brt[c]) <= 1 for c in range(32, 256))
+    return common / max(1, either), widths
+
+
 def write_test_png(path):
     """A grey photo-like PNG: a gradient with a dark disc, for the dither."""
     width, height = 160, 100
@@ -357,15 +381,42 @@ def main():
         upload = tools.call("DOM.querySelector", {"nodeId": document, "selector": "#upload"})["nodeId"]
         tools.call("DOM.setFileInputFiles", {"nodeId": upload, "files": [image]})
         tools.wait_for("FS.readdir('%s/a/bilder').includes('foto.shp')" % WORKSPACE, 20)
-        got = base64.b64decode(tools.evaluate("btoa(String.fromCharCode.apply(null, FS.readFile('%s/a/bilder/"
-                                              "foto.shp')))" % WORKSPACE))
-        check.result(got == open(want, "rb").read(), "an uploaded PNG is the picture file picture-import makes",
-                     "the uploaded PNG gave another picture file (%d bytes)" % len(got))
+        got = read_page_file(tools, WORKSPACE + "/a/bilder/foto.shp")
+        told = tools.evaluate("document.getElementById('status').textContent")
+        check.result(got == open(want, "rb").read() and "ist jetzt ein Bild in foto.shp" in told,
+                     "an uploaded PNG is the picture file picture-import makes",
+                     "the uploaded PNG gave another picture file (%d bytes) or message: %s" % (len(got), told))
         shutil.copy(want, os.path.join(check.native_workspace(), "a", "bilder", "foto.shp"))
         # (its slot taken: the slot page's frame blinks, the question does not)
         type_keys(tools, "F2 DOWN CR CR")
         check.page_is(tools, "F2 DOWN CR CR", "the uploaded picture is shown in F2")
         type_keys(tools, "n n ESC ESC ESC")
+
+        # An uploaded TrueType font at the height asked for: a lettering font
+        # drawn by the browser, close to what font-import --smooth makes of it
+        # with FreeType, and listed in F3.
+        tools.evaluate("document.getElementById('font-height').value = 24")
+        tools.call("DOM.setFileInputFiles", {"nodeId": upload, "files": [TTF]})
+        tools.wait_for("document.getElementById('status').textContent.includes('DejaVuSans.ttf')", 30)
+        told = tools.evaluate("document.getElementById('status').textContent")
+        reference = os.path.join(work, "font")
+        os.makedirs(reference)
+        subprocess.run([convert, "font-import", TTF, "--name", "deja", "--height", "24", "--smooth", "--out",
+                        reference], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        made = {}
+        for ext in (".fon", ".brt", ".hbs"):
+            made[ext] = read_page_file(tools, "%s/a/schrift/deja24x4%s" % (WORKSPACE, ext))
+            with open(os.path.join(check.native_workspace(), "a", "schrift", "deja24x4" + ext), "wb") as f:
+                f.write(made[ext])
+        like, widths = font_likeness(os.path.join(reference, "deja24x4"), made[".fon"], made[".brt"], 24, 4)
+        check.result("deja24x4.fon" in told and like >= 0.8 and widths == 224,
+                     "an uploaded TrueType font becomes a lettering font (%.0f %% of font-import's ink, every width "
+                     "within a pixel)" % (100 * like),
+                     "the uploaded font: '%s'; %.2f of font-import's ink, %d of 224 widths within a pixel"
+                     % (told, like, widths))
+        type_keys(tools, "F3")
+        check.page_is(tools, "F3", "the uploaded font is listed in F3")
+        type_keys(tools, "ESC")
 
         type_keys(tools, LOAD_AND_PLACE)
         check.page_is(tools, LOAD_AND_PLACE, "the canvas after '%s' is the desktop page, pixel for pixel"
