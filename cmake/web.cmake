@@ -2,8 +2,9 @@
 # The web build with emscripten. Everything the designer does is the same
 # code as on the desktop; the platform layer takes the web build's own files
 # where the desktop ones reach what a browser has not: zlib and libpng (the
-# sheets' and the page's pictures are stored uncompressed by escp/web/), the print system and
-# the printer drivers (platform/web/). Two programs come out of it:
+# sheets' and the page's pictures are deflated by a deflate of our own in
+# escp/web/), the print system and the printer drivers (platform/web/). Two
+# programs come out of it:
 #   zimbelo-node.js  headless runs under node on the real file system, for
 #                    comparing with the desktop program
 #   zimbelo.html     the designer on a canvas in the browser (platform/web/page/)

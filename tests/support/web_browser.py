@@ -6,12 +6,14 @@ program's --dump for the same keys pixel for pixel; then what a first visit
 meets: keys after a click on a control, F5, the page's fit in two laptop
 windows and in full screen, the end and a new start, the mouse placing a
 picture, an uploaded PNG, the on-screen keys, a card kept over a reload,
-the card's history over a reload right after a change, and the page
-without a network.
+the card's history over a reload right after a change, the page
+without a network, and a new version of the page taking over whole at the
+next visit.
 
 Usage: web_browser.py ZIMBELO BUILD_WEB CHROMIUM
 """
 import base64
+import hashlib
 import json
 import os
 import shutil
@@ -233,6 +235,88 @@ def shape_of(box):
     return (box[2] - box[0]) / (box[3] - box[1]) / (720 / 522)
 
 
+# The files the service worker keeps (platform/web/page/service_worker.js.in).
+KEPT = ["zimbelo.html", "zimbelo.js", "zimbelo.wasm", "zimbelo.data", "zimbelo.webmanifest", "zimbelo.png",
+        "zimbelo.svg"]
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+# The page's kept caches: {cache name: {file: SHA-256 in hex}}.
+KEPT_FILES = """(async () => {
+  const out = {};
+  for (const name of (await caches.keys()).filter(n => n.startsWith('zimbelo-'))) {
+    const cache = await caches.open(name), files = {};
+    for (const request of await cache.keys()) {
+      const bytes = await (await cache.match(request)).arrayBuffer();
+      files[new URL(request.url).pathname.slice(1)] =
+        Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes)), b => b.toString(16).padStart(2, '0')).join('');
+    }
+    out[name] = files;
+  }
+  return out;
+})()"""
+
+
+def evaluate_across_reloads(tools, expression, seconds=60):
+    """wait_for that survives the page starting again meanwhile."""
+    end = time.time() + seconds
+    while time.time() < end:
+        try:
+            if tools.evaluate(expression):
+                return True
+        except RuntimeError:
+            pass
+        time.sleep(0.2)
+    return False
+
+
+def version_takeover(tools, check, work):
+    """Version A of the page is visited and kept; the server then has version
+    B; at the next visit B's page runs and the browser keeps B's files only,
+    each as served."""
+    site = os.path.join(work, "site")
+    os.makedirs(site)
+    for name in KEPT + ["zimbelo-sw.js"]:
+        shutil.copy(os.path.join(web_dir, name), site)
+    server = serve(site)
+    url = "http://127.0.0.1:%d/zimbelo.html?lang=de" % server.server_address[1]
+    try:
+        def hashes():
+            return {name: hashlib.sha256(open(os.path.join(site, name), "rb").read()).hexdigest() for name in KEPT}
+
+        tools.call("Page.navigate", {"url": url})
+        evaluate_across_reloads(tools, "navigator.serviceWorker.controller !== null && Module.zimbeloFrames > 0")
+        want, end = hashes(), time.time() + 30
+        while list(tools.evaluate(KEPT_FILES).values()) != [want] and time.time() < end:
+            time.sleep(0.2)
+        kept_a = list(tools.evaluate(KEPT_FILES).values()) == [want]
+        # Version B: another page and script, and the service worker the build
+        # would write for them.
+        with open(os.path.join(site, "zimbelo.html"), "r+", encoding="utf-8") as f:
+            page = f.read().replace("<head>", '<head><meta name="zimbelo-test-version" content="B">', 1)
+            f.seek(0)
+            f.write(page)
+        with open(os.path.join(site, "zimbelo.js"), "a") as f:
+            f.write("\n// version B\n")
+        subprocess.run(["cmake", "-DFOLDER=" + site,
+                        "-DTEMPLATE=" + os.path.join(SOURCE, "platform", "web", "page", "service_worker.js.in"),
+                        "-P", os.path.join(SOURCE, "cmake", "web_offline.cmake")], check=True,
+                       stdout=subprocess.DEVNULL)
+        tools.call("Page.navigate", {"url": url})
+        on_b = evaluate_across_reloads(tools, "document.querySelector('meta[name=zimbelo-test-version]') !== null"
+                                       " && Module.zimbeloFrames > 0 && navigator.serviceWorker.controller !== null"
+                                       " && navigator.serviceWorker.controller.scriptURL.endsWith('zimbelo-sw.js')")
+        time.sleep(1)
+        kept = tools.evaluate(KEPT_FILES)
+        want = hashes()
+        whole_b = len(kept) == 1 and list(kept.values())[0] == want
+        check.result(kept_a and on_b and whole_b, "a new version takes over at the next visit, its files kept whole",
+                     "version A kept whole %s; after the next visit: page of version B %s, kept caches "
+                     "(files not B's) %s" % (kept_a, on_b, {n: sorted(k for k in want if f.get(k) != want[k])
+                                                         for n, f in kept.items()}))
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
 def main():
     work = tempfile.mkdtemp()
     server = serve(web_dir)
@@ -261,8 +345,10 @@ def main():
                              " return [k >>> 24, k & 0xFFFFFF]; })" % json.dumps(cases))
         wrong = [(c[0], g) for c, g in zip(cases, got) if g != [c[2], c[3]]]
         check.result(not wrong, "the keyboard's keys give the PC's codes", "keys with wrong codes: %s" % wrong)
-        # (first, while the run has made no picture list yet) An uploaded PNG becomes a picture file of its own, the file that
-        # zimbelo-convert picture-import --dither makes of it, shown in F2.
+        # An uploaded PNG becomes a picture file of its own, the file that
+        # zimbelo-convert picture-import --dither makes of it, shown in F2
+        # though F2 listed the pictures before the upload.
+        type_keys(tools, "F2 ESC")
         image = os.path.join(work, "foto.png")
         write_test_png(image)
         want = os.path.join(work, "foto.shp")
@@ -409,6 +495,7 @@ def main():
         server.server_close()
         reload(tools)
         check.page_is(tools, "IDLE", "with the server gone the page opens again from its offline copy")
+        version_takeover(tools, check, work)
     finally:
         tools.close()
         server.shutdown()
