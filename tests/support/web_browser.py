@@ -279,6 +279,14 @@ KEPT_FILES = """(async () => {
 })()"""
 
 
+# The service worker's registration as the page sees it, for a failure's report.
+WORKER_STATE = """(async () => {
+  const r = await navigator.serviceWorker.getRegistration(), s = w => w ? w.state : null;
+  return {controlled: !!navigator.serviceWorker.controller, installing: r && s(r.installing),
+          waiting: r && s(r.waiting), active: r && s(r.active), typed: keysTyped};
+})()"""
+
+
 def evaluate_across_reloads(tools, expression, seconds=60):
     """wait_for that survives the page starting again meanwhile."""
     end = time.time() + seconds
@@ -300,6 +308,9 @@ def version_takeover(tools, check, work):
     os.makedirs(site)
     for name in KEPT + ["zimbelo-sw.js"]:
         shutil.copy(os.path.join(web_dir, name), site)
+        # (older than B's by more than the server's one-second dates, or the
+        # browser's check for a new worker would be told "not modified")
+        os.utime(os.path.join(site, name), (time.time() - 60, time.time() - 60))
     server = serve(site)
     url = "http://127.0.0.1:%d/zimbelo.html?lang=de" % server.server_address[1]
     try:
@@ -329,13 +340,14 @@ def version_takeover(tools, check, work):
                                        " && Module.zimbeloFrames > 0 && navigator.serviceWorker.controller !== null"
                                        " && navigator.serviceWorker.controller.scriptURL.endsWith('zimbelo-sw.js')")
         time.sleep(1)
+        worker = tools.evaluate(WORKER_STATE)
         kept = tools.evaluate(KEPT_FILES)
         want = hashes()
         whole_b = len(kept) == 1 and list(kept.values())[0] == want
         check.result(kept_a and on_b and whole_b, "a new version takes over at the next visit, its files kept whole",
                      "version A kept whole %s; after the next visit: page of version B %s, kept caches "
-                     "(files not B's) %s" % (kept_a, on_b, {n: sorted(k for k in want if f.get(k) != want[k])
-                                                         for n, f in kept.items()}))
+                     "(files not B's) %s, worker %s" % (kept_a, on_b, {n: sorted(k for k in want if f.get(k) != want[k])
+                                                                    for n, f in kept.items()}, worker))
     finally:
         server.shutdown()
         server.server_close()
@@ -394,10 +406,13 @@ def main():
 
         # An uploaded TrueType font at the height asked for: a lettering font
         # drawn by the browser, close to what font-import --smooth makes of it
-        # with FreeType, and listed in F3.
+        # with FreeType, and listed in F3; a .ttf that is no font is refused.
         tools.evaluate("document.getElementById('font-height').value = 24")
-        tools.call("DOM.setFileInputFiles", {"nodeId": upload, "files": [TTF]})
-        tools.wait_for("document.getElementById('status').textContent.includes('DejaVuSans.ttf')", 30)
+        bogus = os.path.join(work, "kaputt.ttf")
+        with open(bogus, "wb") as f:
+            f.write(b"\0\1\0\0 no font at all" * 20)
+        tools.call("DOM.setFileInputFiles", {"nodeId": upload, "files": [TTF, bogus]})
+        tools.wait_for("document.getElementById('status').textContent.includes('kaputt.ttf')", 30)
         told = tools.evaluate("document.getElementById('status').textContent")
         reference = os.path.join(work, "font")
         os.makedirs(reference)
@@ -409,7 +424,8 @@ def main():
             with open(os.path.join(check.native_workspace(), "a", "schrift", "deja24x4" + ext), "wb") as f:
                 f.write(made[ext])
         like, widths = font_likeness(os.path.join(reference, "deja24x4"), made[".fon"], made[".brt"], 24, 4)
-        check.result("deja24x4.fon" in told and like >= 0.8 and widths == 224,
+        check.result("deja24x4.fon" in told and "kaputt.ttf wird nicht genommen" in told and like >= 0.8
+                     and widths == 224,
                      "an uploaded TrueType font becomes a lettering font (%.0f %% of font-import's ink, every width "
                      "within a pixel)" % (100 * like),
                      "the uploaded font: '%s'; %.2f of font-import's ink, %d of 224 widths within a pixel"
