@@ -335,6 +335,13 @@ def version_takeover(tools, check, work):
                         "-DTEMPLATE=" + os.path.join(SOURCE, "platform", "web", "page", "service_worker.js.in"),
                         "-P", os.path.join(SOURCE, "cmake", "web_offline.cmake")], check=True,
                        stdout=subprocess.DEVNULL)
+        # A release comes later than the second the server stamps on its
+        # files: with version B in the same second as A, the browser's check
+        # of the worker script (a conditional request) would be told "not
+        # modified".
+        later = time.time() + 5
+        for name in os.listdir(site):
+            os.utime(os.path.join(site, name), (later, later))
         tools.call("Page.navigate", {"url": url})
         on_b = evaluate_across_reloads(tools, "document.querySelector('meta[name=zimbelo-test-version]') !== null"
                                        " && Module.zimbeloFrames > 0 && navigator.serviceWorker.controller !== null"
