@@ -308,9 +308,6 @@ def version_takeover(tools, check, work):
     os.makedirs(site)
     for name in KEPT + ["zimbelo-sw.js"]:
         shutil.copy(os.path.join(web_dir, name), site)
-        # (older than B's by more than the server's one-second dates, or the
-        # browser's check for a new worker would be told "not modified")
-        os.utime(os.path.join(site, name), (time.time() - 60, time.time() - 60))
     server = serve(site)
     url = "http://127.0.0.1:%d/zimbelo.html?lang=de" % server.server_address[1]
     try:
