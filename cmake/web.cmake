@@ -2,8 +2,9 @@
 # The web build with emscripten. Everything the designer does is the same
 # code as on the desktop; the platform layer takes the web build's own files
 # where the desktop ones reach what a browser has not: zlib and libpng (the
-# sheets' and the page's pictures are stored uncompressed by escp/web/), the print system and
-# the printer drivers (platform/web/). Two programs come out of it:
+# sheets' and the page's pictures are deflated by a deflate of our own in
+# escp/web/), the print system and the printer drivers (platform/web/). Two
+# programs come out of it:
 #   zimbelo-node.js  headless runs under node on the real file system, for
 #                    comparing with the desktop program
 #   zimbelo.html     the designer on a canvas in the browser (platform/web/page/)
@@ -85,14 +86,17 @@ add_custom_command(
   COMMENT "Writing the page with its key table")
 add_custom_target(web_shell DEPENDS ${WEB_SHELL})
 zimbelo_web_program(zimbelo platform/web/page -sENVIRONMENT=web -sASYNCIFY -sMINIFY_HTML=0 -lidbfs.js -sFORCE_FILESYSTEM=1
-                    "SHELL:-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"ccall\",\"addRunDependency\",\"removeRunDependency\"]"
+                    "SHELL:-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"IDBFS\",\"addRunDependency\",\"removeRunDependency\",\"UTF8ToString\",\"stringToUTF8\",\"lengthBytesUTF8\"]"
                     --shell-file ${WEB_SHELL} "SHELL:--preload-file ${CMAKE_BINARY_DIR}/starter@/starter")
 set_target_properties(zimbelo PROPERTIES SUFFIX ".html")
 add_dependencies(zimbelo web_shell)
-# zimbelo-convert's picture import for uploaded images (programs/web/).
+# zimbelo-convert's picture and font import for uploaded images and fonts
+# (programs/web/; the fonts drawn by the browser).
 target_sources(zimbelo PRIVATE ${CMAKE_SOURCE_DIR}/programs/web/picture_import.cpp
+               ${CMAKE_SOURCE_DIR}/programs/web/font_import.cpp
                ${CMAKE_SOURCE_DIR}/programs/common/bitmap.cpp ${CMAKE_SOURCE_DIR}/programs/common/formats.cpp
-               ${CMAKE_SOURCE_DIR}/programs/common/files.cpp)
+               ${CMAKE_SOURCE_DIR}/programs/common/files.cpp ${CMAKE_SOURCE_DIR}/programs/common/font_cells.cpp
+               ${CMAKE_SOURCE_DIR}/programs/common/compose.cpp ${CMAKE_SOURCE_DIR}/programs/common/cp437.cpp)
 target_compile_definitions(zimbelo PRIVATE ZIMBELO_HOST_ACCESS)
 target_link_options(zimbelo PRIVATE "SHELL:-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\"]")
 set_property(TARGET zimbelo APPEND PROPERTY LINK_DEPENDS ${WEB_SHELL})

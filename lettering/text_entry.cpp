@@ -48,9 +48,11 @@ void DrawCursor(int height, int colour) {
   screen::DrawLine(x, y, x + kCursorLength - 1, y, colour);
 }
 
+// Drawn for the pause only, the cursor is what the page shows while the
+// user thinks: the wait goes on until a key comes.
 void Blink(int height) {
   DrawCursor(height, 1);
-  platform::Pause(kBlinkSeconds);
+  platform::PauseUntilInput(kBlinkSeconds);
   DrawCursor(height, 0);
 }
 

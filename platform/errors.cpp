@@ -21,6 +21,7 @@ std::string g_reason;
 Failure g_last;
 bool g_reporting = false;
 std::filesystem::path g_log;
+std::string g_program = "zimbelo";
 
 constexpr off_t kLogLimit = 1 << 20;
 
@@ -98,7 +99,7 @@ const Failure& LastFailure() { return g_last; }
 std::string FailureLine(const Failure& failure) {
   // DOS names are code page 437, host paths and reasons the host's: the
   // line is UTF-8 throughout, without a control character.
-  std::string line = "zimbelo: " + (failure.operation.empty() ? std::string("error") : failure.operation);
+  std::string line = g_program + ": " + (failure.operation.empty() ? std::string("error") : failure.operation);
   const std::string dos = PrintableText(DosNameToHost(failure.dos_path));
   const std::string host = PrintableText(failure.host_path);
   if (!dos.empty()) line += " " + dos;
@@ -107,9 +108,10 @@ std::string FailureLine(const Failure& failure) {
   return line + " (code " + std::to_string(int(failure.code)) + ")";
 }
 
-void ReportFailures(bool on, const std::filesystem::path& log_file) {
+void ReportFailures(bool on, const std::filesystem::path& log_file, const std::string& program) {
   g_reporting = on;
   g_log = on ? log_file : std::filesystem::path();
+  g_program = program;
 }
 
 void ReportLine(const std::string& line) {

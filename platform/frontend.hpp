@@ -122,9 +122,11 @@ const HostSetup& CurrentHostSetup();
 
 // Every raised failure as one line on standard error and appended to
 // log_file (when not empty), which is kept below 1 MB: a longer log becomes
-// log_file.1. Off until the program's start turns it on.
+// log_file.1. Off until the program's start turns it on. The line begins
+// with the program's name: the designer's, or that of a program beside it
+// that prints through the same platform.
 constexpr const char* kFailureLogName = "zimbelo.log";
-void ReportFailures(bool on, const std::filesystem::path& log_file = {});
+void ReportFailures(bool on, const std::filesystem::path& log_file = {}, const std::string& program = "zimbelo");
 // One line (without its line end) as a failure is reported: on standard
 // error and in the log, when reporting is on.
 void ReportLine(const std::string& line);

@@ -230,6 +230,13 @@ void Pause(double seconds) {
   g_empty_polls = 0;
 }
 
+void PauseUntilInput(double seconds) {
+  Pause(seconds);
+  const Frontend& fe = CurrentFrontend();
+  if (!fe.realtime || fe.pump == nullptr) return;
+  while (BufferEmpty() && ScriptDone() && !g_end_when_done && !g_close_requested) fe.pump(true, kKeyWaitMs);
+}
+
 double Now() {
   if (!CurrentFrontend().realtime) return g_virtual_now;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count();

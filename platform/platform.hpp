@@ -63,6 +63,7 @@ void InstallErrorHandler(ErrorHandlerFn handler);
 // that the program reports the failure, with what it was about, as one
 // line on standard error and in WORKDIR/zimbelo.log (ReportFailures):
 //   zimbelo: <operation> <DOS path> (<host path>): <reason> (code N)
+// (a program beside the designer puts its own name first).
 void Raise(ErrorCode code);
 
 // What a raised code is about. The platform's operations open a scope with
@@ -161,6 +162,12 @@ PointerReader UsePointerReader(PointerReader reader);
 
 void Beep();                 // 800 Hz for a quarter of a second
 void Pause(double seconds);  // the display stays alive meanwhile
+// Pause(seconds) and then, where the page is shown as it happens, on until
+// a key, a pointer event or the close button comes: for a loop that shows
+// the same page at each of its pauses until the user moves it on (a cursor
+// drawn only around the pause). Headless, and while a key script feeds the
+// keys, it is Pause(seconds).
+void PauseUntilInput(double seconds);
 double Now();                // seconds since start (virtual when headless)
 
 // ---------------------------------------------------------------- files

@@ -36,6 +36,7 @@ constexpr int kLastEntry = kNameListSize - 1;  // 36
 constexpr std::size_t kNameWidth = 8;
 
 std::array<int, 4> g_counts{};
+std::array<bool, 4> g_changed{};  // listed again at the next MakeListing
 
 const KindInfo& Info(ListKind kind) {
   switch (kind) {
@@ -91,7 +92,9 @@ void ShowList(ListKind kind, int selection) {
 void MakeListing(ListKind kind) {
   const KindInfo& info = Info(kind);
   auto& names = Names(kind);
-  if (info.once_per_run && !names[1].empty()) return;
+  bool& changed = g_changed[std::size_t(kind)];
+  if (info.once_per_run && !names[1].empty() && !changed) return;
+  changed = false;
   const std::string path = ConfigEntry(info.path_entry);
   ErrorHint() = info.hint;
   platform::OpenFile(path + info.marker, platform::FileMode::Input);
@@ -108,6 +111,8 @@ void MakeListing(ListKind kind) {
 }
 
 void ForgetListing(ListKind kind) { Names(kind)[1].clear(); }
+
+void ListFoldersAgain() { g_changed.fill(true); }
 
 int NameCount(ListKind kind) { return Count(kind); }
 

@@ -28,6 +28,10 @@ void MakeListing(ListKind kind);
 // The next MakeListing of the kind lists its folder again (a file was
 // added to it).
 void ForgetListing(ListKind kind);
+// Files came into the folders from outside the designer (the web page's
+// uploads): every kind listed once a run is listed again at its next
+// MakeListing. A list on the screen keeps its names until then.
+void ListFoldersAgain();
 // The number of selectable names of the last listing.
 int NameCount(ListKind kind);
 // Shows the list with selection 1; the chosen entry, or nothing on ESC.

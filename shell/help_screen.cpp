@@ -64,6 +64,7 @@ const Page kFunctions = {
     "            CR fest, ESC weg",
     "F4 Laden    Karte waehlen; Postkarte: j =",
     "            Anschriften (Zeile zu lang: neu)",
+    "            TAB: markierte Karte ansehen",
     "F5 Speichern Name: 1 bis 8 Buchstaben/Ziffern",
     "F6 Loeschen j = ganze Karte, sonst Rahmen:",
     "            Cursor, CR loescht, ESC Ende",

@@ -335,24 +335,29 @@ TEST(ZimbeloBanner, PrintsTheLayersBannerToTheWorkspacePreviewAndRefusesBadInput
   EXPECT_TRUE(fs::exists(druck / "0002-1.png"));
   EXPECT_FALSE(fs::exists(druck / "0002-2.png")) << "one long page";
 
+  // A bad command line is status 2; a font or picture file that cannot be
+  // used, 1.
   const struct {
     std::string args;
+    int status;
     const char* says;
   } wrong[] = {
-      {common, "no TEXT"},
-      {"A B" + common, "one TEXT"},
-      {"A --pins 12" + common, "--pins"},
-      {"A --printer lpt1" + common, "printer target"},
-      {"A --font " + (dir.path / "none.fon").string() + " --workdir " + dir.path.string(), "none"},
-      {"A --font " + (dir.path / "test.fon").string() + " --workdir " + dir.path.string(), "glyph size"},
-      {"A --picture " + (dir.path / "bilder.shp") .string() + common, "FILE.shp:N"},
-      {"A --picture " + (dir.path / "none.shp:1").string() + common, "none.shp"},
-      {"' '" + common, "no letter"},
-      {"A --colour red" + common, "--colour"},
+      {common, 2, "no TEXT"},
+      {"A B" + common, 2, "one TEXT"},
+      {"A --pins 12" + common, 2, "--pins"},
+      {"A --printer lpt1" + common, 2, "printer target"},
+      {"A --font " + (dir.path / "none.fon").string() + " --workdir " + dir.path.string(), 2, "none"},
+      {"A --font " + (dir.path / "test.fon").string() + " --workdir " + dir.path.string(), 2, "glyph size"},
+      {"A --font " + (dir.path / "none08x1.fon").string() + " --workdir " + dir.path.string(), 1,
+       "none08x1.fon: No such file or directory"},
+      {"A --picture " + (dir.path / "bilder.shp") .string() + common, 2, "FILE.shp:N"},
+      {"A --picture " + (dir.path / "none.shp:1").string() + common, 1, "none.shp: No such file or directory"},
+      {"' '" + common, 2, "no letter"},
+      {"A --colour red" + common, 2, "--colour"},
   };
   for (const auto& w : wrong) {
     const auto r = BannerProgram(w.args);
-    EXPECT_EQ(r.status, 2) << w.args << "\n" << r.err;
+    EXPECT_EQ(r.status, w.status) << w.args << "\n" << r.err;
     EXPECT_NE(r.err.find(w.says), std::string::npos) << w.args << "\n" << r.err;
   }
   EXPECT_EQ(BannerProgram("--help").status, 0);

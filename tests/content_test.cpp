@@ -273,7 +273,7 @@ TEST(ContentImages, HugeDamagedAndForeignFilesAreRefused) {
     const char* says;
   } cases[] = {{"huge.png", "20000 x 20000"}, {"wide.png", "16384"},   {"cut.jpg", "damaged"},
                {"cut.png", "damaged"},       {"text.png", "neither"}, {"empty.png", "neither"},
-               {"missing.png", "no such file"}};
+               {"missing.png", "No such file or directory"}};
   for (const auto& c : cases) {
     content::Grey image;
     std::string error;
@@ -810,7 +810,7 @@ TEST(ContentConvert, BadInputLeavesEveryFileAsItWas) {
     const char* says;
   } cases[] = {
       {{"picture-import", p + "eigene.shp", p + "ok.png", p + "huge.png"}, 1, "20000 x 20000"},
-      {{"picture-import", p + "eigene.shp", p + "missing.png"}, 1, "no such file"},
+      {{"picture-import", p + "eigene.shp", p + "missing.png"}, 1, "No such file or directory"},
       {{"picture-import", p + "zu-langer-name.shp", p + "ok.png"}, 2, "1 to 8"},
       {{"card-import", p + "ok.png", p + "karte.eps"}, 1, "--force"},
       {{"card-import", p + "huge.png", p + "neu.eps"}, 1, "20000"},
@@ -818,7 +818,7 @@ TEST(ContentConvert, BadInputLeavesEveryFileAsItWas) {
       {{"font-import", kDejaVu, "--name", "abcd", "--height", "0", "--out", p}, 2, "--height"},
       {{"font-import", p + "ok.png", "--name", "abcd", "--height", "20", "--out", p}, 1, "FreeType"},
       {{"card-export", p + "eigene.shp", p + "x.png"}, 1, "marker"},
-      {{"contact-sheet", p + "missing.shp", p + "x.png"}, 1, "no such file"},
+      {{"contact-sheet", p + "missing.shp", p + "x.png"}, 1, "No such file or directory"},
       {{"picture-import", p + "eigene.shp", p + "ok.png", "--wobble"}, 2, "--wobble"},
       {{"frobnicate"}, 2, "unknown command"},
       {{}, 2, "no command"},
@@ -929,7 +929,7 @@ TEST(ContentConvert, FontStyleMakesAnOrdinaryFontUnderTheGrownName) {
       {{"font-style", "--name", "dick", "--bold", "--out", p}, 2, "one font file"},
       {{"font-style", p + "tall60x1.fon", "--name", "dick", "--scale", "2", "--out", p}, 1, "99 rows"},
       {{"font-style", p + "quad.fon", "--name", "dick", "--bold", "--out", p}, 2, "XXXXHHxW"},
-      {{"font-style", p + "none06x1.fon", "--name", "dick", "--bold", "--out", p}, 1, "no such file"},
+      {{"font-style", p + "none06x1.fon", "--name", "dick", "--bold", "--out", p}, 1, "No such file or directory"},
       {{"font-style", fon.string(), "--name", "dick", "--bold", "--out", p + "nowhere"}, 1, "not a folder"},
   };
   for (const auto& c : cases) {

@@ -60,9 +60,9 @@ tofile_queue Bogen "$DIR/bogen.out" -P "$DIR/margins.ppd"
 } >"$DIR/book.csv"
 printf 'Zeile 1: Otto Sender\nPLZ: 12345\nOrt: Dorf\n' >"$DIR/sender.txt"
 timeout 60 "$SERIE" "$DIR/ws/a/karten/p-ostern.eps" --addresses "$DIR/book.csv" --sender "$DIR/sender.txt" \
-  --workdir "$DIR/ws" --per-sheet 4 --printer cups:Bogen 2>"$DIR/serie.err" ||
+  --workdir "$DIR/ws" --per-sheet 4 --printer cups:Bogen >"$DIR/serie.out" 2>"$DIR/serie.err" ||
   fail "zimbelo-serie failed: $(cat "$DIR/serie.err")"
-grep -q "8 cards on 2 sheets (4 a sheet)" "$DIR/serie.err" || fail "unexpected report: $(cat "$DIR/serie.err")"
+grep -q "8 cards on 2 sheets (4 a sheet)" "$DIR/serie.out" || fail "unexpected report: $(cat "$DIR/serie.out" "$DIR/serie.err")"
 for _ in $(seq 100); do
   [ "$(timeout 5 lpstat -o | wc -l)" = 0 ] && [ -s "$DIR/bogen.out" ] && break
   sleep 0.1

@@ -392,7 +392,8 @@ TEST(ZimbeloPrint, KlappkartePrintsTheSameBytesAsTheMenuToTheWorkspacePreview) {
       {"klappkarte " + (dir.path / "vorne.eps").string(), 2, "INSIDE"},
       {"klappkarte " + cards + " " + cards, 2, "INSIDE"},
       {"klappkarte " + cards + " --workdir " + (dir.path / "innen.eps").string(), 2, "not a folder"},
-      {"klappkarte " + (dir.path / "none.eps").string() + " " + (dir.path / "innen.eps").string(), 2, "none.eps"},
+      {"klappkarte " + (dir.path / "none.eps").string() + " " + (dir.path / "innen.eps").string(), 1,
+       "none.eps: No such file or directory"},
       {"postkarte " + cards, 2, "unknown command"},
       {"klappkarte " + cards + " --printer preview:/proc/zimbelo", 1, "preview"},
   };

@@ -158,6 +158,15 @@ TEST_F(ListingTest, PicturesAreListedOnceARunCardsAtEveryCall) {
   screen::MakeListing(ListKind::Cards);
   EXPECT_EQ(screen::NameCount(ListKind::Pictures), 1);
   EXPECT_EQ(screen::NameCount(ListKind::Cards), 2);
+  // Files that came from outside (the web page's uploads): the names stay
+  // until the next listing, which reads the folder again, once.
+  screen::ListFoldersAgain();
+  EXPECT_EQ(screen::ChosenName(ListKind::Pictures, 1), "EINS");
+  screen::MakeListing(ListKind::Pictures);
+  EXPECT_EQ(screen::NameCount(ListKind::Pictures), 2);
+  WriteFile(Pictures() / "drei.shp", "");
+  screen::MakeListing(ListKind::Pictures);
+  EXPECT_EQ(screen::NameCount(ListKind::Pictures), 2);
 }
 
 TEST_F(ListingTest, AFolderThatCannotTakeTheListing) {

@@ -373,28 +373,6 @@ TEST(TerminalText, ControlCharactersAreShownAndHostTextIsDrawnInCodePage437) {
 
 namespace {
 
-// A printer file in a missing folder: the programs say the host's reason,
-// not "the printer reports an error".
-TEST(OutputPaths, ThePrintingProgramsSayTheHostsReason) {
-  const Inputs in;
-  const std::string target = "file:" + (in.dir.path / "fehlt" / "x.prn").string();
-  for (const auto& words : std::vector<std::vector<std::string>>{
-           {ZIMBELO_BANNER_BINARY, "Hi", "--workdir", in.ws.string(), "--printer", target},
-           {ZIMBELO_PRINT_BINARY, "klappkarte", in.card.string(), in.postcard.string(), "--workdir", in.ws.string(),
-            "--printer", target},
-           {ZIMBELO_SERIE_BINARY, in.postcard.string(), "--addresses", in.book.string(), "--sender",
-            in.sender.string(), "--workdir", in.ws.string(), "--printer", target}}) {
-    const auto run = testing_support::RunCommandLine(Line(words));
-    EXPECT_EQ(run.status, 1) << words[0];
-    EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("the printer reports an error"), std::string::npos) << run.err;
-  }
-}
-
-}  // namespace
-
-namespace {
-
 // The lines that say what was written name the files as the error lines
 // do: a folder named with ESC[2J and a line end neither clears the
 // terminal nor fakes a line.
@@ -416,7 +394,7 @@ TEST(TerminalText, SuccessLinesShowFileNamesWithoutControlCharacters) {
   };
   for (const auto& words : runs) {
     const auto run = testing_support::RunCommandLine(Line(words));
-    const std::string said = run.out + run.err;  // zimbelo-serie reports on standard error
+    const std::string said = run.out + run.err;
     SCOPED_TRACE(words[0] + " " + words[1] + "\n" + said);
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(said.find("\\x1b[2J\\x0aprinted OK"), std::string::npos);

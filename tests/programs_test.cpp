@@ -2,7 +2,8 @@
 // The command lines of the programs beside the designer, as a user meets
 // them: one table over all programs for the help (--help and -h, before or
 // after the command word), --version, an option without its value, a bad
-// value and a flag given one;
+// value and a flag given one; an input that is not there and a printer
+// fault, reported as the designer reports them;
 // zimbelo-preview's --pins (and --printer, its old spelling), a bad pin
 // count named in one line with status 2, and an input file that cannot be
 // read named with the host's reason and status 1.
@@ -28,17 +29,42 @@ struct Program {
   const char* value_option;          // an option that takes a value
   const char* bad_value;             // a value it refuses
   const char* flag;                  // an option that takes none
+  // A command line whose input {missing} is not there; one that prints
+  // (empty for a program that does not), to which --printer is added.
+  // {ws} is a workspace, {card} its postcard, {book} an address book.
+  std::vector<std::string> missing_input;
+  std::vector<std::string> print;
 };
 
 const Program kPrograms[] = {
-    {ZIMBELO_CONVERT_BINARY, "zimbelo-convert", {"picture-import", "bild.shp", "bild.png"}, "--threshold", "viel", "--dither"},
-    {ZIMBELO_FRAME_BINARY, "zimbelo-frame", {"picture", "bild.png", "rand.rnd"}, "--threshold", "viel", "--dither"},
-    {ZIMBELO_PREVIEW_BINARY, "zimbelo-preview", {"lauf.prn"}, "--pins", "7", "--no-pdf"},
-    {ZIMBELO_PRINT_BINARY, "zimbelo-print", {"klappkarte", "vorn.eps", "innen.eps"}, "--pins", "7", "--no-fold-marks"},
-    {ZIMBELO_BANNER_BINARY, "zimbelo-banner", {"Hallo"}, "--pins", "7", "--frame"},
+    {ZIMBELO_CONVERT_BINARY, "zimbelo-convert", {"picture-import", "bild.shp", "bild.png"}, "--threshold", "viel", "--dither",
+     {"picture-import", "{ws}/bild.shp", "{missing}.png"}, {}},
+    {ZIMBELO_FRAME_BINARY, "zimbelo-frame", {"picture", "bild.png", "rand.rnd"}, "--threshold", "viel", "--dither",
+     {"picture", "{missing}.png", "{ws}/rand.rnd"}, {}},
+    {ZIMBELO_PREVIEW_BINARY, "zimbelo-preview", {"lauf.prn"}, "--pins", "7", "--no-pdf", {"{missing}.prn"}, {}},
+    {ZIMBELO_PRINT_BINARY, "zimbelo-print", {"klappkarte", "vorn.eps", "innen.eps"}, "--pins", "7", "--no-fold-marks",
+     {"klappkarte", "{card}", "{missing}.eps", "--workdir", "{ws}"}, {"klappkarte", "{card}", "{card}", "--workdir", "{ws}"}},
+    {ZIMBELO_BANNER_BINARY, "zimbelo-banner", {"Hallo"}, "--pins", "7", "--frame",
+     {"Hallo", "--picture", "{missing}.shp:1", "--workdir", "{ws}"}, {"Hallo", "--workdir", "{ws}"}},
     {ZIMBELO_SERIE_BINARY, "zimbelo-serie", {"p-karte.eps", "--addresses", "liste.csv", "--sender-from-card"},
-     "--margin", "viel", "--dry-run"},
+     "--margin", "viel", "--dry-run",
+     {"{missing}.eps", "--addresses", "{book}", "--sender-from-card", "--workdir", "{ws}"},
+     {"{card}", "--addresses", "{book}", "--sender-from-card", "--workdir", "{ws}"}},
 };
+
+// The words with {ws}, {card}, {book} and {missing} filled in.
+std::vector<std::string> Filled(std::vector<std::string> words, const fs::path& ws, const fs::path& dir) {
+  const std::pair<std::string, std::string> names[] = {{"{ws}", ws.string()},
+                                                       {"{card}", (ws / "a" / "karten" / "p-ostern.eps").string()},
+                                                       {"{book}", (dir / "liste.csv").string()},
+                                                       {"{missing}", (dir / "p-fehlt").string()}};
+  for (std::string& word : words) {
+    for (const auto& [name, value] : names) {
+      if (const std::size_t at = word.find(name); at != std::string::npos) word.replace(at, name.size(), value);
+    }
+  }
+  return words;
+}
 
 TEST(ProgramCommandLines, HelpAnywhereVersionAMissingOrBadValueAreAlike) {
   for (const Program& p : kPrograms) {
@@ -87,6 +113,43 @@ TEST(ProgramCommandLines, HelpAnywhereVersionAMissingOrBadValueAreAlike) {
     const auto unknown = RunProgram(p.binary, {"--gibt-es-nicht"});
     EXPECT_EQ(unknown.status, 2) << unknown.err;
     EXPECT_NE(unknown.err.find("--gibt-es-nicht"), std::string::npos) << unknown.err;
+  }
+}
+
+// An input that is not there is named with the host's reason, status 1.
+// A printer fault is the designer's own line with the program's name, on
+// standard error and in the workspace's zimbelo.log.
+TEST(ProgramCommandLines, AMissingInputAndAPrinterFaultAreReportedAsTheDesignerReportsThem) {
+  TempDir dir;
+  const fs::path ws = dir.path / "ws";
+  testing_support::MakeWorkspace(ws);
+  WriteFile(dir.path / "liste.csv", "Name,PLZ,Ort\nErika Muster,12345,Köln\n");
+  const std::string printer = "file:" + (dir.path / "fehlt" / "x.prn").string();
+
+  const auto designer = testing_support::RunZimbelo(ws, "F7 F3 CR n", {"--printer", printer});
+  const std::string designer_line = designer.err.substr(0, designer.err.find('\n') + 1);
+  ASSERT_EQ(designer_line, "zimbelo: print to " + (dir.path / "fehlt" / "x.prn").string() +
+                               ": No such file or directory (code 57)\n")
+      << designer.err;
+  fs::remove(ws / "zimbelo.log");
+
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    const auto missing = RunProgram(p.binary, Filled(p.missing_input, ws, dir.path));
+    EXPECT_EQ(missing.status, 1) << missing.err;
+    EXPECT_NE(missing.err.find((dir.path / "p-fehlt").string() + "."), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
+    if (p.print.empty()) continue;
+
+    std::vector<std::string> line = Filled(p.print, ws, dir.path);
+    line.insert(line.end(), {"--printer", printer});
+    const auto run = RunProgram(p.binary, line);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string expected = p.name + designer_line.substr(std::string("zimbelo").size());
+    EXPECT_TRUE(run.err.starts_with(expected)) << run.err;
+    EXPECT_EQ(run.err.find("code", expected.size()), std::string::npos) << "a second report: " << run.err;
+    EXPECT_EQ(ReadFile(ws / "zimbelo.log"), expected);
+    fs::remove(ws / "zimbelo.log");
   }
 }
 
@@ -139,7 +202,7 @@ TEST(PreviewCommandLine, AnInputThatCannotBeReadIsNamedWithTheHostsReason) {
   TempDir dir;
   const auto missing = RunProgram(ZIMBELO_PREVIEW_BINARY, {(dir.path / "fehlt.prn").string()});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "zimbelo-preview: " + (dir.path / "fehlt.prn").string() + ": no such file\n");
+  EXPECT_EQ(missing.err, "zimbelo-preview: " + (dir.path / "fehlt.prn").string() + ": No such file or directory\n");
   const auto folder = RunProgram(ZIMBELO_PREVIEW_BINARY, {dir.path.string()});
   EXPECT_EQ(folder.status, 1);
   EXPECT_EQ(folder.err, "zimbelo-preview: " + dir.path.string() + ": not a regular file\n");

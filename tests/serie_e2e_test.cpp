@@ -145,7 +145,7 @@ TEST_F(Series, ABadCommandLineEndsWithStatusTwoAndAFileThatCannotBeUsedWithOne) 
       {{card().string(), "--addresses", book("farben.csv", "Farbe\nrot\n").string(), "--sender-from-card"}, 1,
        "names no columns"},
       {{(ws() / "a" / "karten" / "eps").string(), "--addresses", csv, "--sender-from-card"}, 1, "not a stored postcard"},
-      {{out("p-fehlt.eps").string(), "--addresses", csv, "--sender-from-card"}, 1, "no such file"},
+      {{out("p-fehlt.eps").string(), "--addresses", csv, "--sender-from-card"}, 1, "p-fehlt.eps: No such file or directory"},
       {{out("p-kurz.eps").string(), "--addresses", csv, "--sender-from-card"}, 1, "p-kurz.eps"},
       {{out("p-leer.eps").string(), "--addresses", csv, "--sender-from-card"}, 1, "p-leer.eps"},
   };
@@ -196,11 +196,11 @@ TEST_F(Series, ACardNamedWithoutAFolderIsLookedForHereThenInTheWorkspace) {
     std::string says;
   } cases[] = {
       {"p-hier.eps", 0, 0, ""},              // the current folder
-      {"p-kaputt.eps", 1, 2, "p-kaputt"},    // the current folder before the workspace
+      {"p-kaputt.eps", 1, 1, "p-kaputt"},    // the current folder before the workspace
       {"P-TEST", 0, 0, ""},                  // the workspace: letter case aside, .eps added
       {"P-GRÜN.EPS", 0, 0, ""},              // code page 437 letters, case aside
       {"p-fehlt.eps", 1, 1, missing},        // neither: both places named
-      {"unter/p-test.eps", 1, 2, "unter/p-test.eps"},  // a folder: as given, not looked for
+      {"unter/p-test.eps", 1, 1, "unter/p-test.eps"},  // a folder: as given, not looked for
   };
   const auto run = [&](const std::string& binary, const std::vector<std::string>& args) {
     std::string line = "cd '" + here.string() + "' && '" + binary + "'";
@@ -353,7 +353,7 @@ TEST_F(Series, FourPostcardsASheetKeepTheSheetsMargin) {
                             "--workdir", ws().string(), "--per-sheet", "4", "--sheet-margin", std::to_string(margin),
                             "--printer", "pdf:" + pdf.string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("8 cards on 2 sheets (4 a sheet)"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("8 cards on 2 sheets (4 a sheet)"), std::string::npos) << run.out << run.err;
     const fs::path pictures = out("pages");
     fs::remove_all(pictures);
     fs::create_directories(pictures);
@@ -390,13 +390,13 @@ TEST_F(Series, ADotMatrixPrinterTakesTwoPostcardsASheet) {
                            "--workdir", ws().string(), "--per-sheet", "4", "--sheet-margin", "12", "--printer",
                            "pdf:" + out("weit.pdf").string()});
   EXPECT_EQ(wide.status, 0) << wide.err;
-  EXPECT_NE(wide.err.find("margins are wider than the cards leave room for"), std::string::npos) << wide.err;
+  EXPECT_NE(wide.out.find("margins are wider than the cards leave room for"), std::string::npos) << wide.out;
   const fs::path prn = out("bogen.prn");
   const auto run = Serie({card().string(), "--addresses", addresses.string(), "--sender", sender.string(), "--workdir",
                           ws().string(), "--per-sheet", "4", "--printer", "file:" + prn.string()});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("8 cards on 4 sheets (2 a sheet)"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("head reaches 2 cards"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("8 cards on 4 sheets (2 a sheet)"), std::string::npos) << run.out << run.err;
+  EXPECT_NE(run.out.find("head reaches 2 cards"), std::string::npos) << run.out;
   // The sheets as the printer model prints them.
   const fs::path preview = out("preview");
   fs::create_directories(preview);

@@ -125,6 +125,7 @@ TEST_F(MenuTest, HelpNamesTheKeysAndTheHostFoldersOfThisRun) {
       {"F11", 8, "  Strg+Z    letzte Aenderung der Karte zurueck"},
       {"F11", 23, "PgUp/PgDn blaettern  andere Taste > Menue"},
       {"F11 PGDN", 3, "HILFE                                Seite 2/6"},
+      {"F11 PGDN", 14, "            TAB: markierte Karte ansehen"},  // the card list's look
       {"F11 PGDN PGDN", 3, "HILFE                                Seite 3/6"},
       {"F11 PGDN PGDN PGDN PGDN PGDN", 3, "HILFE                                Seite 6/6"},
       {"F11 PGDN PGDN PGDN PGDN PGDN", 6, "  Eine Karte, deren Name mit P- beginnt"},

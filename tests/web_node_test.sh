@@ -108,6 +108,25 @@ for entry in 'poster|F4 CR F7 F1 CR' 'postcard|F4 CR F7 F3 CR'; do
   fi
 done
 
+# A page dump as PNG: the same pixels as the desktop's, deflated as the
+# sheets are. The enlarged RGB page suits fixed Huffman codes less than the
+# sheets' one-bit rows: at most 3 times the desktop's bytes (stored, it was
+# 240 times).
+for program in native web; do
+  dir="$work/$program/dump-png"
+  mkdir -p "$dir" && cp -a "$work/ws-native" "$dir/ws" && printf '%s\n' 'F4 CR F2 CR CR RIGHT RIGHT DOWN CR' >"$dir/keys"
+  cmd=("$native")
+  [ "$program" = web ] && cmd=(node "$web")
+  TZ=UTC "${cmd[@]}" --headless --workdir "$dir/ws" --keys "$dir/keys" --dump "$dir/page.png" >"$dir/out" 2>"$dir/err" || true
+done
+a="$work/native/dump-png/page.png" b="$work/web/dump-png/page.png"
+if [ ! -f "$a" ] || [ ! -f "$b" ] || ! python3 "$support/png_pixels.py" 3 "$a" "$b"; then
+  echo "FAIL the node program's PNG page dump differs from the desktop's or is too large"; ls -l "$a" "$b" || true
+  failed=1
+else
+  printf 'ok   %-16s %d bytes against the desktop'"'"'s %d\n' "PNG page dump" "$(stat -c %s "$b")" "$(stat -c %s "$a")"
+fi
+
 # A key script from a pipe, as standard input and as /dev/stdin.
 for name in - /dev/stdin; do
   dir="$work/web/pipe"

@@ -80,6 +80,7 @@ find_window "$app_pid"
 # The class can show before the title does on a busy machine.
 for _ in $(seq 50); do
   [ "$(xdotool getwindowname "$wid" 2>/dev/null)" = "ZIMBELO" ] && break
+  xdotool getwindowname "$wid" >/dev/null 2>&1 || find_window "$app_pid"
   sleep 0.1
 done
 [ "$(xdotool getwindowname "$wid")" = "ZIMBELO" ] || fail "window title is '$(xdotool getwindowname "$wid")'"

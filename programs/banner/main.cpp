@@ -44,7 +44,8 @@ const char* const kUsage =
     "                       file:PATH, device:PATH, cups:QUEUE or pdf:FILE, as for zimbelo --printer\n"
     "  --workdir DIR        the workspace (default $XDG_DATA_HOME/zimbelo or ~/.local/share/zimbelo)\n"
     "  --help, --version\n"
-    "Exit status: 0 printed, 1 failed (the reason on standard error), 2 bad command line or input.\n";
+    "Exit status: 0 printed, 1 failed (the reason on standard error: a font or picture file that\n"
+    "cannot be used, a printer fault), 2 a bad command line.\n";
 
 constexpr char kDefaultFont[] = "kond36x7.fon";
 constexpr std::uintmax_t kMaxFontFileBytes = 1u << 20;
@@ -62,12 +63,16 @@ fs::path DefaultFont(const std::string& workdir) {
   return in_workspace;
 }
 
+// A font's name carries its glyph size.
+bool FontNamed(const fs::path& fon, int& height, int& row_bytes, std::string& error) {
+  if (content::ParseFontBaseName(fon.stem().string(), height, row_bytes)) return true;
+  error = "--font " + fon.string() + ": the name does not carry the glyph size (as in kond36x7.fon)";
+  return false;
+}
+
 bool ReadFont(const fs::path& fon, printing::BannerFont& font, std::string& error) {
   int height = 0, row_bytes = 0;
-  if (!content::ParseFontBaseName(fon.stem().string(), height, row_bytes)) {
-    error = fon.string() + ": the name does not carry the glyph size (as in kond36x7.fon)";
-    return false;
-  }
+  if (!FontNamed(fon, height, row_bytes, error)) return false;
   fs::path brt = fon;
   brt.replace_extension(fon.extension() == ".FON" ? ".BRT" : ".brt");
   std::vector<std::uint8_t> records, widths;
@@ -87,15 +92,17 @@ bool ReadFont(const fs::path& fon, printing::BannerFont& font, std::string& erro
   return true;
 }
 
-bool ReadPicture(const std::string& choice, printing::CardPicture& picture, std::string& error) {
+// --picture FILE.shp:N as the file and N.
+bool PictureChoice(const std::string& choice, std::string& file, long& n) {
   const std::size_t colon = choice.rfind(':');
   char* end = nullptr;
-  const long n = colon == std::string::npos ? 0 : std::strtol(choice.c_str() + colon + 1, &end, 10);
-  if (colon == std::string::npos || end == choice.c_str() + colon + 1 || *end != '\0' || n < 1) {
-    error = "--picture needs FILE.shp:N, N from 1";
-    return false;
-  }
-  const std::string file = choice.substr(0, colon);
+  n = colon == std::string::npos ? 0 : std::strtol(choice.c_str() + colon + 1, &end, 10);
+  if (colon == std::string::npos || end == choice.c_str() + colon + 1 || *end != '\0' || n < 1) return false;
+  file = choice.substr(0, colon);
+  return true;
+}
+
+bool ReadPicture(const std::string& file, long n, printing::CardPicture& picture, std::string& error) {
   std::vector<std::uint8_t> bytes;
   std::vector<content::Bitmap> pictures;
   if (!content::ReadWholeFile(file, kMaxPictureFileBytes, bytes, error)) return false;
@@ -142,8 +149,18 @@ int main(int argc, char** argv) {
   if (args.plain.size() != 1) return bad(args.plain.empty() ? "no TEXT given" : "one TEXT, please (quote it)");
   const std::string pins = OptionValue(args, "--pins").value_or("9");
   if (pins != "9" && pins != "24") return bad("--pins needs 9 or 24");
+  int font_height = 0, font_row_bytes = 0;
+  if (const auto font = OptionValue(args, "--font"); font && !FontNamed(*font, font_height, font_row_bytes, error)) {
+    return bad(error);
+  }
+  std::string picture_file;
+  long picture_number = 0;
+  const std::optional<std::string> picture_choice = OptionValue(args, "--picture");
+  if (picture_choice && !PictureChoice(*picture_choice, picture_file, picture_number)) {
+    return bad("--picture needs FILE.shp:N, N from 1");
+  }
   programs::PrintTarget target;
-  if (!programs::UsePrintTarget(OptionValue(args, "--workdir"), OptionValue(args, "--printer"), target, error)) {
+  if (!programs::UsePrintTarget("zimbelo-banner", OptionValue(args, "--workdir"), OptionValue(args, "--printer"), target, error)) {
     return bad(error);
   }
   if (!programs::CheckOutputPath(platform::ParsePrinterTarget(target.printer), error)) {
@@ -158,16 +175,16 @@ int main(int argc, char** argv) {
   const fs::path font_file = OptionValue(args, "--font").value_or(DefaultFont(target.workdir).string());
   if (!ReadFont(font_file, font, error)) {
     std::cerr << "zimbelo-banner: " << platform::PrintableText(error) << "\n";
-    return kExitBadCommandLine;
+    return kExitFailed;
   }
   printing::BannerOptions options;
   options.pins = pins == "24" ? platform::PrinterPins::TwentyFour : platform::PrinterPins::Nine;
   options.frame = args.flags.contains("--frame");
-  if (const auto choice = OptionValue(args, "--picture")) {
+  if (picture_choice) {
     printing::CardPicture picture;
-    if (!ReadPicture(*choice, picture, error)) {
+    if (!ReadPicture(picture_file, picture_number, picture, error)) {
       std::cerr << "zimbelo-banner: " << platform::PrintableText(error) << "\n";
-      return kExitBadCommandLine;
+      return kExitFailed;
     }
     options.end_picture = std::move(picture);
   }
@@ -184,10 +201,8 @@ int main(int argc, char** argv) {
     std::cerr << "zimbelo-banner: no letter of the text has ink in " << platform::PrintableText(font_file.string()) << "\n";
     return kExitBadCommandLine;
   }
-  if (!programs::RunPrint([&] { printing::PrintBanner(*banner); }, error)) {
-    std::cerr << "zimbelo-banner: " << platform::PrintableText(error) << "\n";
-    return kExitFailed;
-  }
+  // A printer fault is reported as it happens.
+  if (!programs::RunPrint([&] { printing::PrintBanner(*banner); })) return kExitFailed;
   const double inches = double(banner->rows) / banner->layout.grid.row_dpi;
   std::printf("Banner of %zu characters, %.1f inches long (%d sheets of 12 inches), printed to %s\n", text.size(),
               inches, int((inches + 11.999) / 12), platform::PrintableText(target.printer).c_str());

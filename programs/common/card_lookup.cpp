@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "programs/common/card_lookup.hpp"
 
+#include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 
 platform::Outcome GiveUp(platform::ErrorCode) { return platform::Outcome::Abandon; }
 
-// Why a DOS name has no file, in the host's words where there are some.
+// Why a DOS name has no file, naming the host folder that is missing.
 std::string Why(const platform::ResolvedPath& r) {
   using platform::ErrorCode;
   switch (r.error) {
@@ -44,7 +46,8 @@ std::vector<std::string> DosNames(const std::string& name) {
   return names;
 }
 
-// A DOS name resolved as the designer resolves it in setup's folders.
+// A DOS name resolved as the designer resolves it, workdir being the
+// working folder (and WORKDIR/a drive A:).
 platform::ResolvedPath ResolveIn(const fs::path& workdir, const std::string& dos_name) {
   const platform::HostSetup saved = platform::CurrentHostSetup();
   platform::HostSetup setup;

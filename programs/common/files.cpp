@@ -22,9 +22,16 @@ std::string Lower(std::string s) {
 
 bool ReadWholeFile(const std::filesystem::path& file, std::uintmax_t max_bytes, std::vector<std::uint8_t>& bytes,
                    std::string& error) {
+  // The host's reason when the file cannot be looked at: missing, in a
+  // folder that is not there or may not be searched.
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    error = file.string() + ": " + (std::filesystem::exists(file, ec) ? "not a regular file" : "no such file");
+  const std::filesystem::file_status status = std::filesystem::status(file, ec);
+  if (ec) {
+    error = file.string() + ": " + ec.message();
+    return false;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    error = file.string() + ": not a regular file";
     return false;
   }
   const std::uintmax_t size = std::filesystem::file_size(file, ec);

@@ -26,33 +26,6 @@ constexpr std::size_t kMaxConsoleFontBytes = 16u << 20;
 using console_font::ConsoleFont;
 using console_font::IsConsoleFont;
 using console_font::ParseConsoleFont;
-constexpr int kFirstCode = 32;  // codes below are control characters, never typed
-
-// Characters whose extent sets the size of an outline font: the printable
-// ASCII set and the German letters. Others reaching further are cut.
-bool SetsTheSize(int code) {
-  return (code >= 33 && code <= 126) || code == 132 || code == 148 || code == 129 || code == 142 || code == 153 ||
-         code == 154 || code == 225;
-}
-
-// Stand-ins for characters many fonts lack.
-char32_t StandIn(char32_t c) {
-  switch (c) {
-    case 0x2219: return 0x00B7;  // bullet operator: middle dot
-    case 0x00B5: return 0x03BC;  // micro sign: Greek mu
-    case 0x00A0: return 0x0020;  // no-break space: space
-    case 0x03A9: return 0x2126;  // Omega: ohm sign
-    default: return 0;
-  }
-}
-
-// One glyph placed in its cell, before the width of the cell is known.
-struct Placed {
-  bool present = false;
-  int width = 0;      // advance width in pixels
-  int ink_right = 0;  // first column right of the ink
-  std::vector<std::pair<int, int>> ink;  // (column, row) in the cell
-};
 
 struct Library {
   FT_Library lib = nullptr;
@@ -96,8 +69,8 @@ bool LoadGlyph(FT_Face face, FT_UInt index, FT_Int32 flags, int weight) {
 // Places the glyph in the slot with its baseline on row `baseline`.
 // A joined script keeps every glyph at its pen position and its advance
 // width, so strokes meet the next letter; ink left of the pen is cut.
-Placed PlaceSlot(FT_GlyphSlot slot, int baseline, const FontRequest& request, int& clipped) {
-  Placed p;
+PlacedGlyph PlaceSlot(FT_GlyphSlot slot, int baseline, const FontRequest& request, int& clipped) {
+  PlacedGlyph p;
   p.present = true;
   const int height = request.height;
   const FT_Bitmap& bm = slot->bitmap;
@@ -126,8 +99,8 @@ Placed PlaceSlot(FT_GlyphSlot slot, int baseline, const FontRequest& request, in
 bool Extent(FT_Face face, const std::array<FT_UInt, 256>& index, FT_Int32 flags, int weight, int& above, int& below) {
   above = below = 0;
   bool any = false;
-  for (int c = kFirstCode; c < 256; ++c) {
-    if (!SetsTheSize(c) || index[std::size_t(c)] == 0) continue;
+  for (int c = kFirstFontCode; c < 256; ++c) {
+    if (!SetsTheFontSize(c) || index[std::size_t(c)] == 0) continue;
     if (!LoadGlyph(face, index[std::size_t(c)], flags, weight)) continue;
     const FT_GlyphSlot slot = face->glyph;
     if (slot->bitmap.rows == 0) continue;
@@ -166,7 +139,7 @@ bool Gunzip(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out,
   return true;
 }
 
-bool ConsoleBitmapFont(const ConsoleFont& cf, const FontRequest& request, std::vector<Placed>& placed,
+bool ConsoleBitmapFont(const ConsoleFont& cf, const FontRequest& request, std::vector<PlacedGlyph>& placed,
                        FontReport& report, std::string& error) {
   if (cf.height > request.height) {
     error = "this console font has " + std::to_string(cf.height) + " rows; ask for a height of at least that";
@@ -174,11 +147,11 @@ bool ConsoleBitmapFont(const ConsoleFont& cf, const FontRequest& request, std::v
   }
   report.source_rows = cf.height;
   const int top = (request.height - cf.height) / 2;
-  for (int c = kFirstCode; c < 256; ++c) {
+  for (int c = kFirstFontCode; c < 256; ++c) {
     int glyph = -1;
     if (cf.has_table) {
       const char32_t shown = platform::Cp437ToUnicode(static_cast<unsigned char>(c));
-      for (char32_t u : {shown, StandIn(shown)}) {
+      for (char32_t u : {shown, FontStandIn(shown)}) {
         const auto it = cf.by_unicode.find(u);
         if (u != 0 && it != cf.by_unicode.end() && glyph < 0) glyph = it->second;
       }
@@ -186,7 +159,7 @@ bool ConsoleBitmapFont(const ConsoleFont& cf, const FontRequest& request, std::v
       glyph = c;  // no table: the glyphs stand in code page order
     }
     if (glyph < 0) continue;
-    Placed& p = placed[std::size_t(c)];
+    PlacedGlyph& p = placed[std::size_t(c)];
     p.present = true;
     p.width = cf.width + request.spacing;
     const std::uint8_t* rows = &cf.glyphs[std::size_t(glyph) * std::size_t(cf.height) * std::size_t(cf.row_bytes)];
@@ -204,7 +177,7 @@ bool ConsoleBitmapFont(const ConsoleFont& cf, const FontRequest& request, std::v
 }
 
 bool FreeTypeBitmapFont(const std::vector<std::uint8_t>& bytes, const FontRequest& request,
-                        std::vector<Placed>& placed, FontReport& report, std::string& error) {
+                        std::vector<PlacedGlyph>& placed, FontReport& report, std::string& error) {
   Library library;
   Face face;
   if (library.lib == nullptr || FT_New_Memory_Face(library.lib, bytes.data(), FT_Long(bytes.size()), 0, &face.face) != 0) {
@@ -218,11 +191,11 @@ bool FreeTypeBitmapFont(const std::vector<std::uint8_t>& bytes, const FontReques
   report.family = std::string(face.face->family_name ? face.face->family_name : "?") + " " +
                   (face.face->style_name ? face.face->style_name : "");
   std::array<FT_UInt, 256> index{};
-  for (int c = kFirstCode; c < 256; ++c) {
+  for (int c = kFirstFontCode; c < 256; ++c) {
     const char32_t shown = platform::Cp437ToUnicode(static_cast<unsigned char>(c));
     index[std::size_t(c)] = FT_Get_Char_Index(face.face, shown);
-    if (index[std::size_t(c)] == 0 && StandIn(shown) != 0) {
-      index[std::size_t(c)] = FT_Get_Char_Index(face.face, StandIn(shown));
+    if (index[std::size_t(c)] == 0 && FontStandIn(shown) != 0) {
+      index[std::size_t(c)] = FT_Get_Char_Index(face.face, FontStandIn(shown));
     }
   }
   const int H = request.height;
@@ -275,7 +248,7 @@ bool FreeTypeBitmapFont(const std::vector<std::uint8_t>& bytes, const FontReques
     baseline = (H - report.source_rows) / 2 + ascender;
     flags |= FT_LOAD_TARGET_MONO;
   }
-  for (int c = kFirstCode; c < 256; ++c) {
+  for (int c = kFirstFontCode; c < 256; ++c) {
     if (index[std::size_t(c)] == 0 || !LoadGlyph(face.face, index[std::size_t(c)], flags, request.weight)) continue;
     placed[std::size_t(c)] = PlaceSlot(face.face->glyph, baseline, request, report.clipped);
   }
@@ -308,7 +281,7 @@ bool MakeBitmapFont(const FontRequest& request, BitmapFont& font, FontReport& re
   }
   std::vector<std::uint8_t> bytes;
   if (!ReadWholeFile(request.file, kMaxFontFileBytes, bytes, error)) return false;
-  std::vector<Placed> placed(256);
+  std::vector<PlacedGlyph> placed(256);
   bool ok = false;
   std::vector<std::uint8_t> unpacked;
   const bool gzipped = bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
@@ -327,35 +300,9 @@ bool MakeBitmapFont(const FontRequest& request, BitmapFont& font, FontReport& re
     error = request.file.string() + ": " + error;
     return false;
   }
-  int widest = 0, present = 0;
-  for (int c = kFirstCode; c < 256; ++c) {
-    const Placed& p = placed[std::size_t(c)];
-    if (!p.present) {
-      report.missing.push_back(c);
-      continue;
-    }
-    if (c != 32) ++present;
-    widest = std::max({widest, p.width, p.ink_right});
-  }
-  if (present == 0) {
-    error = request.file.string() + ": the font has none of the characters of code page 437";
+  if (!BuildFont(placed, request.height, request.row_bytes, font, report, error)) {
+    error = request.file.string() + ": " + error;
     return false;
-  }
-  const int row_bytes = request.row_bytes > 0 ? request.row_bytes : std::clamp((widest + 7) / 8, 1, kMaxRowBytes);
-  const int cell = 8 * row_bytes;
-  font = BitmapFont(request.height, row_bytes);
-  for (int c = kFirstCode; c < 256; ++c) {
-    const Placed& p = placed[std::size_t(c)];
-    if (!p.present) continue;
-    Bitmap glyph(cell, request.height);
-    bool cut = false;
-    for (const auto& [x, y] : p.ink) {
-      if (x >= cell) cut = true;
-      glyph.Set(x, y);
-    }
-    if (cut || p.width > cell) ++report.clipped;
-    font.SetGlyph(c, glyph);
-    font.widths[std::size_t(c)] = std::min(p.width, cell);
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "programs/common/bitmap.hpp"
+#include "programs/common/font_cells.hpp"
 #include "programs/common/formats.hpp"
 
 namespace content {
@@ -23,13 +24,6 @@ struct FontRequest {
   int weight = 0;                // outlines made heavier by this many 1/64 pixels, so that hairlines stay
   int ink_level = 128;           // smooth drawing: coverage (0 to 255) from which a pixel is ink
   bool joined = false;           // scripts: glyphs at their pen position and advance, strokes meeting
-};
-
-struct FontReport {
-  std::vector<int> missing;  // codes 32 to 255 without a glyph: blank records, width 0
-  int clipped = 0;           // glyphs cut at the edges of the cell
-  int source_rows = 0;       // bitmap fonts: the rows of the size taken
-  std::string family;
 };
 
 // The lettering font of the request, mapped to code page 437. False, with

@@ -16,30 +16,7 @@ namespace programs {
 
 namespace {
 
-platform::ErrorCode g_fault = platform::ErrorCode::None;
-
-platform::Outcome GiveUp(platform::ErrorCode code) {
-  g_fault = code;
-  return platform::Outcome::Abandon;
-}
-
-// The fault in words: the host's reason where it gave one (a missing
-// folder, a full disk), else what the code says of the printer.
-std::string FaultText(platform::ErrorCode code, platform::PrinterKind kind) {
-  using platform::ErrorCode;
-  const platform::Failure& failure = platform::LastFailure();
-  const std::string where = failure.host_path.empty() ? std::string() : failure.host_path + ": ";
-  if (code == ErrorCode::PaperOut) return "the printer is out of paper";
-  if (!failure.reason.empty()) {
-    if (kind == platform::PrinterKind::Preview) return "the print preview cannot be written: " + failure.reason;
-    return "cannot print to " + where + failure.reason;
-  }
-  if (kind == platform::PrinterKind::Preview) {
-    return "the print preview cannot be written (is the folder writable, the disk full?)";
-  }
-  if (code == ErrorCode::DeviceIo) return "the printer reports an error";
-  return "the printer is not ready (switched off, offline or missing?)";
-}
+platform::Outcome GiveUp(platform::ErrorCode) { return platform::Outcome::Abandon; }
 
 }  // namespace
 
@@ -51,8 +28,8 @@ bool CheckOutputPath(const platform::PrinterTarget& target, std::string& error) 
   return false;
 }
 
-bool UsePrintTarget(const std::optional<std::string>& workdir, const std::optional<std::string>& printer,
-                    PrintTarget& target, std::string& error) {
+bool UsePrintTarget(const std::string& program, const std::optional<std::string>& workdir,
+                    const std::optional<std::string>& printer, PrintTarget& target, std::string& error) {
   // A bad printer target is said before any workspace is made for it.
   auto unknown = [&](const std::string& name) {
     if (platform::ParsePrinterTarget(name).kind != platform::PrinterKind::None) return false;
@@ -73,17 +50,20 @@ bool UsePrintTarget(const std::optional<std::string>& workdir, const std::option
   setup.workdir = dir;
   setup.printer = target.printer;
   platform::UseHostSetup(setup);
+  ReportFailuresAs(program, target.workdir);
   return true;
 }
 
-bool RunPrint(const std::function<void()>& print, std::string& error) {
-  g_fault = platform::ErrorCode::None;
+void ReportFailuresAs(const std::string& program, const std::string& workdir) {
+  platform::ReportFailures(true, std::filesystem::path(workdir) / platform::kFailureLogName, program);
+}
+
+bool RunPrint(const std::function<void()>& print) {
   platform::InstallErrorHandler(GiveUp);
   try {
     print();
   } catch (const platform::AbandonFunction&) {
     platform::AbandonPrintRun();
-    error = FaultText(g_fault, platform::ParsePrinterTarget(platform::CurrentHostSetup().printer).kind);
     return false;
   }
   return true;

@@ -2,7 +2,7 @@
 // What the printing programs beside the designer share: the workspace and
 // printer target they print to (by default the workspace's print preview,
 // as in the designer), and one print run under an error handler that gives
-// up on the first printer fault and says why.
+// up on the first printer fault, reported as the designer reports it.
 #pragma once
 
 #include <functional>
@@ -24,19 +24,25 @@ struct PrintTarget {
   bool preview = false; // the run becomes files, not paper
 };
 
-// Checks --workdir and --printer and makes them the host setup. False with
-// a reason for a workspace that is no folder or a target that is none.
-bool UsePrintTarget(const std::optional<std::string>& workdir, const std::optional<std::string>& printer,
-                    PrintTarget& target, std::string& error);
+// Checks --workdir and --printer and makes them the host setup, failures
+// reported as below. False with a reason for a workspace that is no folder
+// or a target that is none.
+bool UsePrintTarget(const std::string& program, const std::optional<std::string>& workdir,
+                    const std::optional<std::string>& printer, PrintTarget& target, std::string& error);
+
+// From here on every failure the platform raises is one line as the
+// designer reports it, "PROGRAM: print to PATH: REASON (code N)", on
+// standard error and in WORKDIR/zimbelo.log.
+void ReportFailuresAs(const std::string& program, const std::string& workdir);
 
 // A pdf: target is checked before anything is drawn: false with the
 // reason when its path holds anything but a regular file (or a link to
 // one), or its folder is missing. Other targets are taken as they are.
 bool CheckOutputPath(const platform::PrinterTarget& target, std::string& error);
 
-// Runs print; a printer fault ends it. False with the reason then (the
-// host's, where it gave one).
-bool RunPrint(const std::function<void()>& print, std::string& error);
+// Runs print; a printer fault ends it: false then, the fault reported
+// (ReportFailuresAs).
+bool RunPrint(const std::function<void()>& print);
 
 // The --margin answer as blanks: a number of blanks, 0 or more ("12",
 // "2.5"), rounded as the designer rounds it and cut at the designer's

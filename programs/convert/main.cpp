@@ -221,7 +221,7 @@ bool WriteLetteringFont(const Args& args, const std::string& stem, const content
     Warn("glyphs of more than 42 rows reach into the lettering's preview line while they are drawn");
   }
   const std::string first = content::OptionValue(args, "--sample").value_or(sample);
-  const Bitmap strip = content::SampleStrip(font, {first, "ÄÖÜ äöü ß 1234", "Frohe Feiertage!"});
+  const Bitmap strip = content::SampleStrip(font, content::FontSampleLines(first));
   if (!content::WriteFileAtomic(out / (base + ".fon"), font.records, error) ||
       !content::WriteFileAtomic(out / (base + ".brt"), content::WidthFileBytes(font), error) ||
       !content::WriteFileAtomic(out / (base + ".hbs"), content::SampleFileBytes(strip), error)) {

@@ -145,7 +145,7 @@ bool ReadTile(const Args& args, const char* option, const content::ToneChoice& t
   const fs::path file = args.values.at(option);
   content::Grey grey;
   std::string error;
-  if (!content::ReadImage(file, grey, error)) return Fail(file.string() + ": " + error);
+  if (!content::ReadImage(file, grey, error)) return Fail(error);
   out = content::ToOneBit(grey, tones);
   if (args.flags.count("--negate")) out = content::Negated(out);
   return true;
@@ -167,7 +167,7 @@ bool Picture(const Args& args) {
   content::Grey grey;
   Bitmap frame;
   std::string error;
-  if (!content::ReadImage(args.plain[0], grey, error)) return Fail(args.plain[0] + ": " + error);
+  if (!content::ReadImage(args.plain[0], grey, error)) return Fail(error);
   if (!frames::FrameFromPicture(grey, tones, frame, error)) return Fail(args.plain[0] + ": " + error);
   if (args.flags.count("--negate")) frame = content::Negated(frame);
   return WriteFrame(out, frame);

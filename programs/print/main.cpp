@@ -57,8 +57,8 @@ const char* const kUsage =
     "  --help, --version\n"
     "A card named without a folder is looked for in the current folder, then among the workspace's\n"
     "cards (its card path, as F4 lists them; NAME or NAME.eps, letter case aside).\n"
-    "Exit status: 0 printed, 1 failed or a card not found (the reason on standard error), 2 bad\n"
-    "command line or card.\n";
+    "Exit status: 0 printed, 1 failed (the reason on standard error: a card not found or that\n"
+    "cannot be used, a printer fault), 2 a bad command line.\n";
 
 constexpr std::uintmax_t kMaxCardFileBytes = 1u << 20;
 
@@ -93,7 +93,7 @@ int ReadNamedCard(const std::string& name, const std::string& workdir, printing:
   }
   if (!ReadCardFile(file.string(), card, error)) {
     std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\n";
-    return kExitBadCommandLine;
+    return kExitFailed;
   }
   return 0;
 }
@@ -121,7 +121,7 @@ int Klappkarte(const content::ToolArgs& args) {
   if (pins != "9" && pins != "24") return bad("--pins needs 9 or 24");
   if (!programs::MarginBlanks(OptionValue(args, "--margin").value_or("0"), margin)) return bad("--margin needs a number");
   programs::PrintTarget target;
-  if (!programs::UsePrintTarget(OptionValue(args, "--workdir"), OptionValue(args, "--printer"), target, error)) {
+  if (!programs::UsePrintTarget("zimbelo-print", OptionValue(args, "--workdir"), OptionValue(args, "--printer"), target, error)) {
     return bad(error);
   }
   if (!programs::CheckOutputPath(platform::ParsePrinterTarget(target.printer), error)) {
@@ -139,12 +139,8 @@ int Klappkarte(const content::ToolArgs& args) {
   const bool printed = programs::RunPrint(
       [&] {
         printing::PrintFoldedCard(layout, front, inside, margin, [&] { return turned = TurnSheet(target.preview); });
-      },
-      error);
-  if (!printed) {
-    std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\n";
-    return kExitFailed;
-  }
+      });
+  if (!printed) return kExitFailed;  // the printer fault was reported as it happened
   if (!turned) {
     std::cerr << "zimbelo-print: given up after the outside\n";
     return kExitFailed;
@@ -177,7 +173,7 @@ int Bogen(const content::ToolArgs& args) {
   if (pins != "9" && pins != "24") return bad("--pins needs 9 or 24");
   if (!programs::MarginBlanks(OptionValue(args, "--margin").value_or("0"), margin)) return bad("--margin needs a number");
   programs::PrintTarget target;
-  if (!programs::UsePrintTarget(OptionValue(args, "--workdir"), OptionValue(args, "--printer"), target, error)) {
+  if (!programs::UsePrintTarget("zimbelo-print", OptionValue(args, "--workdir"), OptionValue(args, "--printer"), target, error)) {
     return bad(error);
   }
   platform::HostSetup setup = platform::CurrentHostSetup();
@@ -197,12 +193,8 @@ int Bogen(const content::ToolArgs& args) {
         run = printing::PrintPostcardSheets(
             cards, per_sheet, pins == "24" ? platform::PrinterPins::TwentyFour : platform::PrinterPins::Nine, margin,
             args.flags.contains("--cut-marks"));
-      },
-      error);
-  if (!printed) {
-    std::cerr << "zimbelo-print: " << platform::PrintableText(error) << "\n";
-    return kExitFailed;
-  }
+      });
+  if (!printed) return kExitFailed;  // the printer fault was reported as it happened
   std::cout << platform::PrintableText(programs::SheetsSummary(int(cards.size()), per_sheet, run, target.printer)) << "\n";
   return 0;
 }

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -29,6 +29,7 @@
 #include "printing/postcard_sheet.hpp"
 #include "printing/printing.hpp"
 #include "programs/common/card_lookup.hpp"
+#include "programs/common/files.hpp"
 #include "programs/common/formats.hpp"
 #include "programs/common/print_run.hpp"
 #include "programs/serie/serie_options.hpp"
@@ -90,58 +91,27 @@ std::string Usage() {
          "line.\n";
 }
 
+// Card, book and sender files: at most an address book's bound.
 bool ReadHostFile(const fs::path& file, std::string& bytes, std::string& error) {
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) {
-    error = "cannot read " + file.string() + (fs::exists(file, ec) ? ": not a regular file" : ": no such file");
-    return false;
-  }
-  if (fs::file_size(file, ec) > cards::kMaxBookBytes) {
-    error = "cannot read " + file.string() + ": larger than the 16 MB an address book may have";
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + file.string();
-    return false;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> read;
+  if (!content::ReadWholeFile(file, cards::kMaxBookBytes, read, error)) return false;
+  bytes.assign(read.begin(), read.end());
   return true;
 }
 
 // One line on standard error, cleaned of control characters: names and
 // fields come from files and the command line.
 void Say(const std::string& line) { std::cerr << "zimbelo-serie: " << platform::PrintableText(line) << "\n"; }
+// What a run did, on standard output as every program says it.
+void Summary(const std::string& line) { std::cout << platform::PrintableText(line) << "\n"; }
 
 // ---------------------------------------------------------------- printer faults
 
 bool g_ask = false;  // standard input is a terminal: printer faults may be mended and repeated
 
-const char* Reason(platform::ErrorCode code) {
-  switch (code) {
-    case platform::ErrorCode::PrinterTimeout: return "the printer does not answer";
-    case platform::ErrorCode::PaperOut: return "the printer is out of paper";
-    case platform::ErrorCode::DeviceIo: return "the printer reports an error";
-    case platform::ErrorCode::FileNotFound: return "a file is missing";
-    case platform::ErrorCode::PathNotFound: return "a folder is missing";
-    case platform::ErrorCode::DiskFull: return "the disk is full";
-    case platform::ErrorCode::AccessDenied: return "access denied";
-    case platform::ErrorCode::WriteProtected: return "the disk is write-protected";
-    case platform::ErrorCode::NotReady: return "the drive is not ready";
-    case platform::ErrorCode::BadFileMode: return "not a stored card";
-    default: return "failed";
-  }
-}
-
+// The fault was reported as the designer reports it (ReportFailuresAs);
+// at a terminal a printer fault may be mended and the step repeated.
 platform::Outcome SeriesErrorHandler(platform::ErrorCode code) {
-  // The host's reason where it gave one: a full disk, a missing folder.
-  const platform::Failure& failure = platform::LastFailure();
-  if (!failure.reason.empty()) {
-    Say(failure.operation + (failure.host_path.empty() ? "" : " " + failure.host_path) + ": " + failure.reason +
-        " (code " + std::to_string(int(code)) + ")");
-  } else {
-    Say(std::string(Reason(code)) + " (code " + std::to_string(int(code)) + ")");
-  }
   const bool printer = code == platform::ErrorCode::PrinterTimeout || code == platform::ErrorCode::PaperOut ||
                        code == platform::ErrorCode::DeviceIo;
   if (!printer || !g_ask) return platform::Outcome::Abandon;
@@ -377,6 +347,7 @@ int main(int argc, char** argv) {
     Say(error);
     return kExitFailed;
   }
+  programs::ReportFailuresAs("zimbelo-serie", workdir.string());
   platform::HostSetup setup;
   setup.workdir = workdir;
   setup.drives[kCardDrive] = fs::absolute(card_file, ec).parent_path();
@@ -484,8 +455,8 @@ int main(int argc, char** argv) {
 
   if (o.dry_run) {
     if (failed) return kExitFailed;
-    Say(std::to_string(series.size() - std::size_t(bad)) + " of " + std::to_string(series.size()) +
-        " addresses can be printed; the lettered cards are " + book_path.stem().string() + "-N.png beside the book");
+    Summary(std::to_string(series.size() - std::size_t(bad)) + " of " + std::to_string(series.size()) +
+            " addresses can be printed; the lettered cards are " + book_path.stem().string() + "-N.png beside the book");
     return bad > 0 ? kExitFailed : 0;
   }
   if (failed && per_sheet > 0) {
@@ -497,11 +468,11 @@ int main(int argc, char** argv) {
     return kExitFailed;
   }
   if (per_sheet > 0) {
-    Say(programs::SheetsSummary(printed, per_sheet, sheets, setup.printer) +
-        (skipped > 0 ? ", " + std::to_string(skipped) + " skipped" : ""));
+    Summary(programs::SheetsSummary(printed, per_sheet, sheets, setup.printer) +
+            (skipped > 0 ? ", " + std::to_string(skipped) + " skipped" : ""));
     return skipped > 0 ? kExitFailed : 0;
   }
-  Say(std::to_string(printed) + " cards printed to " + setup.printer +
-      (skipped > 0 ? ", " + std::to_string(skipped) + " skipped" : ""));
+  Summary(std::to_string(printed) + " cards printed to " + setup.printer +
+          (skipped > 0 ? ", " + std::to_string(skipped) + " skipped" : ""));
   return skipped > 0 ? kExitFailed : 0;
 }

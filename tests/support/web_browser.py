@@ -5,13 +5,15 @@ starts, keys are typed, and the canvas must show the page of the desktop
 program's --dump for the same keys pixel for pixel; then what a first visit
 meets: keys after a click on a control, F5, the page's fit in two laptop
 windows and in full screen, the end and a new start, the mouse placing a
-picture, an uploaded PNG, the on-screen keys, a card kept over a reload,
-the card's history over a reload right after a change, and the page
-without a network.
+picture, an uploaded PNG and TrueType font, the on-screen keys, a card kept over a reload,
+the card's history over a reload right after a change, the page
+without a network, and a new version of the page taking over whole at the
+next visit.
 
 Usage: web_browser.py ZIMBELO BUILD_WEB CHROMIUM
 """
 import base64
+import hashlib
 import json
 import os
 import shutil
@@ -207,6 +209,30 @@ class Check:
         return ok
 
 
+TTF = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"  # fonts-dejavu-core
+
+
+def read_page_file(tools, path):
+    return base64.b64decode(tools.evaluate("(() => { const b = FS.readFile(%s); let s = '';"
+                                           " for (let i = 0; i < b.length; i += 8192)"
+                                           " s += String.fromCharCode.apply(null, b.subarray(i, i + 8192));"
+                                           " return btoa(s); })()" % json.dumps(path)))
+
+
+def font_likeness(reference, fon, brt, height, row_bytes):
+    """How much of the reference font's ink (its BASE.fon, .brt) the font
+    fon/brt shares (common pixels over all pixels of either), and in how many
+    of codes 32 to 255 their widths differ by at most a pixel."""
+    ref_fon, ref_brt = open(reference + ".fon", "rb").read(), open(reference + ".brt", "rb").read()
+    common = either = 0
+    for i in range(32 * height * row_bytes, 256 * height * row_bytes):
+        a, b = ref_fon[i], fon[i]
+        common += bin(a & b).count("1")
+        either += bin(a | b).count("1")
+    widths = sum(abs(ref_brt[c] - brt[c]) <= 1 for c in range(32, 256))
+    return common / max(1, either), widths
+
+
 def write_test_png(path):
     """A grey photo-like PNG: a gradient with a dark disc, for the dither."""
     width, height = 160, 100
@@ -231,6 +257,104 @@ def viewport(tools, width, height):
 
 def shape_of(box):
     return (box[2] - box[0]) / (box[3] - box[1]) / (720 / 522)
+
+
+# The files the service worker keeps (platform/web/page/service_worker.js.in).
+KEPT = ["zimbelo.html", "zimbelo.js", "zimbelo.wasm", "zimbelo.data", "zimbelo.webmanifest", "zimbelo.png",
+        "zimbelo.svg"]
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+# The page's kept caches: {cache name: {file: SHA-256 in hex}}.
+KEPT_FILES = """(async () => {
+  const out = {};
+  for (const name of (await caches.keys()).filter(n => n.startsWith('zimbelo-'))) {
+    const cache = await caches.open(name), files = {};
+    for (const request of await cache.keys()) {
+      const bytes = await (await cache.match(request)).arrayBuffer();
+      files[new URL(request.url).pathname.slice(1)] =
+        Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes)), b => b.toString(16).padStart(2, '0')).join('');
+    }
+    out[name] = files;
+  }
+  return out;
+})()"""
+
+
+# The service worker's registration as the page sees it, for a failure's report.
+WORKER_STATE = """(async () => {
+  const r = await navigator.serviceWorker.getRegistration(), s = w => w ? w.state : null;
+  return {controlled: !!navigator.serviceWorker.controller, installing: r && s(r.installing),
+          waiting: r && s(r.waiting), active: r && s(r.active), typed: keysTyped};
+})()"""
+
+
+def evaluate_across_reloads(tools, expression, seconds=60):
+    """wait_for that survives the page starting again meanwhile."""
+    end = time.time() + seconds
+    while time.time() < end:
+        try:
+            if tools.evaluate(expression):
+                return True
+        except RuntimeError:
+            pass
+        time.sleep(0.2)
+    return False
+
+
+def version_takeover(tools, check, work):
+    """Version A of the page is visited and kept; the server then has version
+    B; at the next visit B's page runs and the browser keeps B's files only,
+    each as served."""
+    site = os.path.join(work, "site")
+    os.makedirs(site)
+    for name in KEPT + ["zimbelo-sw.js"]:
+        shutil.copy(os.path.join(web_dir, name), site)
+    server = serve(site)
+    url = "http://127.0.0.1:%d/zimbelo.html?lang=de" % server.server_address[1]
+    try:
+        def hashes():
+            return {name: hashlib.sha256(open(os.path.join(site, name), "rb").read()).hexdigest() for name in KEPT}
+
+        tools.call("Page.navigate", {"url": url})
+        evaluate_across_reloads(tools, "navigator.serviceWorker.controller !== null && Module.zimbeloFrames > 0")
+        want, end = hashes(), time.time() + 30
+        while list(tools.evaluate(KEPT_FILES).values()) != [want] and time.time() < end:
+            time.sleep(0.2)
+        kept_a = list(tools.evaluate(KEPT_FILES).values()) == [want]
+        # Version B: another page and script, and the service worker the build
+        # would write for them.
+        with open(os.path.join(site, "zimbelo.html"), "r+", encoding="utf-8") as f:
+            page = f.read().replace("<head>", '<head><meta name="zimbelo-test-version" content="B">', 1)
+            f.seek(0)
+            f.write(page)
+        with open(os.path.join(site, "zimbelo.js"), "a") as f:
+            f.write("\n// version B\n")
+        subprocess.run(["cmake", "-DFOLDER=" + site,
+                        "-DTEMPLATE=" + os.path.join(SOURCE, "platform", "web", "page", "service_worker.js.in"),
+                        "-P", os.path.join(SOURCE, "cmake", "web_offline.cmake")], check=True,
+                       stdout=subprocess.DEVNULL)
+        # A release comes later than the second the server stamps on its
+        # files: with version B in the same second as A, the browser's check
+        # of the worker script (a conditional request) would be told "not
+        # modified".
+        later = time.time() + 5
+        for name in os.listdir(site):
+            os.utime(os.path.join(site, name), (later, later))
+        tools.call("Page.navigate", {"url": url})
+        on_b = evaluate_across_reloads(tools, "document.querySelector('meta[name=zimbelo-test-version]') !== null"
+                                       " && Module.zimbeloFrames > 0 && navigator.serviceWorker.controller !== null"
+                                       " && navigator.serviceWorker.controller.scriptURL.endsWith('zimbelo-sw.js')")
+        time.sleep(1)
+        worker = tools.evaluate(WORKER_STATE)
+        kept = tools.evaluate(KEPT_FILES)
+        want = hashes()
+        whole_b = len(kept) == 1 and list(kept.values())[0] == want
+        check.result(kept_a and on_b and whole_b, "a new version takes over at the next visit, its files kept whole",
+                     "version A kept whole %s; after the next visit: page of version B %s, kept caches "
+                     "(files not B's) %s, worker %s" % (kept_a, on_b, {n: sorted(k for k in want if f.get(k) != want[k])
+                                                                    for n, f in kept.items()}, worker))
+    finally:
+        server.shutdown()
+        server.server_close()
 
 
 def main():
@@ -261,8 +385,10 @@ def main():
                              " return [k >>> 24, k & 0xFFFFFF]; })" % json.dumps(cases))
         wrong = [(c[0], g) for c, g in zip(cases, got) if g != [c[2], c[3]]]
         check.result(not wrong, "the keyboard's keys give the PC's codes", "keys with wrong codes: %s" % wrong)
-        # (first, while the run has made no picture list yet) An uploaded PNG becomes a picture file of its own, the file that
-        # zimbelo-convert picture-import --dither makes of it, shown in F2.
+        # An uploaded PNG becomes a picture file of its own, the file that
+        # zimbelo-convert picture-import --dither makes of it, shown in F2
+        # though F2 listed the pictures before the upload.
+        type_keys(tools, "F2 ESC")
         image = os.path.join(work, "foto.png")
         write_test_png(image)
         want = os.path.join(work, "foto.shp")
@@ -271,15 +397,46 @@ def main():
         upload = tools.call("DOM.querySelector", {"nodeId": document, "selector": "#upload"})["nodeId"]
         tools.call("DOM.setFileInputFiles", {"nodeId": upload, "files": [image]})
         tools.wait_for("FS.readdir('%s/a/bilder').includes('foto.shp')" % WORKSPACE, 20)
-        got = base64.b64decode(tools.evaluate("btoa(String.fromCharCode.apply(null, FS.readFile('%s/a/bilder/"
-                                              "foto.shp')))" % WORKSPACE))
-        check.result(got == open(want, "rb").read(), "an uploaded PNG is the picture file picture-import makes",
-                     "the uploaded PNG gave another picture file (%d bytes)" % len(got))
+        got = read_page_file(tools, WORKSPACE + "/a/bilder/foto.shp")
+        told = tools.evaluate("document.getElementById('status').textContent")
+        check.result(got == open(want, "rb").read() and "ist jetzt ein Bild in foto.shp" in told,
+                     "an uploaded PNG is the picture file picture-import makes",
+                     "the uploaded PNG gave another picture file (%d bytes) or message: %s" % (len(got), told))
         shutil.copy(want, os.path.join(check.native_workspace(), "a", "bilder", "foto.shp"))
         # (its slot taken: the slot page's frame blinks, the question does not)
         type_keys(tools, "F2 DOWN CR CR")
         check.page_is(tools, "F2 DOWN CR CR", "the uploaded picture is shown in F2")
         type_keys(tools, "n n ESC ESC ESC")
+
+        # An uploaded TrueType font at the height asked for: a lettering font
+        # drawn by the browser, close to what font-import --smooth makes of it
+        # with FreeType, and listed in F3; a .ttf that is no font is refused.
+        tools.evaluate("document.getElementById('font-height').value = 24")
+        bogus = os.path.join(work, "kaputt.ttf")
+        with open(bogus, "wb") as f:
+            f.write(b"\0\1\0\0 no font at all" * 20)
+        tools.call("DOM.setFileInputFiles", {"nodeId": upload, "files": [TTF, bogus]})
+        tools.wait_for("document.getElementById('status').textContent.includes('kaputt.ttf')", 30)
+        told = tools.evaluate("document.getElementById('status').textContent")
+        reference = os.path.join(work, "font")
+        os.makedirs(reference)
+        subprocess.run([convert, "font-import", TTF, "--name", "deja", "--height", "24", "--smooth", "--out",
+                        reference], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        made = {}
+        for ext in (".fon", ".brt", ".hbs"):
+            made[ext] = read_page_file(tools, "%s/a/schrift/deja24x4%s" % (WORKSPACE, ext))
+            with open(os.path.join(check.native_workspace(), "a", "schrift", "deja24x4" + ext), "wb") as f:
+                f.write(made[ext])
+        like, widths = font_likeness(os.path.join(reference, "deja24x4"), made[".fon"], made[".brt"], 24, 4)
+        check.result("deja24x4.fon" in told and "kaputt.ttf wird nicht genommen" in told and like >= 0.8
+                     and widths == 224,
+                     "an uploaded TrueType font becomes a lettering font (%.0f %% of font-import's ink, every width "
+                     "within a pixel)" % (100 * like),
+                     "the uploaded font: '%s'; %.2f of font-import's ink, %d of 224 widths within a pixel"
+                     % (told, like, widths))
+        type_keys(tools, "F3")
+        check.page_is(tools, "F3", "the uploaded font is listed in F3")
+        type_keys(tools, "ESC")
 
         type_keys(tools, LOAD_AND_PLACE)
         check.page_is(tools, LOAD_AND_PLACE, "the canvas after '%s' is the desktop page, pixel for pixel"
@@ -409,6 +566,7 @@ def main():
         server.server_close()
         reload(tools)
         check.page_is(tools, "IDLE", "with the server gone the page opens again from its offline copy")
+        version_takeover(tools, check, work)
     finally:
         tools.close()
         server.shutdown()

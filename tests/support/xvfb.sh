@@ -16,7 +16,7 @@
 #   send_close WID              asks the window to close (WM_DELETE_WINDOW,
 #                               as a window manager's close button does;
 #                               python3 talks to libX11)
-#   find_window PID             sets wid to the window of class zimbelo, once
+#   find_window PID             sets wid to the shown window of class zimbelo, once
 #                               it shows; fails when the program PID ends
 #                               first or none shows
 #   wait_page_shape W H WHAT    waits until the window (W x H) shows the page
@@ -65,8 +65,10 @@ stop_xvfb() {
 find_window() {
   wid=""
   for _ in $(seq 100); do
-    wid=$(xdotool search --class zimbelo 2>/dev/null | head -1)
-    [ -n "$wid" ] && return 0
+    # Only a mapped window whose name can be read: the first window SDL
+    # makes can be replaced while the renderer starts.
+    wid=$(xdotool search --onlyvisible --class zimbelo 2>/dev/null | head -1)
+    [ -n "$wid" ] && xdotool getwindowname "$wid" >/dev/null 2>&1 && return 0
     kill -0 "$1" 2>/dev/null || fail "zimbelo ended before its window showed"
     sleep 0.1
   done

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The web build's PNG writer, which stores its image data without
-// compression, read back by libpng: every sample as written, across
-// deflate block boundaries, with the resolution recorded.
+// The web build's PNG writer read back by libpng: every sample as written,
+// with the resolution recorded.
 #include <png.h>
 
 #include <gtest/gtest.h>
@@ -10,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "escp/web/stored_png.hpp"
+#include "escp/web/rows_png.hpp"
 
 namespace {
 
@@ -19,13 +18,13 @@ struct Case {
   int width, height, bit_depth, colour_type;
 };
 
-TEST(StoredPng, LibpngReadsBackEverySample) {
+TEST(RowsPng, LibpngReadsBackEverySample) {
   const Case cases[] = {
       {"one pixel", 1, 1, 1, 0},
       {"odd one-bit width", 9, 3, 1, 0},
       {"RGB", 5, 4, 8, 2},
-      {"more than one stored block", 720, 348, 8, 2},  // 750 KB of samples
-      {"exactly one full block", 65534, 1, 8, 0},       // filter byte + 65534 = 65535
+      {"a whole page", 720, 348, 8, 2},  // 750 KB of samples
+      {"one long row", 65534, 1, 8, 0},
   };
   std::mt19937 rng(7);
   for (const Case& c : cases) {
@@ -35,7 +34,7 @@ TEST(StoredPng, LibpngReadsBackEverySample) {
     const std::size_t stride = row_bytes + 3;  // rows may be padded
     std::vector<std::uint8_t> rows(stride * std::size_t(c.height));
     for (auto& b : rows) b = std::uint8_t(rng());
-    const auto file = escp::StoredPng({c.width, c.height, c.bit_depth, c.colour_type, 14173, 7087}, rows.data(),
+    const auto file = escp::RowsPng({c.width, c.height, c.bit_depth, c.colour_type, 14173, 7087}, rows.data(),
                                       row_bytes, stride);
 
     png_image image{};
@@ -57,9 +56,9 @@ TEST(StoredPng, LibpngReadsBackEverySample) {
   }
 }
 
-TEST(StoredPng, RecordsTheResolution) {
+TEST(RowsPng, RecordsTheResolution) {
   const std::uint8_t row[1] = {0};
-  const auto file = escp::StoredPng({1, 1, 1, 0, 14173, 7087}, row, 1, 1);
+  const auto file = escp::RowsPng({1, 1, 1, 0, 14173, 7087}, row, 1, 1);
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   struct Source {

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "escp/web/stored_png.hpp"
+#include "escp/web/rows_png.hpp"
 
-#include "escp/writers.hpp"
-
-#include <algorithm>
-#include <array>
 #include <string_view>
+
+#include "escp/deflate.hpp"
+#include "escp/writers.hpp"
 
 namespace escp {
 
@@ -22,8 +21,8 @@ void Chunk(std::vector<std::uint8_t>& out, std::string_view type, const std::vec
 
 }  // namespace
 
-std::vector<std::uint8_t> StoredPng(const PngHeader& header, const std::uint8_t* rows, std::size_t row_bytes,
-                                    std::size_t row_stride) {
+std::vector<std::uint8_t> RowsPng(const PngHeader& header, const std::uint8_t* rows, std::size_t row_bytes,
+                                  std::size_t row_stride) {
   std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> ihdr;
   Put32(ihdr, std::uint32_t(header.width));
@@ -38,30 +37,24 @@ std::vector<std::uint8_t> StoredPng(const PngHeader& header, const std::uint8_t*
     Chunk(out, "pHYs", phys);
   }
 
-  // The zlib stream: header, stored blocks of at most 65535 bytes, Adler-32.
+  // The zlib stream of the rows, each after its filter byte: "Up", each
+  // byte less the one above it, so that a row repeated (an enlarged page)
+  // is a run of zeros.
   std::vector<std::uint8_t> raw;
   raw.reserve((row_bytes + 1) * std::size_t(header.height));
   for (int y = 0; y < header.height; ++y) {
-    raw.push_back(0);  // filter: none
+    raw.push_back(2);
     const std::uint8_t* row = rows + std::size_t(y) * row_stride;
-    raw.insert(raw.end(), row, row + row_bytes);
+    const std::uint8_t* above = y > 0 ? row - row_stride : nullptr;
+    for (std::size_t i = 0; i < row_bytes; ++i) raw.push_back(std::uint8_t(row[i] - (above ? above[i] : 0)));
   }
-  std::vector<std::uint8_t> z = {0x78, 0x01};
-  std::size_t at = 0;
-  do {
-    const std::size_t n = std::min<std::size_t>(raw.size() - at, 65535);
-    const bool last = at + n == raw.size();
-    z.insert(z.end(), {std::uint8_t(last ? 1 : 0), std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(~n),
-                       std::uint8_t(~n >> 8)});
-    z.insert(z.end(), raw.begin() + std::ptrdiff_t(at), raw.begin() + std::ptrdiff_t(at + n));
-    at += n;
-  } while (at < raw.size());
-  std::uint32_t a = 1, b = 0;
-  for (const std::uint8_t c : raw) {
-    a = (a + c) % 65521;
-    b = (b + a) % 65521;
-  }
-  Put32(z, (b << 16) | a);
+  const DeflatePiece piece = Deflate(raw);
+  ZlibStream stream;
+  stream.Add(piece);
+  std::vector<std::uint8_t> z = ZlibStream::Begin();
+  z.insert(z.end(), piece.bytes.begin(), piece.bytes.end());
+  const std::vector<std::uint8_t> end = stream.End();
+  z.insert(z.end(), end.begin(), end.end());
   Chunk(out, "IDAT", z);
   Chunk(out, "IEND", {});
   return out;

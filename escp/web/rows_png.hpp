@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// PNG files without a compression library: the image data goes into
-// "stored" deflate blocks, which every PNG reader takes. The files are
-// larger than compressed ones; the web build, which has no libpng, writes
-// them.
+// PNG files without libpng (the web build has none): the image data is
+// deflated as the sheets' are (escp/deflate.hpp).
 #pragma once
 
 #include <cstdint>
@@ -20,7 +18,7 @@ struct PngHeader {
 };
 
 // The PNG of rows of packed samples, row_bytes each, rows top to bottom.
-std::vector<std::uint8_t> StoredPng(const PngHeader& header, const std::uint8_t* rows, std::size_t row_bytes,
-                                    std::size_t row_stride);
+std::vector<std::uint8_t> RowsPng(const PngHeader& header, const std::uint8_t* rows, std::size_t row_bytes,
+                                  std::size_t row_stride);
 
 }  // namespace escp
